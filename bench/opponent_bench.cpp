@@ -1,0 +1,44 @@
+// Whole computer games on the rules alone, as a match watched without a person runs.
+#include <benchmark/benchmark.h>
+
+#include "opponent/ComputerAim.h"
+#include "opponent/GameSimulator.h"
+#include "platform/Random.h"
+
+namespace {
+
+using kestamo::Random;
+using namespace kestamo::opponent;
+
+// A game to 21 shots with the bowls knocking each other; args are the two codes.
+void BM_ComputerGameTo21(benchmark::State& state)
+{
+    Random rng(1234);
+    const GameOptions opts{static_cast<int>(state.range(0)), static_cast<int>(state.range(1)), 21, true};
+    long ends = 0;
+    for (auto _ : state) {
+        const GameRecord rec = playComputerGame(opts, rng);
+        ends += rec.ends;
+        benchmark::DoNotOptimize(rec);
+    }
+    state.counters["ends"] = benchmark::Counter(static_cast<double>(ends), benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_ComputerGameTo21)->Args({12, 8})->Args({8, 12})->Args({5, 6})->Unit(benchmark::kMicrosecond);
+
+// The three stages of one delivery without the run.
+void BM_ComputerAimStages(benchmark::State& state)
+{
+    Random rng(99);
+    ComputerAim aim;
+    int bowl = 1;
+    for (auto _ : state) {
+        chooseShotType(aim, 2300, {10, bowl, bowl % 3, true}, rng);
+        chooseOffset(aim, rng);
+        chooseLine(aim, {10, bowl, 2300, 3600, 3555, 3575}, rng);
+        benchmark::DoNotOptimize(aim);
+        bowl = bowl % 8 + 1;
+    }
+}
+BENCHMARK(BM_ComputerAimStages);
+
+}  // namespace

@@ -1,0 +1,296 @@
+// The green at play: keys and meter, the paced run, the count and the next bowl.
+#include "green/Green.h"
+
+#include <QKeyEvent>
+#include <QLabel>
+
+#include "platform/AnimatedPicture.h"
+#include "platform/MessageBox.h"
+#include "platform/Twips.h"
+
+namespace kestamo {
+
+namespace {
+// With no one to watch, steps run back to back for up to this long before the
+// green is drawn again.
+constexpr qint64 kFrameBudgetMs = 12;
+}  // namespace
+
+Green::Green(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("Green"));
+    setFocusPolicy(Qt::StrongFocus);
+    setFixedSize(px(9465), px(7005));
+    buildControls();
+
+    Timer1.setInterval(computerPace_);
+    Timer4.setInterval(computerPace_);
+    Timer3.setInterval(0);
+    Timer2.setInterval(green::kSettleMs);
+    Timer2.setSingleShot(true);
+    connect(&Timer1, &QTimer::timeout, this, &Green::Timer1Tick);
+    connect(&Timer3, &QTimer::timeout, this, &Green::Timer3Tick);
+    connect(&Timer4, &QTimer::timeout, this, &Green::Timer4Tick);
+    connect(&Timer2, &QTimer::timeout, this, &Green::afterBowl);
+
+    runTimer_.setSingleShot(true);
+    runTimer_.setTimerType(Qt::PreciseTimer);
+    connect(&runTimer_, &QTimer::timeout, this, &Green::runStep);
+}
+
+Green::~Green() = default;
+
+void Green::setSettings(int play, int inter, int total3, int lab1, int lab2)
+{
+    state_.Play = play;
+    state_.Inter = inter;
+    state_.Total3 = total3;
+    state_.Lab1 = lab1;
+    state_.Lab2 = lab2;
+}
+
+void Green::setComputerPace(int ms)
+{
+    // 1 ms means "as soon as the current event is done".
+    computerPace_ = ms <= 1 ? 0 : ms;
+    Timer1.setInterval(computerPace_);
+    Timer4.setInterval(computerPace_);
+}
+
+void Green::Timer1Tick()
+{
+    if (onTimer1)
+        onTimer1();
+    else
+        Timer1.stop();
+}
+
+void Green::Timer3Tick()
+{
+    if (onTimer3)
+        onTimer3();
+    else
+        Timer3.stop();
+}
+
+void Green::Timer4Tick()
+{
+    if (onTimer4)
+        onTimer4();
+    else
+        Timer4.stop();
+}
+
+void Green::showComputerLine(int cpuX1, int cpuX2)
+{
+    if (state_.Rink < 1 || state_.Rink > 4)
+        return;
+    // The near end never moves; only a person watching sees the computer's line.
+    state_.lineFarX = green::lineNearX(state_.Rink);
+    if (state_.Play == 1 && state_.AI1 == 8 && cpuX2 == green::lineNearX(state_.Rink))
+        state_.lineFarX = cpuX1;
+    green::showBowlDue(state_, cpuX1, true);
+    syncView();
+}
+
+bool Green::computerDeliver(int cpuX1, int cpuX2)
+{
+    if (state_.Rink < 1 || state_.Rink > 4 || run_)
+        return false;
+    AnimatedPicture* meter = Power[state_.Rink - 1];
+    meter->setFrame(state_.Lgth1 - 1);
+    meter->setFrame(meter->frame() + 1);
+    if (meter->frame() != state_.Lgth1)
+        return false;
+    const auto d = green::computerDelivery(state_, cpuX1, cpuX2);
+    Timer4.stop();
+    if (!d)
+        return false;
+    startRun(*d);
+    return true;
+}
+
+void Green::resetMeters()
+{
+    for (AnimatedPicture* meter : Power) {
+        meter->setRunning(false);
+        meter->setFrame(0);
+    }
+}
+
+// Whatever was under way stops: a new match or an empty green replaces it.
+static void stopAll(Green& g, std::unique_ptr<green::BowlRun>& run, QTimer& runTimer)
+{
+    runTimer.stop();
+    g.Timer1.stop();
+    g.Timer2.stop();
+    g.Timer3.stop();
+    g.Timer4.stop();
+    if (run) {
+        run.reset();
+        emit g.runningChanged(false);
+    }
+}
+
+void Green::prepareMatch(int rink, int jackHomeLeft, int first, int jackTop, int ai1, int ai2)
+{
+    stopAll(*this, run_, runTimer_);
+    ++matchSerial_;
+    green::prepareMatch(state_, rink, jackHomeLeft, first, jackTop, ai1, ai2);
+    resetMeters();
+    syncView();
+}
+
+void Green::activateMatch()
+{
+    if (!green::layOutMatch(state_))
+        return;
+    syncView();
+    startComputerIfDue();
+}
+
+void Green::clearGreen()
+{
+    stopAll(*this, run_, runTimer_);
+    ++matchSerial_;
+    green::clearGreen(state_);
+    resetMeters();
+    syncView();
+}
+
+void Green::startComputerIfDue()
+{
+    if (state_.CpuTurn == 1)
+        Timer1.start();
+}
+
+bool Green::handleKey(int key)
+{
+    switch (key) {
+    case Qt::Key_Left:
+        green::aimLeft(state_);
+        break;
+    case Qt::Key_Right:
+        green::aimRight(state_);
+        break;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        pressDeliver(state_.Rink);
+        break;
+    default:
+        return false;
+    }
+    syncView();
+    return true;
+}
+
+void Green::keyPressEvent(QKeyEvent* event)
+{
+    // A held Return would start and stop the meter at once.
+    const bool isReturn = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (isReturn && event->isAutoRepeat())
+        return;
+    if (!handleKey(event->key()))
+        QWidget::keyPressEvent(event);
+}
+
+void Green::meterPressed(int rink)
+{
+    if (rink != state_.Rink)
+        return;
+    pressDeliver(rink);
+    syncView();
+}
+
+void Green::pressDeliver(int rink)
+{
+    if (rink < 1 || rink > 4)
+        return;
+    AnimatedPicture* meter = Power[rink - 1];
+    const green::Press press = green::pressDeliver(state_, meter->frame());
+    switch (press.result) {
+    case green::PressResult::MeterStarted:
+        meter->setRunning(true);
+        break;
+    case green::PressResult::Delivered:
+        meter->setRunning(false);
+        startRun(press.delivery);
+        break;
+    case green::PressResult::Ignored:
+        break;
+    }
+}
+
+void Green::startRun(const green::Delivery& d)
+{
+    if (run_)
+        return;
+    run_ = std::make_unique<green::BowlRun>(state_, d, random_);
+    emit runningChanged(true);
+    syncView();
+    scheduleStep();
+}
+
+void Green::scheduleStep()
+{
+    const double ms = run_->delay() * 1000.0 * runPace_;
+    runTimer_.start(ms > 0 ? qRound(ms) : 0);
+}
+
+void Green::runStep()
+{
+    if (!run_)
+        return;
+    QElapsedTimer frame;
+    frame.start();
+    bool goesOn = run_->step();
+    // Unpaced steps run on until a frame's time has passed; the green is drawn once.
+    while (goesOn && run_->delay() * runPace_ <= 0 && frame.elapsed() < kFrameBudgetMs)
+        goesOn = run_->step();
+    syncView();
+    if (goesOn)
+        scheduleStep();
+    else
+        finishRun();
+}
+
+void Green::finishRun()
+{
+    run_.reset();
+    emit runningChanged(false);
+    const bool settle = green::measureShots(state_);
+    syncView();
+    if (settle)
+        Timer2.start();
+    else
+        afterBowl();
+}
+
+void Green::afterBowl()
+{
+    Timer2.stop();
+    const int serial = matchSerial_;
+    if (green::endMessageDue(state_)) {
+        MessageBox::show(window(), QStringLiteral("  End Completed..."),
+                         QStringLiteral("This end has now been completed!!"));
+        if (serial != matchSerial_)
+            return;
+    }
+    const green::AfterBowl after = green::completeBowl(state_, random_);
+    syncView();
+    if (after.gameCompleted) {
+        MessageBox::show(window(), QStringLiteral("  Game Completed..."),
+                         QStringLiteral("This game has now been completed!!"));
+        emit gameCompleted();
+        // The hand-back may already have set up the next match or emptied the green.
+        if (serial != matchSerial_)
+            return;
+    }
+    if (state_.Rink >= 1 && state_.Rink <= 4)
+        Power[state_.Rink - 1]->setFrame(0);
+    green::readyNextDelivery(state_, !after.gameCompleted);
+    syncView();
+    startComputerIfDue();
+}
+
+}  // namespace kestamo

@@ -1,0 +1,148 @@
+#pragma once
+// The green of the main window: the four rinks with their controls, the eight
+// bowls, the keys and the meter of the person bowling, the paced run of a bowl
+// and what follows it. The match itself is green::MatchState; this widget shows
+// it and runs its steps from timers.
+#include <QElapsedTimer>
+#include <QHash>
+#include <QString>
+#include <QTimer>
+#include <QWidget>
+#include <array>
+#include <functional>
+#include <memory>
+
+#include "green/Match.h"
+#include "platform/Random.h"
+
+class QLabel;
+class QLineEdit;
+
+namespace kestamo {
+
+class AnimatedPicture;
+
+// An aim line: drawn on the green, not a widget. X1, Y1 is the far end.
+struct AimLine {
+    int X1 = 0;
+    int Y1 = 0;
+    int X2 = 0;
+    int Y2 = 0;
+    bool Visible = false;
+};
+
+class Green : public QWidget {
+    Q_OBJECT
+public:
+    explicit Green(QWidget* parent = nullptr);
+    ~Green() override;
+
+    // The match: members other windows read and write. After changing what
+    // shows, call syncView().
+    green::MatchState& state() { return state_; }
+    const green::MatchState& state() const { return state_; }
+    Random& random() { return random_; }
+
+    // The one way a match reaches the green (two-person start, tournament
+    // set-up): Shotz = 2, laid out on the next activation or activateMatch().
+    void prepareMatch(int rink, int jackHomeLeft, int first, int jackTop, int ai1, int ai2);
+    // Activation: lays out a prepared match; otherwise does nothing.
+    void activateMatch();
+    // Empties the green before a new season or a loaded career.
+    void clearGreen();
+    // Side 1 or 2 of the match rink takes the figure of a template (its
+    // animation is copied) and a badge picture.
+    void dressFigure(int side, const QString& animationName, const QString& badge);
+
+    // Settings read during play (Game Setup owns them).
+    void setSettings(int play, int inter, int total3, int lab1, int lab2);
+    // Interval of Timer1 and Timer4: 100 ms with a person, 1 ms (run at once) without.
+    void setComputerPace(int ms);
+    // Scales the run's step delays; 1 is the real pace, 0 runs without waiting.
+    void setRunPace(double scale) { runPace_ = scale; }
+
+    // Left, Right and Return as the main window forwards them; true when used.
+    bool handleKey(int key);
+    // The press on meter r (1..4).
+    void meterPressed(int rink);
+    // Sends the bowl due with these values (the person's second press, or the
+    // computer's Timer4).
+    void startRun(const green::Delivery& d);
+    bool running() const { return run_ != nullptr; }
+
+    // Brings every control in line with the match state.
+    void syncView();
+
+    // Controls under their names; index 0 is number 1.
+    std::array<QLabel*, 4> Jack{};
+    std::array<QLabel*, 4> Mat{};
+    std::array<QLineEdit*, 4> Textabcd{};      // Texta..Textd, the aim boxes
+    std::array<AnimatedPicture*, 4> Power{};
+    std::array<QLineEdit*, 8> Text{};          // Text1..Text8, the score boxes
+    std::array<AnimatedPicture*, 8> Char{};
+    std::array<QLabel*, 8> Who{};
+    std::array<QLabel*, green::kBowls> bowls{};  // bowl1a..bowl2d by green::BowlBox
+    std::array<AimLine, 4> Line{};
+    // Hidden figure templates by name ("AniGIF1", "AniGIFMe", "AniGIFWls", ...).
+    QHash<QString, AnimatedPicture*> templates;
+
+    QTimer Timer1;  // the computer's turn (interval 100 ms, 1 ms without a person)
+    QTimer Timer2;  // the pause after the eighth bowl, 1500 ms
+    QTimer Timer3;  // the computer's line (1 ms)
+    QTimer Timer4;  // the computer's delivery (as Timer1)
+
+    // Hook points of the computer's delivery chain: each timer's tick calls
+    // its hook; without one the timer stops. The computer opponent sets them.
+    std::function<void()> onTimer1;
+    std::function<void()> onTimer3;
+    std::function<void()> onTimer4;
+    void Timer1Tick();
+    void Timer3Tick();
+    void Timer4Tick();
+
+    // What the computer's chain does on the green itself.
+    // Its line for the bowl due (cpuX1 far end, cpuX2 near end): drawn when a
+    // person watches the match, and the bowl shown on the mat or in its place.
+    void showComputerLine(int cpuX1, int cpuX2);
+    // Sets the meter to Lgth1 and, when it shows that length, sends the bowl
+    // along the line and stops Timer4. False while the meter cannot show it.
+    bool computerDeliver(int cpuX1, int cpuX2);
+
+signals:
+    // A bowl started (true) or came to rest (false): New Game and Load Game
+    // must not be offered in between.
+    void runningChanged(bool running);
+    // The game is over: the final totals stay in Total1 and Total2. A slot
+    // connected here may show the tournament window modally.
+    void gameCompleted();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void buildControls();
+    void pressDeliver(int rink);
+    void scheduleStep();
+    void runStep();
+    void finishRun();
+    void afterBowl();
+    void resetMeters();
+    void startComputerIfDue();
+    void showPiece(QLabel* label, const green::Piece& piece, QString& shownSprite);
+
+    green::MatchState state_;
+    Random random_;
+    std::unique_ptr<green::BowlRun> run_;
+    QTimer runTimer_;
+    double runPace_ = 1.0;
+    int computerPace_ = 100;
+    // Bumped whenever a match is prepared or the green cleared, so that a game
+    // ending under a modal hand-back leaves a new match alone.
+    int matchSerial_ = 0;
+    std::array<QString, green::kBowls> bowlSprites_;
+    QString jackSprite_;
+};
+
+}  // namespace kestamo

@@ -1,0 +1,248 @@
+// The green's controls: where each one stands and how it shows the match.
+#include <QEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+
+#include "green/Green.h"
+#include "platform/AnimatedPicture.h"
+#include "platform/Pictures.h"
+#include "platform/Twips.h"
+
+namespace kestamo {
+
+namespace {
+
+using green::lineNearX;
+
+// Score boxes (Text1..Text8) and badges (Who1..Who8), in the order of their numbers.
+constexpr int kScoreLeft[8] = {130, 1590, 2450, 3900, 4760, 6210, 7070, 8520};
+constexpr int kScoreTop = 6200;
+constexpr int kScoreWidth = 810;
+constexpr int kScoreHeight = 330;
+constexpr int kCharLeft[8] = {190, 1650, 2500, 3960, 4810, 6270, 7120, 8580};
+constexpr int kCharWidth = 225;
+constexpr int kCharHeight = 240;
+constexpr int kWhoLeft[8] = {130, 2050, 2450, 4360, 4760, 6680, 7070, 8980};
+constexpr int kWhoTop = 6040;
+
+const char* const kTemplateNames[] = {
+    "AniGIF1",   "AniGIF2",   "AniGIF3",   "AniGIF4",   "AniGIF5",   "AniGIF6",
+    "AniGIF7",   "AniGIF8",   "AniGIF9",   "AniGIF10",  "AniGIF11",  "AniGIF12",
+    "AniGIF13",  "AniGIF14",  "AniGIF98",  "AniGIFMe",  "AniGIFv",   "AniGIFAus",
+    "AniGIFChn", "AniGIFEng", "AniGIFIre", "AniGIFJpn", "AniGIFScd", "AniGIFUsa",
+    "AniGIFWls"};
+
+const char* const kBowlNames[green::kBowls] = {"bowl1a", "bowl1b", "bowl1c", "bowl1d",
+                                                "bowl2a", "bowl2b", "bowl2c", "bowl2d"};
+
+QRect twipsRect(int left, int top, int width, int height)
+{
+    return QRect(px(left), px(top), px(width), px(height));
+}
+
+// A locked text box: shows its text, never takes the keyboard.
+QLineEdit* lockedBox(QWidget* parent, const QString& name, const QRect& where, const QColor& back,
+                     const QFont& font, Qt::Alignment align, const QString& text)
+{
+    auto* box = new QLineEdit(text, parent);
+    box->setObjectName(name);
+    box->setReadOnly(true);
+    box->setFocusPolicy(Qt::NoFocus);
+    box->setContextMenuPolicy(Qt::NoContextMenu);
+    box->setAttribute(Qt::WA_TransparentForMouseEvents);
+    box->setFont(font);
+    box->setAlignment(align);
+    box->setGeometry(where);
+    box->setStyleSheet(QStringLiteral("QLineEdit { background-color: %1; color: black;"
+                                      " border: 1px solid rgb(40, 44, 20); padding: 0px; margin: 0px; }")
+                           .arg(back.name()));
+    box->hide();
+    return box;
+}
+
+QLabel* pictureBox(QWidget* parent, const QString& name, const QRect& where)
+{
+    auto* label = new QLabel(parent);
+    label->setObjectName(name);
+    label->setGeometry(where);
+    label->setScaledContents(true);
+    label->setAttribute(Qt::WA_TransparentForMouseEvents);
+    label->hide();
+    return label;
+}
+
+}  // namespace
+
+void Green::buildControls()
+{
+    QFont scoreFont(QStringLiteral("Liberation Serif"));
+    scoreFont.setPointSizeF(11.25);
+    scoreFont.setBold(true);
+    QFont aimFont(QStringLiteral("DejaVu Sans"));
+    aimFont.setPixelSize(9);
+    const QColor scoreBack(0x8F, 0x98, 0x40);
+    const QColor text1Back(0x92, 0x9A, 0x41);
+
+    for (int k = 0; k < 4; ++k) {
+        const int r = k + 1;
+        const int nearX = lineNearX(r);
+        Line[k] = AimLine{nearX, green::kLineFarY, nearX, green::kLineNearY, false};
+
+        Mat[k] = pictureBox(this, QStringLiteral("Mat%1").arg(r), twipsRect(nearX - 65, 6540, 135, 195));
+        Mat[k]->setPixmap(Pictures::get(QStringLiteral("MAT")));
+
+        Textabcd[k] = lockedBox(this, QStringLiteral("Text%1").arg(QChar('a' + k)),
+                                twipsRect(nearX - 125, 5760, 250, 225), scoreBack, aimFont,
+                                Qt::AlignCenter, QStringLiteral("00"));
+
+        Power[k] = new AnimatedPicture(this);
+        Power[k]->setObjectName(QStringLiteral("Power%1").arg(r));
+        Power[k]->setAnimation(QStringLiteral("POWER"));
+        Power[k]->setGeometry(twipsRect(nearX - 755, 5500, 1530, 150));
+        Power[k]->hide();
+        connect(Power[k], &AnimatedPicture::pressed, this, [this, r] { meterPressed(r); });
+    }
+
+    for (int i = 0; i < 8; ++i) {
+        const int n = i + 1;
+        Text[i] = lockedBox(this, QStringLiteral("Text%1").arg(n),
+                            twipsRect(kScoreLeft[i], kScoreTop, kScoreWidth, kScoreHeight),
+                            i == 0 ? text1Back : scoreBack, scoreFont,
+                            Qt::AlignRight | Qt::AlignVCenter, QStringLiteral("0-00"));
+        Who[i] = pictureBox(this, QStringLiteral("Who%1").arg(n), twipsRect(kWhoLeft[i], kWhoTop, 345, 165));
+    }
+    // Figures stand in front of their score boxes.
+    for (int i = 0; i < 8; ++i) {
+        Char[i] = new AnimatedPicture(this);
+        Char[i]->setObjectName(QStringLiteral("Char%1").arg(i + 1));
+        Char[i]->setGeometry(twipsRect(kCharLeft[i], 6235, kCharWidth, kCharHeight));
+        Char[i]->setAttribute(Qt::WA_TransparentForMouseEvents);
+        Char[i]->hide();
+    }
+
+    for (const char* name : kTemplateNames) {
+        auto* t = new AnimatedPicture(this);
+        t->setObjectName(QLatin1String(name));
+        t->setAnimation(QLatin1String(name));
+        t->hide();
+        templates.insert(QLatin1String(name), t);
+    }
+
+    // Bowls and jacks last, so that they lie over the mats.
+    for (int k = 0; k < 4; ++k) {
+        Jack[k] = pictureBox(this, QStringLiteral("Jack%1").arg(k + 1),
+                             twipsRect(green::jackHome(k + 1), 1320, green::kJackSize, green::kJackSize));
+    }
+    for (int b = 0; b < green::kBowls; ++b) {
+        bowls[b] = pictureBox(this, QLatin1String(kBowlNames[b]),
+                              twipsRect(0, 0, green::kBowlWidth, green::kBowlHeight));
+    }
+}
+
+void Green::showPiece(QLabel* label, const green::Piece& piece, QString& shownSprite)
+{
+    if (!piece.visible) {
+        label->hide();
+        return;
+    }
+    const QString sprite = QString::fromStdString(piece.sprite);
+    if (sprite != shownSprite) {
+        label->setPixmap(Pictures::get(sprite));
+        shownSprite = sprite;
+    }
+    label->move(px(piece.left), px(piece.top));
+    label->show();
+}
+
+void Green::syncView()
+{
+    const green::MatchState& s = state_;
+    const bool onShow = s.rinkShown && s.Rink >= 1 && s.Rink <= 4;
+    bool linesChanged = false;
+
+    for (int k = 0; k < 4; ++k) {
+        const bool mine = onShow && k == s.Rink - 1;
+        Mat[k]->setVisible(mine);
+        Power[k]->setVisible(mine);
+        Textabcd[k]->setVisible(mine);
+        if (mine) {
+            const QString aim = QString::fromStdString(green::aimText(s.Ang4));
+            if (Textabcd[k]->text() != aim)
+                Textabcd[k]->setText(aim);
+            showPiece(Jack[k], s.jack, jackSprite_);
+        } else {
+            Jack[k]->hide();
+        }
+
+        AimLine& line = Line[k];
+        const AimLine before = line;
+        line.X1 = mine ? s.lineFarX : line.X2;
+        line.Visible = mine && s.lineShown;
+        linesChanged |= before.X1 != line.X1 || before.Visible != line.Visible;
+
+        for (int side = 0; side < 2; ++side) {
+            const int i = 2 * k + side;
+            Text[i]->setVisible(mine);
+            Who[i]->setVisible(mine);
+            Char[i]->setVisible(mine);
+            if (Char[i]->running() != mine)
+                Char[i]->setRunning(mine);
+            if (mine) {
+                const QString score = QString::fromStdString(s.scoreTexts[side]);
+                if (Text[i]->text() != score)
+                    Text[i]->setText(score);
+            }
+        }
+    }
+
+    for (int b = 0; b < green::kBowls; ++b)
+        showPiece(bowls[b], s.bowls[b], bowlSprites_[b]);
+
+    if (linesChanged)
+        update();
+}
+
+void Green::dressFigure(int side, const QString& animationName, const QString& badge)
+{
+    const int rink = state_.Rink;
+    if (rink < 1 || rink > 4 || (side != 1 && side != 2))
+        return;
+    const int i = 2 * (rink - 1) + side - 1;
+    const AnimatedPicture* source = templates.value(animationName);
+    Char[i]->setAnimation(source ? source->animation() : animationName);
+    if (Char[i]->frameCount() == 0)
+        Char[i]->resize(px(kCharWidth), px(kCharHeight));
+    Who[i]->setPixmap(Pictures::get(badge));
+
+    // Centred in its score box, a little high, near the box's left edge.
+    const int figureHeight = Char[i]->height() * kTwipsPerPixel;
+    const int top = kScoreTop + (kScoreHeight - figureHeight) / 2 - 10;
+    Char[i]->move(px(kScoreLeft[i] + 60), px(top));
+    syncView();
+}
+
+void Green::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    const QPixmap green = Pictures::get(QStringLiteral("GREEN"));
+    if (green.isNull())
+        p.fillRect(rect(), QColor(96, 112, 48));
+    else
+        p.drawPixmap(0, 0, green);
+
+    p.setPen(QPen(QColor(240, 240, 232), 1));
+    for (const AimLine& line : Line) {
+        if (line.Visible)
+            p.drawLine(px(line.X1), px(line.Y1), px(line.X2), px(line.Y2));
+    }
+}
+
+void Green::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        activateMatch();
+    QWidget::changeEvent(event);
+}
+
+}  // namespace kestamo

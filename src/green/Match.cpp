@@ -1,0 +1,157 @@
+#include "green/Match.h"
+
+#include <cstdlib>
+
+namespace kestamo::green {
+
+int ownerOfSlot(int slot, int first)
+{
+    const bool odd = slot % 2 == 1;
+    return (first == 1) == odd ? 1 : 2;
+}
+
+BowlBox boxOfSlot(int slot, int first)
+{
+    const int letter = (slot - 1) / 2;
+    return static_cast<BowlBox>((ownerOfSlot(slot, first) - 1) * 4 + letter);
+}
+
+int slotOfBox(BowlBox box, int first)
+{
+    const int letter = box % 4;
+    const bool opensEnd = playerOfBox(box) == first;
+    return letter * 2 + (opensEnd ? 1 : 2);
+}
+
+int waitingLeft(BowlBox box, int jackHomeLeft)
+{
+    const int letter = box % 4;
+    return playerOfBox(box) == 1 ? jackHomeLeft - 210 - 150 * letter
+                                 : jackHomeLeft + 180 + 150 * letter;
+}
+
+std::string colourPrefix(int code)
+{
+    static const char* const prefixes[] = {"BLACK", "BLUE",  "LBLUE",  "RED",
+                                           "BROWN", "AQUA", "ORANGE", "GREEN"};
+    if (code < 1 || code > 8)
+        code = 1;
+    return prefixes[code - 1];
+}
+
+std::string bowlSprite(int colourCode, char side, int stage)
+{
+    return colourPrefix(colourCode) + side + std::to_string(stage);
+}
+
+int colourOf(const MatchState& s, int player)
+{
+    return player == 1 ? s.Lab1 : s.Lab2;
+}
+
+bool personTakesPart(const MatchState& s)
+{
+    return (s.Play == 1 && s.AI1 == 8) || s.Play == 2;
+}
+
+bool personDue(const MatchState& s)
+{
+    return (s.Play == 1 && s.AI1 == 8 && ownerOfSlot(s.Bowl, s.First) == 1) || s.Play == 2;
+}
+
+bool computerDue(const MatchState& s)
+{
+    return (s.Play == 1 && ownerOfSlot(s.Bowl, s.First) == 2) || (s.Play == 1 && s.AI1 != 8) ||
+           s.Play == 0;
+}
+
+namespace {
+std::string twoDigits(int n)
+{
+    std::string out = std::to_string(n);
+    if (n <= 9)
+        out.insert(out.begin(), '0');
+    return out;
+}
+}  // namespace
+
+std::string scoreText(int shots, int total)
+{
+    return "     " + std::to_string(shots) + "|" + twoDigits(total);
+}
+
+std::string aimText(int ang4)
+{
+    return twoDigits(ang4);
+}
+
+void prepareMatch(MatchState& s, int rink, int jackHomeLeft, int first, int jackTop, int ai1, int ai2)
+{
+    s.AI1 = ai1;
+    s.AI2 = ai2;
+    s.Ang4 = 0;
+    s.Bowl = 1;
+    s.Toucher.fill(0);
+    s.Pass = 2;
+    s.Shotz = 2;
+    s.Shot1 = s.Shot2 = 0;
+    s.Lgth1 = 0;
+    s.Total1 = s.Total2 = 0;
+    s.CpuTurn = 0;
+    s.Busy = 0;
+    s.First = first;
+    s.Rink = rink;
+    s.Jack = jackHomeLeft;
+    s.Jackz = jackTop;
+    s.jack = Piece{jackHomeLeft, jackTop, true, "JACK"};
+    s.lineFarX = lineNearX(rink);
+    s.lineShown = true;
+    s.rinkShown = true;
+    s.Line2Left = lineNearX(rink) - 330;
+    s.Line2Right = lineNearX(rink) + 330;
+    s.MatLeft = lineNearX(rink) - 30;
+    s.MatTop = kLineNearY - 10;
+    for (int b = 0; b < kBowls; ++b) {
+        const auto box = static_cast<BowlBox>(b);
+        const int player = playerOfBox(box);
+        s.bowls[b] = Piece{waitingLeft(box, jackHomeLeft), kWaitingTop, true,
+                           bowlSprite(colourOf(s, player), player == 1 ? 'L' : 'R', 2)};
+    }
+}
+
+bool layOutMatch(MatchState& s)
+{
+    if (s.Shotz != 2)
+        return false;
+    s.Ang4 = 0;
+    s.Shot1 = s.Shot2 = 0;
+    s.Total1 = s.Total2 = 0;
+    s.MatLeft = lineNearX(s.Rink) - 30;
+    s.MatTop = kLineNearY - 10;
+    s.scoreTexts = {scoreText(0, 0), scoreText(0, 0)};
+    s.Shotz = 1;
+    s.CpuTurn = computerDue(s) ? 1 : 0;
+    return true;
+}
+
+void clearGreen(MatchState& s)
+{
+    s.Ang4 = 0;
+    s.Bowl = 1;
+    s.Toucher.fill(0);
+    s.Shotz = 1;
+    s.Shot1 = s.Shot2 = 0;
+    s.Pass = 10;
+    s.Total1 = s.Total2 = 0;
+    s.Lgth1 = 10;
+    s.CpuTurn = 0;
+    s.Busy = 0;
+    if (s.Rink >= 1 && s.Rink <= 4)
+        s.lineFarX = lineNearX(s.Rink);
+    s.rinkShown = false;
+    s.jack.visible = false;
+    for (auto& b : s.bowls)
+        b.visible = false;
+}
+
+}  // namespace kestamo::green

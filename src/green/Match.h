@@ -1,0 +1,58 @@
+#pragma once
+// The match on the green without a window: who owns which bowl, how a match
+// is prepared and laid out, the texts of the boxes, the aim and delivery
+// (Aim.h), the run of a bowl (BowlRun.h) and the count of shots (Scoring.h).
+#include <string>
+
+#include "green/Aim.h"
+#include "green/BowlRun.h"
+#include "green/MatchState.h"
+#include "green/Scoring.h"
+
+namespace kestamo::green {
+
+// Player (1 or 2) who delivers slot 1..8 when `first` delivers the odd slots.
+int ownerOfSlot(int slot, int first);
+// The picture box that delivers slot 1..8.
+BowlBox boxOfSlot(int slot, int first);
+// The slot 1..8 a box delivers.
+int slotOfBox(BowlBox box, int first);
+// Player 1 or 2 whose bowl the box is.
+constexpr int playerOfBox(BowlBox box) { return box < bowl2a ? 1 : 2; }
+// Left of a box's place in the waiting row, from the jack's home left.
+int waitingLeft(BowlBox box, int jackHomeLeft);
+
+// "BLACK", "BLUE", ... for colour codes 1..8; an unknown code gives "BLACK".
+std::string colourPrefix(int code);
+// Bowl picture name: prefix, 'L' or 'R', stage 1..3 ("REDL1").
+std::string bowlSprite(int colourCode, char side, int stage);
+// Colour code of a player's bowls.
+int colourOf(const MatchState& s, int player);
+
+// A person plays in this match (one-player mode with the player's own match,
+// or two people).
+bool personTakesPart(const MatchState& s);
+// The slot now due is bowled by a person (MayAim) or by the computer.
+bool personDue(const MatchState& s);
+bool computerDue(const MatchState& s);
+
+// Score text: five blanks, the shots, "|", the total with at least two digits.
+std::string scoreText(int shots, int total);
+// Aim text: Ang4 with at least two digits.
+std::string aimText(int ang4);
+
+// Hands the green a new match as the two-player start and the tournament's
+// match set-up do: resets the members, shows the rink with its jack at
+// (jackHomeLeft, jackTop), places the eight bowls in the waiting row in the
+// players' colours and sets Shotz = 2. Jackz takes jackTop.
+void prepareMatch(MatchState& s, int rink, int jackHomeLeft, int first, int jackTop, int ai1, int ai2);
+
+// Activation: lays out a prepared match (Shotz = 2) and returns true, or
+// changes nothing and returns false. Sets CpuTurn when the computer opens.
+bool layOutMatch(MatchState& s);
+
+// Empties the green before a new season or a loaded career: the members
+// that block play, and every item hidden.
+void clearGreen(MatchState& s);
+
+}  // namespace kestamo::green

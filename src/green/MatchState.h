@@ -1,0 +1,95 @@
+#pragma once
+// The match on the green as plain data: the members other windows read and
+// write, the positions of the eight bowls and the jack, and the settings the
+// match is played under. All positions are in twips.
+#include <array>
+#include <string>
+
+namespace kestamo::green {
+
+// The eight bowl picture boxes, player 1's first.
+enum BowlBox { bowl1a, bowl1b, bowl1c, bowl1d, bowl2a, bowl2b, bowl2c, bowl2d };
+constexpr int kBowls = 8;
+
+// A picture on the green: where it is, whether it shows, and its picture name.
+struct Piece {
+    int left = 0;
+    int top = 0;
+    bool visible = false;
+    std::string sprite;
+
+    bool operator==(const Piece&) const = default;
+};
+
+// Fixed places of the green.
+constexpr int kBowlWidth = 75;
+constexpr int kBowlHeight = 90;
+constexpr int kJackSize = 45;
+constexpr int kWaitingTop = 6660;   // the row where undelivered bowls wait
+constexpr int kLineFarY = 6195;     // aim line, far end
+constexpr int kLineNearY = 6650;    // aim line, near end
+constexpr int kAimSteps = 22;       // the far end moves at most 22 x 15 twips aside
+constexpr int kAimStep = 15;
+
+// Near-end X of the aim line of rink 1..4; every other rink item keeps a fixed
+// offset from it.
+constexpr int lineNearX(int rink) { return 1265 + 2310 * (rink - 1); }
+// The jack's home line of rink 1..4: 1245, 3555, 5865, 8175.
+constexpr int jackHome(int rink) { return lineNearX(rink) - 20; }
+
+struct MatchState {
+    // Settings of the game (Game Setup and the tournament window own them).
+    int Play = 1;     // human players: 0, 1 or 2
+    int Inter = 1;    // 1 = bowls interact, 2 = they pass over each other
+    int Total3 = 0;   // shots needed to win; 0 until the first setup is saved
+    int Lab1 = 1;     // colour codes of player 1 and player 2
+    int Lab2 = 5;
+    int Rink = 0;     // match rink 1..4, 0 before any match
+    int Jack = 0;     // the jack's home left on the match rink
+
+    // The match.
+    int AI1 = 0;
+    int AI2 = 0;
+    int AI = 0;
+    int Player1 = 0;
+    int Player2 = 0;
+    int First = 1;    // who delivers the odd slots of this end
+    int Bowl = 1;     // slot now due, 1..8
+    int Pass = 2;     // 10 blocked or running, 2 ready to aim, 1 meter running
+    int Ang4 = 0;     // 15-twip steps the aim line is off straight
+    int Line2Left = 0;
+    int Line2Right = 0;
+    int Lgth1 = 0;    // pending computer length; nonzero refuses Return and clicks
+    int Shot1 = 0;
+    int Shot2 = 0;
+    int Total1 = 0;
+    int Total2 = 0;
+    int Jackz = 0;    // jack top drawn for the next end
+    int Shotz = 1;    // 2 = a prepared match waits to be laid out
+    int MatLeft = 0;  // where a delivered bowl starts
+    int MatTop = 6640;
+    int MayAim = 0;
+    int CpuTurn = 0;
+    int JackGap = 0;
+    // Toucher marks Jack1a..Jack1d, Jack2a..Jack2d, indexed by BowlBox.
+    std::array<int, kBowls> Toucher{};
+    // 1 from the start of a run until the next delivery may be made: covers
+    // the run itself, the count and the pause after the eighth bowl.
+    int Busy = 0;
+
+    // The match rink's items.
+    std::array<Piece, kBowls> bowls{};  // indexed by BowlBox
+    Piece jack;                         // the match rink's jack
+    int lineFarX = 0;                   // far end of the match rink's aim line
+    bool lineShown = true;              // hidden while a bowl runs
+    bool rinkShown = false;             // the match rink's items are on show
+    // Texts of the match rink's score boxes, player 1's first. They are not
+    // always Shot1 and Shot2: a new end shows 0 shots while Shot1 and Shot2
+    // keep the end just played for the computer's first bowl.
+    std::array<std::string, 2> scoreTexts{"0-00", "0-00"};
+
+    Piece& bowl(BowlBox b) { return bowls[b]; }
+    const Piece& bowl(BowlBox b) const { return bowls[b]; }
+};
+
+}  // namespace kestamo::green

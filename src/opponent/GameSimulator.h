@@ -1,0 +1,51 @@
+#pragma once
+// Whole games between two computer players on the rules alone: the green's
+// match with the computer's full delivery chain, no window and no waiting.
+#include <optional>
+
+#include "green/Aim.h"
+#include "green/MatchState.h"
+#include "opponent/ComputerAim.h"
+#include "platform/Random.h"
+
+namespace kestamo::opponent {
+
+// One computer delivery, what each stage chose.
+struct ComputerBowl {
+    int shotType = 0;
+    int length = 0;  // meter units the bowl left with
+    ComputerAim aim;
+    green::Delivery delivery;
+};
+
+// The chain from the green's turn to the bowl leaving the mat, then the run, the
+// count and what follows it. `aim` carries Lin1 from one delivery to the next.
+// Nothing when the meter cannot show the length (the bowl would never leave).
+std::optional<ComputerBowl> playComputerBowl(green::MatchState& s, ComputerAim& aim, Random& rng);
+
+struct GameOptions {
+    int code1 = 12;       // skill code of side 1
+    int code2 = 8;        // skill code of side 2
+    int shots = 21;       // shots needed to win
+    bool interact = true; // bowls knock each other
+};
+
+struct GameRecord {
+    int total1 = 0;
+    int total2 = 0;
+    int ends = 0;
+    int bowls = 0;
+    bool completed = false;  // false when a game was cut short (a bowl that could not leave)
+};
+
+// The green set up as the tournament does for a watched match: a rink, who bowls
+// first and the first jack drawn from rng.
+void setUpComputerMatch(green::MatchState& s, const GameOptions& o, Random& rng);
+
+// Plays a prepared computer match to the end.
+GameRecord playMatch(green::MatchState& s, Random& rng);
+
+// setUpComputerMatch and playMatch.
+GameRecord playComputerGame(const GameOptions& o, Random& rng);
+
+}  // namespace kestamo::opponent

@@ -1,0 +1,130 @@
+#include "platform/AnimatedPicture.h"
+
+#include <QFile>
+#include <QHash>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QTextStream>
+#include <QtDebug>
+
+#include "platform/Resources.h"
+
+namespace kestamo {
+
+namespace {
+
+struct IndexEntry {
+    int frames = 1;
+    int ms = 100;
+};
+
+const QHash<QString, IndexEntry>& stripIndex()
+{
+    static const QHash<QString, IndexEntry> index = [] {
+        initResources();
+        QHash<QString, IndexEntry> idx;
+        QFile f(QStringLiteral(":/animations/index.txt"));
+        if (f.open(QIODevice::ReadOnly | QIODevice::Text)) {
+            QTextStream in(&f);
+            while (!in.atEnd()) {
+                const QStringList parts = in.readLine().simplified().split(' ');
+                if (parts.size() >= 3) {
+                    bool okFrames = false, okMs = false;
+                    IndexEntry e{parts[1].toInt(&okFrames), parts[2].toInt(&okMs)};
+                    if (okFrames && okMs && e.frames > 0 && e.ms > 0)
+                        idx.insert(parts[0], e);
+                }
+            }
+        }
+        return idx;
+    }();
+    return index;
+}
+
+}  // namespace
+
+const Animation& animationNamed(const QString& name)
+{
+    static QHash<QString, Animation> cache;
+    auto it = cache.find(name);
+    if (it != cache.end())
+        return *it;
+
+    Animation anim;
+    anim.name = name;
+    const auto& index = stripIndex();
+    const auto entry = index.constFind(name);
+    const QPixmap strip(QStringLiteral(":/animations/%1.png").arg(name));
+    if (entry == index.constEnd() || strip.isNull()) {
+#ifndef NDEBUG
+        qCritical("AnimatedPicture: no animation named \"%s\" among the resources", qPrintable(name));
+#endif
+    } else {
+        anim.frameMs = entry->ms;
+        const int w = strip.width() / entry->frames;
+        for (int i = 0; i < entry->frames; ++i)
+            anim.frames.append(strip.copy(i * w, 0, w, strip.height()));
+    }
+    return *cache.insert(name, anim);
+}
+
+AnimatedPicture::AnimatedPicture(QWidget* parent) : QWidget(parent)
+{
+    connect(&timer_, &QTimer::timeout, this, &AnimatedPicture::advance);
+}
+
+void AnimatedPicture::setAnimation(const QString& name)
+{
+    const bool wasRunning = running();
+    timer_.stop();
+    anim_ = name.isEmpty() ? nullptr : &animationNamed(name);
+    frame_ = 0;
+    if (anim_ && !anim_->frames.isEmpty())
+        resize(anim_->frames.front().size());
+    if (wasRunning)
+        setRunning(true);
+    update();
+}
+
+void AnimatedPicture::setFrame(int n)
+{
+    const int count = frameCount();
+    frame_ = count == 0 ? 0 : qBound(0, n, count - 1);
+    update();
+}
+
+void AnimatedPicture::setRunning(bool on)
+{
+    if (on && frameCount() > 0)
+        timer_.start(anim_->frameMs);
+    else
+        timer_.stop();
+}
+
+void AnimatedPicture::advance()
+{
+    const int count = frameCount();
+    if (count == 0)
+        return;
+    frame_ = (frame_ + 1) % count;
+    update();
+}
+
+void AnimatedPicture::paintEvent(QPaintEvent*)
+{
+    if (frameCount() == 0)
+        return;
+    QPainter p(this);
+    const QPixmap& pix = anim_->frames.at(frame_);
+    // Figures are stretched into their box; the meter is drawn at its own size.
+    p.drawPixmap(rect(), pix);
+}
+
+void AnimatedPicture::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton)
+        emit pressed();
+    QWidget::mousePressEvent(event);
+}
+
+}  // namespace kestamo

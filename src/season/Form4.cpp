@@ -1,0 +1,57 @@
+#include "season/Form4.h"
+
+#include <QPainter>
+
+#include "green/Green.h"
+#include "platform/Pictures.h"
+#include "platform/Twips.h"
+#include "setup/Form2.h"
+#include "setup/PictureButton.h"
+#include "startup/Form1.h"
+#include "startup/Windows.h"
+
+namespace kestamo {
+
+Form4::Form4(QWidget* owner) : QDialog(owner)
+{
+    setWindowTitle(QStringLiteral(" Kestamo"));
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+    setFixedSize(226, 210);
+    Quit = new PictureButton(this);
+    Quit->setObjectName(QStringLiteral("Quit"));
+    Quit->setPicture(Pictures::get(QStringLiteral("QUIT")));
+    Quit->move(226 - 52 - 8, 210 - 16 - 6);
+    connect(Quit, &PictureButton::clicked, this, &Form4::quitClicked);
+}
+
+void Form4::handBack()
+{
+    Q = 1;
+    Quit->setPicture(Pictures::get(QStringLiteral("QUIT")));
+    exec();
+}
+
+void Form4::quitClicked()
+{
+    const Form2* form2 = windows().form2;
+    if (Q == 1 && (!form2 || form2->Play != 1)) {
+        seasonReset();
+        hide();
+    }
+}
+
+void Form4::seasonReset()
+{
+    Teama = 100; Teamb = 99; Teamc = 98; Teamd = 97; Teame = 96; Teamf = 95; Teamg = 94; Teamh = 93;
+    Rink = 0;
+    if (windows().form1 && windows().form1->green())
+        windows().form1->green()->clearGreen();
+}
+
+void Form4::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.drawPixmap(0, 0, Pictures::get(QStringLiteral("TOURNEY")));
+}
+
+}  // namespace kestamo

@@ -1,0 +1,369 @@
+#include "setup/Form2.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QFrame>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QScreen>
+
+#include "green/Green.h"
+#include "platform/MessageBox.h"
+#include "platform/Pictures.h"
+#include "platform/Twips.h"
+#include "screens/Form7.h"
+#include "season/Form4.h"
+#include "setup/Choices.h"
+#include "setup/PictureButton.h"
+#include "setup/TwoPersonStart.h"
+#include "startup/AppData.h"
+#include "startup/Form1.h"
+#include "startup/Windows.h"
+#include "store/Settings.h"
+
+namespace kestamo {
+
+namespace {
+
+constexpr int kWidth = 226;
+constexpr int kHeight = 210;
+// The green paces a computer delivery by these, in ms.
+constexpr int kPaceWatched = 1;
+constexpr int kPaceWithPerson = 100;
+
+void place(QWidget* w, int left, int top, int width, int height)
+{
+    w->setGeometry(px(left), px(top), px(width), px(height));
+}
+
+QFont serif(int pixels, bool italic)
+{
+    QFont f(QStringLiteral("Liberation Serif"));
+    f.setStyleHint(QFont::Serif);
+    f.setPixelSize(pixels);
+    f.setBold(true);
+    f.setItalic(italic);
+    return f;
+}
+
+QFont smallSans()
+{
+    QFont f(QStringLiteral("DejaVu Sans"));
+    f.setStyleHint(QFont::SansSerif);
+    f.setPixelSize(7);
+    return f;
+}
+
+QString fromFile(const std::string& s) { return QString::fromLatin1(s.data(), static_cast<qsizetype>(s.size())); }
+std::string toFile(const QString& s) { return s.toLatin1().toStdString(); }
+
+Green* theGreen()
+{
+    Form1* form1 = windows().form1;
+    return form1 ? form1->green() : nullptr;
+}
+
+}  // namespace
+
+Form2::Form2(QWidget* owner)
+    : QDialog(owner, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
+                         Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+{
+    setObjectName(QStringLiteral("Form2"));
+    setWindowTitle(QStringLiteral("    Game Setup"));
+    setFixedSize(kWidth, kHeight);
+    setModal(true);
+    setFont(serif(13, false));
+
+    const QColor ink = palette().color(QPalette::Highlight);
+    const auto label = [this, &ink](const char* name, const QString& text, int left, int top, int width,
+                                    int height, Qt::Alignment align) {
+        auto* l = new QLabel(text, this);
+        l->setObjectName(QLatin1String(name));
+        l->setFont(serif(16, true));
+        l->setAlignment(align | Qt::AlignTop);
+        QPalette p = l->palette();
+        p.setColor(QPalette::WindowText, ink);
+        l->setPalette(p);
+        place(l, left, top, width, height);
+        return l;
+    };
+    Label3 = label("Label3", QStringLiteral("Player 1"), 495, 75, 945, 285, Qt::AlignHCenter);
+    Label4 = label("Label4", QStringLiteral("Player 2"), 1935, 75, 945, 285, Qt::AlignHCenter);
+    Label1 = label("Label1", QStringLiteral("Black"), 495, 940, 945, 285, Qt::AlignHCenter);
+    Label2 = label("Label2", QStringLiteral("Brown"), 1935, 940, 945, 285, Qt::AlignHCenter);
+    Label5 = label("Label5", QStringLiteral("No. Players"), 615, 1400, 1155, 285, Qt::AlignLeft);
+    Label7 = label("Label7", QStringLiteral("Shots to win"), 600, 1880, 1245, 285, Qt::AlignLeft);
+    Label8 = label("Label8", QStringLiteral("Bowl Interact"), 600, 2360, 1380, 285, Qt::AlignLeft);
+    Label6 = label("Label6", QStringLiteral("0            1            2"), 2145, 1315, 540, 120, Qt::AlignLeft);
+    Label9 = label("Label9", QStringLiteral("YES     NO"), 2325, 2285, 420, 120, Qt::AlignLeft);
+    for (QLabel* small : {Label6, Label9})
+        small->setFont(smallSans());
+
+    // Two rows of four swatches per player, in code order.
+    static constexpr int kLefts[2][4] = {{500, 740, 980, 1220}, {1930, 2175, 2410, 2660}};
+    for (int i = 0; i < 16; ++i) {
+        const int player = i < 8 ? 1 : 2;
+        const int code = i % 8 + 1;
+        auto* swatch = new PictureButton(this);
+        swatch->setObjectName(QStringLiteral("Picture%1").arg(i + 1));
+        swatch->setPicture(Pictures::get(QStringLiteral("C%1").arg(code)));
+        swatch->setToolTip(QLatin1String(setup::colourName(code)));
+        place(swatch, kLefts[player - 1][(code - 1) % 4], code <= 4 ? 420 : 660, 225, 225);
+        connect(swatch, &QAbstractButton::clicked, this, [this, player, code] { pickColour(player, code); });
+        Picture[static_cast<std::size_t>(i)] = swatch;
+    }
+
+    const auto line = [this](const char* name, int top) {
+        auto* f = new QFrame(this);
+        f->setObjectName(QLatin1String(name));
+        f->setFrameShape(QFrame::NoFrame);
+        f->setAutoFillBackground(true);
+        QPalette p = f->palette();
+        p.setColor(QPalette::Window, Qt::black);
+        f->setPalette(p);
+        f->setGeometry(px(480), px(top), px(2875) - px(480) + 1, 1);
+        return f;
+    };
+    Line1 = line("Line1", 1270);
+    Line2 = line("Line2", 1770);
+    Line3 = line("Line3", 2240);
+
+    const auto box = [this](const char* name, int left, int top, int width) {
+        auto* c = new QCheckBox(this);
+        c->setObjectName(QLatin1String(name));
+        c->setAutoFillBackground(true);
+        QPalette p = c->palette();
+        p.setColor(QPalette::Window, QColor(146, 154, 65));
+        c->setPalette(p);
+        place(c, left, top, width, 285);
+        return c;
+    };
+    play1 = box("play1", 2085, 1420, 200);
+    play2 = box("play2", 2325, 1420, 200);
+    play3 = box("play3", 2565, 1420, 195);
+    play2->setChecked(true);
+    players_ = new QButtonGroup(this);
+    players_->addButton(play1, 0);
+    players_->addButton(play2, 1);
+    players_->addButton(play3, 2);
+    // Set by code or by a click alike.
+    connect(players_, &QButtonGroup::idToggled, this, [this](int id, bool on) {
+        if (on)
+            choosePlayers(id);
+    });
+
+    Check1 = box("Check1", 2325, 2380, 200);
+    Check2 = box("Check2", 2565, 2380, 200);
+    Check1->setChecked(true);
+    interaction_ = new QButtonGroup(this);
+    interaction_->addButton(Check1, 1);
+    interaction_->addButton(Check2, 2);
+    connect(interaction_, &QButtonGroup::idToggled, this, [this](int id, bool on) {
+        if (on)
+            chooseInteraction(id);
+    });
+
+    Text1 = new QLineEdit(QLatin1String(setup::kShotsPrompt), this);
+    Text1->setObjectName(QStringLiteral("Text1"));
+    Text1->setAlignment(Qt::AlignCenter);
+    place(Text1, 2085, 1860, 675, 300);
+    connect(Text1, &QLineEdit::textChanged, this, &Form2::shotsEdited);
+
+    Picture17 = new PictureButton(this);
+    Picture17->setObjectName(QStringLiteral("Picture17"));
+    Picture17->setPicture(Pictures::get(QStringLiteral("NEW")));
+    place(Picture17, 500, 2750, 1200, 315);
+    connect(Picture17, &QAbstractButton::clicked, this, &Form2::newPress);
+
+    Picture18 = new PictureButton(this);
+    Picture18->setObjectName(QStringLiteral("Picture18"));
+    Picture18->setPicture(Pictures::get(QStringLiteral("LOAD")));
+    place(Picture18, 1680, 2750, 1200, 315);
+
+    // Confirmations open only after the press has been handled.
+    for (QTimer* t : {&Timer1, &Timer2}) {
+        t->setSingleShot(true);
+        t->setInterval(0);
+    }
+}
+
+void Form2::load()
+{
+    Lab1 = 1;
+    Lab2 = 5;
+    Play = 1;
+
+    if (Green* g = theGreen()) {
+        green::MatchState& s = g->state();
+        s.Pass = 2;
+        s.Shot1 = 0;
+        s.Shot2 = 0;
+        g->setComputerPace(kPaceWithPerson);
+    }
+
+    withData(this, [this] {
+        store::DataStore& ds = dataStore();
+        if (!ds.exists(store::kSettings))
+            return;
+        const store::SetupChoices c = store::readSetup(ds);
+        Label1->setText(fromFile(c.name1));
+        if (auto code = setup::colourCode(c.name1))
+            Lab1 = *code;
+        Label2->setText(fromFile(c.name2));
+        if (auto code = setup::colourCode(c.name2))
+            Lab2 = *code;
+        // Each value acts as a click would, so the boxes stay one choice.
+        play1->setChecked(c.play1 != 0);
+        play2->setChecked(c.play2 != 0);
+        play3->setChecked(c.play3 != 0);
+        Text1->setText(fromFile(c.shots));
+        Check1->setChecked(c.check1 != 0);
+        Check2->setChecked(c.check2 != 0);
+    });
+
+    Play = players_->checkedId();
+    Inter = interaction_->checkedId();
+    passSettingsToGreen();
+}
+
+void Form2::pickColour(int player, int code)
+{
+    const QString name = QLatin1String(setup::colourName(code));
+    if (player == 1) {
+        Lab1 = code;
+        Label1->setText(name);
+    } else {
+        Lab2 = code;
+        Label2->setText(name);
+    }
+    passSettingsToGreen();
+}
+
+void Form2::choosePlayers(int players)
+{
+    Play = players;
+    if (Green* g = theGreen())
+        g->setComputerPace(Play == 0 ? kPaceWatched : kPaceWithPerson);
+    passSettingsToGreen();
+}
+
+void Form2::chooseInteraction(int inter)
+{
+    Inter = inter;
+    passSettingsToGreen();
+}
+
+void Form2::shotsEdited(const QString& text)
+{
+    if (!text.isEmpty())
+        return;
+    Text1->setText(QLatin1String(setup::kShotsEmpty));
+    // Whatever the player types next replaces the "0".
+    Text1->selectAll();
+}
+
+void Form2::passSettingsToGreen()
+{
+    if (Green* g = theGreen())
+        g->setSettings(Play, Inter, Total3, Lab1, Lab2);
+}
+
+void Form2::shotsToWinCheck()
+{
+    Pass0 = 1;
+    if (setup::shotsToWinValid(toFile(Text1->text())))
+        return;
+    Pass0 = 0;
+    Text1->setText(QLatin1String(setup::kShotsPrompt));
+}
+
+bool Form2::setupSave()
+{
+    Total3 = Text1->text().toInt();
+    passSettingsToGreen();
+
+    store::SetupChoices c;
+    c.name1 = toFile(Label1->text());
+    c.name2 = toFile(Label2->text());
+    c.play1 = play1->isChecked() ? 1 : 0;
+    c.play2 = play2->isChecked() ? 1 : 0;
+    c.play3 = play3->isChecked() ? 1 : 0;
+    c.shots = toFile(Text1->text());
+    c.check1 = Check1->isChecked() ? 1 : 0;
+    c.check2 = Check2->isChecked() ? 1 : 0;
+    const int scene = windows().form1 ? windows().form1->checkedScene() : 1;
+    return withData(this, [&] { store::saveSetup(dataStore(), scene, c); });
+}
+
+void Form2::tournamentHintCheck()
+{
+    bool due = false;
+    withData(this, [&due] { due = store::hintDue(dataStore(), 3); });
+    if (Form7* form7 = windows().form7)
+        form7->View = due ? 3 : 0;
+}
+
+void Form2::newPress()
+{
+    shotsToWinCheck();
+    if (Pass0 == 0) {
+        MessageBox::show(this, QStringLiteral("Shots to win ..."), QStringLiteral("Enter a value between 1 and 25"));
+        return;
+    }
+    // A settings file that cannot be written has been reported; the game
+    // itself can still be played with the choices on screen.
+    setupSave();
+    tournamentHintCheck();
+    if (Play == 2)
+        twoPersonStart();
+}
+
+void Form2::twoPersonStart()
+{
+    Green* g = theGreen();
+    if (!g)
+        return;
+    const setup::TwoPersonStart start = setup::drawTwoPersonStart(g->random());
+    Jackz = start.jackTop;
+    if (Form4* form4 = windows().form4) {
+        form4->Rink = start.rink;
+        form4->Jack = start.jackLeft;
+    }
+    passSettingsToGreen();
+    g->prepareMatch(start.rink, start.jackLeft, start.first, start.jackTop, setup::kPersonCode1,
+                    setup::kPersonCode2);
+    g->dressFigure(1, QStringLiteral("AniGIF1"), QStringLiteral("AS"));
+    g->dressFigure(2, QStringLiteral("AniGIF2"), QStringLiteral("A3"));
+    Form7* form7 = windows().form7;
+    if (form7 && form7->View == 3)
+        form7->exec();
+    hide();
+}
+
+void Form2::clearGreen()
+{
+    if (Green* g = theGreen())
+        g->clearGreen();
+}
+
+void Form2::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    const QPixmap background = Pictures::get(QStringLiteral("SELECT"));
+    if (background.isNull())
+        painter.fillRect(rect(), QColor(146, 154, 65));
+    else
+        painter.drawPixmap(0, 0, background);
+}
+
+void Form2::showEvent(QShowEvent* event)
+{
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+    QDialog::showEvent(event);
+}
+
+}  // namespace kestamo

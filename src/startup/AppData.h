@@ -1,0 +1,33 @@
+#pragma once
+// The data folder of this run, chosen once at start-up.
+#include <filesystem>
+
+#include "store/DataStore.h"
+
+class QWidget;
+
+namespace kestamo {
+
+store::DataStore& dataStore();
+void setDataFolder(const std::filesystem::path& folder);
+
+// Runs a data-file step; a file that cannot be written is reported in one
+// clear box instead of escaping the event handler. False when it failed.
+template <typename Step>
+bool withData(QWidget* owner, Step&& step);
+
+void reportDataError(QWidget* owner, const store::StoreError& error);
+
+template <typename Step>
+bool withData(QWidget* owner, Step&& step)
+{
+    try {
+        step();
+        return true;
+    } catch (const store::StoreError& e) {
+        reportDataError(owner, e);
+        return false;
+    }
+}
+
+}  // namespace kestamo

@@ -1,0 +1,155 @@
+#include "startup/Form1.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QLabel>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+
+#include "green/Green.h"
+#include "platform/Pictures.h"
+#include "platform/SoundPlayer.h"
+#include "platform/Twips.h"
+#include "startup/Windows.h"
+
+namespace kestamo {
+
+namespace {
+constexpr int kClientWidth = 631;  // 9465 twips
+constexpr int kClientHeight = 467;  // 7005 twips
+}  // namespace
+
+Form1::Form1(QWidget* parent) : QMainWindow(parent)
+{
+    windows().form1 = this;
+    setWindowTitle(QStringLiteral(" Kestamo"));
+    setWindowIcon(Pictures::get(QStringLiteral("ICON")));
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint |
+                   Qt::MSWindowsFixedSizeDialogHint);
+
+    sound_ = new SoundPlayer(false, this);
+
+    area_ = new QWidget(this);
+    area_->setFixedSize(kClientWidth, kClientHeight);
+    setCentralWidget(area_);
+
+    // The green fills the client area; keys go to it first.
+    green_ = new Green(area_);
+    green_->setGeometry(0, 0, kClientWidth, kClientHeight);
+    setFocusProxy(green_);
+
+    Head = new QLabel(area_);
+    Head->setObjectName(QStringLiteral("Head"));
+    Head->setGeometry(0, 0, px(9465), px(900));
+    Head->setStyleSheet(QStringLiteral("background: black;"));
+    Head->setPixmap(Pictures::get(QStringLiteral("HEAD1")));
+
+    QFont helpFont(QStringLiteral("DejaVu Sans"));
+    helpFont.setPointSizeF(12);
+    Text9 = new QPlainTextEdit(area_);
+    Text9->setObjectName(QStringLiteral("Text9"));
+    Text9->setReadOnly(true);
+    Text9->setFont(helpFont);
+    Text9->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    Text9->hide();
+    Command1 = new QPushButton(QStringLiteral("Click here to close Help File"), area_);
+    Command1->setObjectName(QStringLiteral("Command1"));
+    Command1->setFont(helpFont);
+    Command1->hide();
+    connect(Command1, &QPushButton::clicked, this, &Form1::closeHelpView);
+
+    Timer5.setInterval(0);
+    Timer5.setSingleShot(true);
+    connect(&Timer5, &QTimer::timeout, this, &Form1::quitProcedure);
+
+    buildMenus();
+
+    setFixedSize(kClientWidth, kClientHeight + menuBar()->sizeHint().height());
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect avail = screen->availableGeometry();
+        move(avail.center() - QPoint(width() / 2, height() / 2));
+    }
+}
+
+void Form1::buildMenus()
+{
+    QMenu* file = menuBar()->addMenu(QStringLiteral("File"));
+    mnuFileNewGame = file->addAction(QStringLiteral("New Game"));
+    mnuFileNewGame->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
+    mnuFileLoadGame = file->addAction(QStringLiteral("Load Game"));
+    mnuFileLoadGame->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_L));
+    file->addSeparator();
+    mnuFileExit = file->addAction(QStringLiteral("Exit"));
+    mnuFileExit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_X));
+
+    QMenu* scene = menuBar()->addMenu(QStringLiteral("Scene"));
+    scenes_ = new QActionGroup(this);
+    scenes_->setExclusive(true);
+    for (int k = 1; k <= 6; ++k) {
+        QAction* a = scene->addAction(QStringLiteral("Scene%1").arg(k));
+        a->setCheckable(true);
+        a->setChecked(k == 1);
+        scenes_->addAction(a);
+        mnuScene[k - 1] = a;
+        connect(a, &QAction::triggered, this, [this, k] { pickScene(k); });
+    }
+
+    mnuHistory = menuBar()->addAction(QStringLiteral("History"));
+
+    QMenu* help = menuBar()->addMenu(QStringLiteral("Help"));
+    mnuHelpTurnOn = help->addAction(QStringLiteral("Turn On"));
+    mnuHelpTurnOn->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+    mnuHelpContents = help->addAction(QStringLiteral("Contents"));
+    mnuHelpContents->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_C));
+    help->addSeparator();
+    mnuAbout = help->addAction(QStringLiteral("About Kestamo"));
+
+    connect(mnuFileNewGame, &QAction::triggered, this, &Form1::gameSetupEntry);
+    connect(mnuFileLoadGame, &QAction::triggered, this, &Form1::gameSetupEntry);
+    connect(mnuFileExit, &QAction::triggered, this, [this] {
+        closeHelpView();
+        Timer5.start();
+    });
+    connect(mnuHistory, &QAction::triggered, this, &Form1::history);
+    connect(mnuHelpTurnOn, &QAction::triggered, this, &Form1::turnOn);
+    connect(mnuHelpContents, &QAction::triggered, this, &Form1::openHelpView);
+    connect(mnuAbout, &QAction::triggered, this, &Form1::about);
+}
+
+int Form1::checkedScene() const
+{
+    for (int k = 1; k <= 6; ++k)
+        if (mnuScene[k - 1]->isChecked())
+            return k;
+    return 1;
+}
+
+void Form1::setScene(int k)
+{
+    if (k < 1 || k > 6)
+        k = 1;
+    mnuScene[k - 1]->setChecked(true);
+    Head->setPixmap(Pictures::get(QStringLiteral("HEAD%1").arg(k)));
+}
+
+void Form1::showAgain()
+{
+    show();
+    raise();
+    activateWindow();
+}
+
+void Form1::closeEvent(QCloseEvent* event)
+{
+    // The quit procedure decides; it runs after this request has returned.
+    closeHelpView();
+    event->ignore();
+    Timer5.start();
+}
+
+}  // namespace kestamo

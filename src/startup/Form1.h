@@ -1,0 +1,85 @@
+#pragma once
+// The main window: the green, and around it the program's shell.
+#include <QMainWindow>
+#include <QTimer>
+#include <array>
+
+class QAction;
+class QActionGroup;
+class QLabel;
+class QPlainTextEdit;
+class QPushButton;
+
+namespace kestamo {
+
+class Green;
+class SoundPlayer;
+
+class Form1 : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit Form1(QWidget* parent = nullptr);
+
+    // The load event: data folder, season flag, scene, hint list, welcome hint.
+    void load();
+
+    // The checked Scene menu entry, 1..6.
+    int checkedScene() const;
+    void setScene(int k);  // check entry k and show its banner, without saving
+
+    void closeHelpView();
+    void openHelpView();
+    bool helpViewOpen() const;
+
+    // Brings the main window to the front again.
+    void showAgain();
+
+    SoundPlayer& sound() { return *sound_; }
+    Green* green() const { return green_; }
+
+    // Career members of the main window: the eight place-holder tokens.
+    int Teama = 100, Teamb = 99, Teamc = 98, Teamd = 97, Teame = 96, Teamf = 95, Teamg = 94, Teamh = 93;
+
+    // Runs the quit procedure (what Timer5 does on its tick).
+    void quitProcedure();
+
+    // Menu entries, under their menu names.
+    QAction* mnuFileNewGame = nullptr;
+    QAction* mnuFileLoadGame = nullptr;
+    QAction* mnuFileExit = nullptr;
+    std::array<QAction*, 6> mnuScene{};
+    QAction* mnuHistory = nullptr;
+    QAction* mnuHelpTurnOn = nullptr;
+    QAction* mnuHelpContents = nullptr;
+    QAction* mnuAbout = nullptr;
+
+    QLabel* Head = nullptr;
+    QPlainTextEdit* Text9 = nullptr;
+    QPushButton* Command1 = nullptr;
+    QTimer Timer5;
+
+    // Where the help document is looked for (beside the program).
+    static QString helpDocumentPath();
+
+signals:
+    // The program has recorded a clean exit and is about to end.
+    void quitting();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void buildMenus();
+    void gameSetupEntry();
+    void pickScene(int k);
+    void history();
+    void about();
+    void turnOn();
+
+    QWidget* area_ = nullptr;
+    Green* green_ = nullptr;
+    QActionGroup* scenes_ = nullptr;
+    SoundPlayer* sound_ = nullptr;
+};
+
+}  // namespace kestamo

@@ -1,0 +1,130 @@
+// The main window's menu commands, help view and quit procedure.
+#include <QApplication>
+#include <QFile>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+#include "platform/MessageBox.h"
+#include "platform/Twips.h"
+#include "screens/Form5.h"
+#include "screens/Form7.h"
+#include "season/Form4.h"
+#include "setup/Form2.h"
+#include "startup/AppData.h"
+#include "startup/Form1.h"
+#include "startup/Windows.h"
+#include "store/Career.h"
+#include "store/Settings.h"
+
+namespace kestamo {
+
+QString Form1::helpDocumentPath()
+{
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/HelpReadMe.txt");
+}
+
+void Form1::closeHelpView()
+{
+    Text9->hide();
+    Command1->hide();
+}
+
+bool Form1::helpViewOpen() const
+{
+    return Text9->isVisible();
+}
+
+void Form1::openHelpView()
+{
+    closeHelpView();
+    Text9->setGeometry(px(100), px(1020), px(9250), px(5380));
+    Command1->setGeometry(px(110), px(6410), px(9250), px(495));
+
+    // The program's folder is usually not ours to write, so a missing
+    // document is reported where it was looked for, not created.
+    const QString path = helpDocumentPath();
+    QFile doc(path);
+    QString text;
+    if (!doc.open(QIODevice::ReadOnly))
+        text = QStringLiteral("The help document could not be found.\n\nKestamo looked for it here:\n%1").arg(path);
+    else {
+        text = QString::fromUtf8(doc.readAll());
+        if (text.trimmed().isEmpty())
+            text = QStringLiteral("The help document is empty:\n%1").arg(path);
+    }
+    Text9->setPlainText(text);
+    Text9->show();
+    Text9->raise();
+    Command1->show();
+    Command1->raise();
+}
+
+void Form1::gameSetupEntry()
+{
+    closeHelpView();
+    Form7* form7 = windows().form7;
+    bool due = false;
+    withData(this, [&] { due = store::hintDue(dataStore(), 2); });
+    form7->View = due ? 2 : 0;
+    if (form7->View == 2)
+        form7->exec();
+    windows().form2->exec();
+}
+
+void Form1::pickScene(int k)
+{
+    setScene(k);
+    closeHelpView();
+    withData(this, [k] { store::saveScene(dataStore(), k); });
+}
+
+void Form1::history()
+{
+    closeHelpView();
+    if (!windows().form5)
+        windows().form5 = new Form5(this);
+    windows().form5->exec();
+}
+
+void Form1::about()
+{
+    closeHelpView();
+    windows().form7->View = 5;
+    windows().form7->exec();
+}
+
+void Form1::turnOn()
+{
+    closeHelpView();
+    withData(this, [] { store::turnOnHints(dataStore()); });
+    windows().form7->View = windows().form4->Into == 2 ? 4 : 1;
+    windows().form7->exec();
+}
+
+void Form1::quitProcedure()
+{
+    Timer5.stop();
+    const Windows& w = windows();
+    const bool tournamentMatchOn = w.form4 && w.form2 && w.form4->Into == 2 && w.form2->Play == 1;
+    if (tournamentMatchOn) {
+        const BoxAnswer answer = MessageBox::show(
+            this, QStringLiteral("Quit Game"),
+            QStringLiteral("Leaving the game before completing\n"
+                           "current round in PlayerOne mode will\n"
+                           "Delete all current Season Data!!\n"
+                           "\n"
+                           "'OK to Delete or 'Cancel to Continue"),
+            BoxButtons::OkCancel);
+        if (answer != BoxAnswer::Ok)
+            return;  // the match goes on
+        withData(this, [] {
+            store::positionSpend(dataStore());
+            store::seasonCancel(dataStore());
+        });
+    }
+    withData(this, [] { store::flagAtExit(dataStore()); });
+    emit quitting();
+    QCoreApplication::quit();
+}
+
+}  // namespace kestamo

@@ -1,0 +1,88 @@
+// The main window's load: the data files of this run, a season lost by the
+// last run, the scene and the welcome hint.
+#include "green/Green.h"
+#include "platform/MessageBox.h"
+#include "platform/Pictures.h"
+#include "screens/Form7.h"
+#include "season/Form4.h"
+#include "setup/Form2.h"
+#include "startup/AppData.h"
+#include "startup/Form1.h"
+#include "startup/Form8.h"
+#include "startup/Windows.h"
+#include "store/Career.h"
+#include "store/Settings.h"
+
+#include "setup/PictureButton.h"
+
+namespace kestamo {
+
+void Form1::load()
+{
+    Windows& w = windows();
+
+    // Starting values of the match on the green.
+    green::MatchState& s = green()->state();
+    s.Ang4 = 0;
+    s.Pass = 0;
+    s.Shot1 = 0;
+    s.Shot2 = 0;
+    s.Shotz = 1;
+    s.Lgth1 = 0;
+    s.Toucher.fill(0);
+    Teama = 100; Teamb = 99; Teamc = 98; Teamd = 97; Teame = 96; Teamf = 95; Teamg = 94; Teamh = 93;
+
+    if (!w.form4)
+        w.form4 = new Form4(this);
+    w.form4->Q = 1;
+    w.form4->Ply = 0;
+    w.form4->Into = 1;
+    w.form4->setWindowIcon(windowIcon());
+    if (!w.form2)
+        w.form2 = new Form2(this);
+    w.form2->setWindowIcon(windowIcon());
+    w.form2->load();
+
+    w.form4->Quit->setPicture(Pictures::get(QStringLiteral("QUIT")));
+
+    bool hint1Due = false;
+    const bool dataUsable = !(w.form8 && w.form8->dataFolderBroken());
+    if (dataUsable) {
+        withData(this, [&] {
+            store::DataStore& ds = dataStore();
+            if (!ds.exists(store::kDataFolder))
+                ds.createFolder();
+
+            if (store::flagAtStart(ds) == store::FlagAtStart::WasNo && ds.exists(store::kSeason)) {
+                store::seasonCancel(ds);
+                MessageBox::show(this, QStringLiteral("Season Lost"),
+                                 QStringLiteral("The improper shutting down of Kestamo\n"
+                                                "on it's last run has resulted in the loss of\n"
+                                                "all previous Season Data!\n"
+                                                "\n"
+                                                "Proceed with Career, and New Season!"));
+                w.form4->Teama = 100;
+            }
+
+            if (ds.exists(store::kSettings))
+                setScene(store::readScene(ds));
+            else
+                ds.rewrite(store::kSettings, store::defaultSettingsLines(checkedScene()));
+
+            if (ds.exists(store::kHints))
+                hint1Due = store::hintDue(ds, 1);
+            else
+                store::writeDefaultHints(ds);
+        });
+    }
+
+    if (!w.form7)
+        w.form7 = new Form7(this);
+    w.form7->View = hint1Due ? 1 : 0;
+
+    show();
+    if (w.form7->View == 1)
+        w.form7->exec();
+}
+
+}  // namespace kestamo

@@ -1,0 +1,69 @@
+#include "startup/Form8.h"
+
+#include <cstdlib>
+
+#include "platform/MessageBox.h"
+#include "platform/Screen.h"
+#include "startup/AppData.h"
+#include "startup/DataPrefix.h"
+#include "startup/Form1.h"
+#include "startup/ScreenAdvice.h"
+#include "startup/Windows.h"
+#include "store/Settings.h"
+
+namespace kestamo {
+
+Form8::Form8(QWidget* parent) : QWidget(parent)
+{
+    setVisible(false);
+    windows().form8 = this;
+}
+
+void Form8::chooseFolder(const char* xdgDataHome, const char* home)
+{
+    const DataPrefix prefix = chooseDataPrefix(xdgDataHome, home);
+    MyFile2 = QString::fromStdString(prefix.folder.string());
+    setDataFolder(prefix.folder);
+    if (!prefix.error.empty()) {
+        broken_ = true;
+        MessageBox::show(nullptr, QStringLiteral("Kestamo data folder"),
+                         QStringLiteral("Kestamo cannot keep your games and settings:\n%1\n\n"
+                                        "You can still play, but nothing will be saved.")
+                             .arg(QString::fromStdString(prefix.error)));
+    }
+}
+
+void Form8::markFirstRun()
+{
+    if (broken_)
+        return;
+    if (!withData(nullptr, [] {
+            if (store::markFirstRun(dataStore()))
+                store::upgradeSettings(dataStore());
+        }))
+        broken_ = true;
+}
+
+void Form8::screenAdviceIfNoData()
+{
+    if (dataStore().exists(store::kDataFolder))
+        return;
+    const QSize size = primaryScreenSize();
+    const ScreenAdvice advice = screenAdvice(size.width(), size.height());
+    QStringList lines;
+    for (const auto& l : advice.lines)
+        lines << QString::fromStdString(l);
+    MessageBox::show(nullptr, QString::fromStdString(advice.title), lines.join(QLatin1Char('\n')));
+}
+
+void Form8::load()
+{
+    chooseFolder(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"));
+    markFirstRun();
+    screenAdviceIfNoData();
+    hide();
+    auto* form1 = new Form1();
+    form1->load();
+}
+
+}  // namespace kestamo

@@ -1,0 +1,32 @@
+#pragma once
+// The hidden start-up window: fixes the data folder, marks the first run,
+// gives the screen advice and hands over to the main window.
+#include <QString>
+#include <QWidget>
+
+namespace kestamo {
+
+class Form8 : public QWidget {
+    Q_OBJECT
+public:
+    explicit Form8(QWidget* parent = nullptr);
+
+    // The data-folder prefix, ending in a separator. Set once by load().
+    QString MyFile2;
+
+    // The start-up sequence. Returns the main window it opened.
+    void load();
+
+    // The steps of the sequence, separately for tests.
+    void chooseFolder(const char* xdgDataHome, const char* home);
+    void markFirstRun();
+    void screenAdviceIfNoData();
+
+    // Set when the data folder could not be used; the player has been told once.
+    bool dataFolderBroken() const { return broken_; }
+
+private:
+    bool broken_ = false;
+};
+
+}  // namespace kestamo

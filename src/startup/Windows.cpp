@@ -1,0 +1,11 @@
+#include "startup/Windows.h"
+
+namespace kestamo {
+
+Windows& windows()
+{
+    static Windows w;
+    return w;
+}
+
+}  // namespace kestamo

@@ -1,0 +1,27 @@
+#pragma once
+// The program's windows are created once and live for the whole run; they
+// reach each other's public members through this table.
+
+namespace kestamo {
+
+class Form1;
+class Form2;
+class Form3;
+class Form4;
+class Form5;
+class Form7;
+class Form8;
+
+struct Windows {
+    Form8* form8 = nullptr;
+    Form1* form1 = nullptr;
+    Form2* form2 = nullptr;
+    Form3* form3 = nullptr;
+    Form4* form4 = nullptr;
+    Form5* form5 = nullptr;
+    Form7* form7 = nullptr;
+};
+
+Windows& windows();
+
+}  // namespace kestamo

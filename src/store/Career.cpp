@@ -1,0 +1,176 @@
+#include "store/Career.h"
+
+#include <cstddef>
+#include <limits>
+
+namespace kestamo::store {
+
+namespace {
+
+constexpr int kDefaultYear = 2000;
+
+// Lines up to, not including, the first `sentinel` (all lines without one).
+std::vector<std::string> before(const std::vector<std::string>& lines, const std::string& sentinel) {
+    std::vector<std::string> kept;
+    for (const auto& line : lines) {
+        if (line == sentinel) break;
+        kept.push_back(line);
+    }
+    return kept;
+}
+
+std::vector<std::string> upTo(const std::vector<std::string>& lines, const std::string& sentinel) {
+    auto kept = before(lines, sentinel);
+    kept.push_back(sentinel);
+    return kept;
+}
+
+// The history file with `block` added before its "End"; a history file that
+// lost its "End" keeps every line it had.
+void appendToHistory(DataStore& store, const std::vector<std::string>& block) {
+    const auto append = [&block](const std::vector<std::string>& old) {
+        auto lines = before(old, "End");
+        lines.insert(lines.end(), block.begin(), block.end());
+        lines.emplace_back("End");
+        return lines;
+    };
+    if (store.exists(kHistory)) {
+        store.replaceCopyThrough(kHistory, append);
+    } else {
+        store.rewrite(kHistory, append({}));
+    }
+}
+
+std::string shortened(const std::string& line) {
+    constexpr std::size_t kShown = 20;
+    return line.size() <= kShown ? line : line.substr(0, kShown) + "...";
+}
+
+}  // namespace
+
+FlagAtStart flagAtStart(DataStore& store) {
+    if (!store.exists(kFlag)) {
+        store.rewrite(kFlag, {"No"});
+        return FlagAtStart::Created;
+    }
+    const auto lines = store.read(kFlag);
+    const std::string first = lines.empty() ? std::string() : lines.front();
+    if (first == "Yes") {
+        store.replaceFresh(kFlag, {"No"});
+        return FlagAtStart::WasYes;
+    }
+    return first == "No" ? FlagAtStart::WasNo : FlagAtStart::Other;
+}
+
+void flagAtExit(DataStore& store) { store.replaceFresh(kFlag, {"Yes"}); }
+
+bool positionSave(DataStore& store, const SeasonPosition& p) {
+    if (store.exists(kPosition)) return false;
+    std::vector<std::string> lines;
+    lines.reserve(kPositionLines);
+    lines.push_back(std::to_string(p.game));
+    for (const auto& label : p.labels) lines.push_back(label);
+    for (int v : p.teams) lines.push_back(std::to_string(v));
+    for (int v : p.tokens) lines.push_back(std::to_string(v));
+    for (int v : p.bracket) lines.push_back(std::to_string(v));
+    store.rewrite(kPosition, lines);
+    return true;
+}
+
+PositionLoad positionLoad(DataStore& store) {
+    PositionLoad result;
+    if (!store.exists(kPosition)) {
+        result.error = "There is no saved season to load.";
+        return result;
+    }
+    const auto lines = store.read(kPosition);
+    if (lines.size() < static_cast<std::size_t>(kPositionLines)) {
+        result.error = "The saved season is incomplete: it holds " + std::to_string(lines.size()) + " of its " +
+                       std::to_string(kPositionLines) + " lines.";
+        return result;
+    }
+
+    std::size_t at = 0;
+    const auto number = [&](int& out) {
+        const std::size_t lineNo = at + 1;
+        const auto value = asNumber(lines[at++]);
+        if (!value || *value < std::numeric_limits<short>::min() || *value > std::numeric_limits<short>::max()) {
+            result.error = "The saved season is damaged: line " + std::to_string(lineNo) + " (\"" +
+                           shortened(lines[lineNo - 1]) + "\") is not a whole number.";
+            return false;
+        }
+        out = static_cast<int>(*value);
+        return true;
+    };
+
+    SeasonPosition p;
+    if (!number(p.game)) return result;
+    for (auto& label : p.labels) label = lines[at++];
+    for (auto& v : p.teams)
+        if (!number(v)) return result;
+    for (auto& v : p.tokens)
+        if (!number(v)) return result;
+    for (auto& v : p.bracket)
+        if (!number(v)) return result;
+    result.position = p;
+    return result;
+}
+
+void positionSpend(DataStore& store) { store.remove(kPosition); }
+
+void seasonStart(DataStore& store, std::optional<int> currentYear) {
+    const long long thisYear = currentYear.value_or(kDefaultYear);
+    if (!store.exists(kSeason)) {
+        store.rewrite(kSeason, {std::to_string(thisYear), "F"});
+        return;
+    }
+    store.replaceCopyThrough(kSeason, [thisYear](const std::vector<std::string>& old) {
+        const auto last = old.empty() ? std::nullopt : asNumber(old.front());
+        const long long year = last ? *last + 1 : thisYear;
+        return std::vector<std::string>{std::to_string(year), "F"};
+    });
+}
+
+void titleRecord(DataStore& store, const std::vector<std::string>& recordLines) {
+    if (!store.exists(kSeason)) return;
+    store.replaceCopyThrough(kSeason, [&recordLines](const std::vector<std::string>& old) {
+        auto lines = before(old, "F");
+        lines.insert(lines.end(), recordLines.begin(), recordLines.end());
+        lines.emplace_back("F");
+        return lines;
+    });
+}
+
+void seasonArchive(DataStore& store) {
+    const auto record = readSeasonRecord(store);
+    if (record.size() < 2) return;  // no season record, or not even a year line
+    appendToHistory(store, record);
+}
+
+void seasonCancel(DataStore& store) {
+    auto block = readSeasonRecord(store);
+    if (block.size() < 2) return;
+    block.pop_back();
+    block.emplace_back("Season Cancel");
+    block.emplace_back("F");
+    appendToHistory(store, block);
+    store.replaceCopyThrough(kSeason, [](const std::vector<std::string>& old) {
+        return std::vector<std::string>{old.empty() ? std::string() : old.front(), "F"};
+    });
+}
+
+void careerErase(DataStore& store) {
+    for (const char* rel : {kPosition, kSeason, kHistory}) store.remove(rel);
+}
+
+std::vector<std::string> readHistory(DataStore& store) {
+    if (!store.exists(kHistory)) return {};
+    return upTo(store.read(kHistory), "End");
+}
+
+std::vector<std::string> readSeasonRecord(DataStore& store) {
+    if (!store.exists(kSeason)) return {};
+    return upTo(store.read(kSeason), "F");
+}
+
+}  // namespace kestamo::store

@@ -1,0 +1,77 @@
+#pragma once
+// The career files: the season flag, the saved season position, the season
+// record and the history file of the honour board.
+#include <array>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "store/DataStore.h"
+
+namespace kestamo::store {
+
+// What the season flag said at start. WasNo means the last run did not end
+// through the quit procedure: with a season record present, the season is lost.
+enum class FlagAtStart { Created, WasYes, WasNo, Other };
+
+// Creates the flag with "No", or turns "Yes" into "No"; "No" and anything
+// else are left alone.
+FlagAtStart flagAtStart(DataStore& store);
+
+// "Yes": the run ends through the quit procedure.
+void flagAtExit(DataStore& store);
+
+// The tournament window's members, in file order (40 lines).
+struct SeasonPosition {
+    int game = 1;
+    std::array<std::string, 8> labels{};  // A01..A08; unused ones are empty
+    std::array<int, 8> teams{};           // Team1..Team8, skill codes
+    std::array<int, 8> tokens{};          // Teama..Teamh
+    std::array<int, 15> bracket{};        // Teamaa..Teamoo
+};
+
+inline constexpr int kPositionLines = 40;
+
+// Writes the position only when none is saved yet (a saved one is this very
+// position, kept since the last LOAD). True when it was written.
+bool positionSave(DataStore& store, const SeasonPosition& position);
+
+// Either the position or, when the file is missing, short or damaged, a
+// reason to show the player. A damaged file is left as it is.
+struct PositionLoad {
+    std::optional<SeasonPosition> position;
+    std::string error;
+};
+PositionLoad positionLoad(DataStore& store);
+
+// Deletes the saved position, if any.
+void positionSpend(DataStore& store);
+
+// Next year and "F" when a season record exists (its titles dropped);
+// otherwise the current year ("2000" without one) and "F". A record whose
+// year is not a number starts at the current year.
+void seasonStart(DataStore& store, std::optional<int> currentYear);
+
+// Adds title record lines before the record's "F". Without a season record
+// nothing is written.
+void titleRecord(DataStore& store, const std::vector<std::string>& recordLines);
+
+// Appends the season record, up to its "F", as a block of the history file.
+void seasonArchive(DataStore& store);
+
+// Appends the season record with "Season Cancel" before its "F", then cuts
+// the record back to its year and "F". Without a season record nothing happens.
+void seasonCancel(DataStore& store);
+
+// Deletes the saved position, the season record and the history file.
+void careerErase(DataStore& store);
+
+// The history file's lines up to and including its first "End" ("End"
+// supplied when missing); empty when there is no history file.
+std::vector<std::string> readHistory(DataStore& store);
+
+// The season record's lines up to and including its first "F" ("F" supplied
+// when missing); empty when there is none.
+std::vector<std::string> readSeasonRecord(DataStore& store);
+
+}  // namespace kestamo::store

@@ -1,0 +1,87 @@
+#pragma once
+// The data folder and the small line files kept in it. Every file is
+// read-only (0444) between operations; names are relative to the root
+// folder and use '/' ("Data/data004").
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kestamo::store {
+
+inline constexpr const char* kDataFolder = "Data";
+inline constexpr const char* kFlag = "Data/data000";
+inline constexpr const char* kPosition = "Data/data001";
+inline constexpr const char* kSeason = "Data/data002";
+inline constexpr const char* kHistory = "Data/data003";
+inline constexpr const char* kSettings = "Data/data004";
+inline constexpr const char* kHints = "Data/data005";
+inline constexpr const char* kMarker = "kest.txt";
+
+// A file that could not be created, read, written or renamed. The message
+// names the file and the reason, ready for one message box.
+class StoreError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// A line read as a whole number: optional blanks around an optional sign and
+// digits. Anything else ("End", "", "3a") is not a number and so compares
+// unequal to every number.
+std::optional<long long> asNumber(std::string_view line);
+
+class DataStore {
+public:
+    explicit DataStore(std::filesystem::path root);
+
+    const std::filesystem::path& root() const { return root_; }
+    std::filesystem::path full(const std::string& rel) const;
+
+    // True for a file or a folder of that name.
+    bool exists(const std::string& rel) const;
+
+    // Write bits on (0644) / off (0444). A missing file is left alone.
+    void unlock(const std::string& rel);
+    void lock(const std::string& rel);
+
+    // All lines without their terminators (CR LF or LF). Throws when the
+    // file cannot be opened; leaves it locked.
+    std::vector<std::string> read(const std::string& rel);
+
+    // Creates or truncates the file in place, then locks it.
+    void rewrite(const std::string& rel, const std::vector<std::string>& lines);
+
+    // Writes the temporary (name + "0"), syncs it and renames it over the
+    // file, so the old content stays whole until the new one is complete.
+    void replaceFresh(const std::string& rel, const std::vector<std::string>& lines);
+
+    // The same, with the new lines made from the old ones. The file must exist.
+    void replaceCopyThrough(
+        const std::string& rel,
+        const std::function<std::vector<std::string>(const std::vector<std::string>& oldLines)>&
+            transform);
+
+    // Unlock and delete; a missing file is not an error.
+    void remove(const std::string& rel);
+
+    // Creates the root folder and its Data folder when missing.
+    void createFolder();
+
+    // Test seam: called with the relative name after a replace has written
+    // and synced its temporary and before the rename. Throwing from it
+    // stands for a crash at that moment: the temporary stays behind.
+    void setAfterTemporaryWritten(std::function<void(const std::string& rel)> hook) {
+        afterTemporary_ = std::move(hook);
+    }
+
+private:
+    void writeFile(const std::filesystem::path& path, const std::vector<std::string>& lines);
+
+    std::filesystem::path root_;
+    std::function<void(const std::string&)> afterTemporary_;
+};
+
+}  // namespace kestamo::store

@@ -1,0 +1,305 @@
+// The green played by two people with the keys alone.
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QtTest>
+
+#include "green/Green.h"
+#include "platform/AnimatedPicture.h"
+#include "platform/MessageBox.h"
+#include "platform/Twips.h"
+
+using namespace kestamo;
+using namespace kestamo::green;
+
+namespace {
+
+struct Box {
+    QString title;
+    QString text;
+};
+
+// One delivery: arrow presses (negative: Left) and the weight to stop the meter at.
+struct Bowl {
+    int arrows;
+    int weight;
+};
+
+}  // namespace
+
+class GreenWindowTest : public QObject {
+    Q_OBJECT
+
+private:
+    std::vector<Box> boxes_;
+
+    void SetUp()
+    {
+        boxes_.clear();
+        MessageBox::setAnswerer([this](const QString& title, const QString& text, BoxButtons) {
+            boxes_.push_back({title, text});
+            return BoxAnswer::Ok;
+        });
+    }
+
+    // Grabs the green to a picture when KESTAMO_GREEN_SHOTS names a folder.
+    static void shot(Green& g, const QString& name)
+    {
+        const QString dir = qEnvironmentVariable("KESTAMO_GREEN_SHOTS");
+        if (!dir.isEmpty())
+            g.grab().save(QDir(dir).filePath(name + QStringLiteral(".png")));
+    }
+
+    // Two people on rink 2, the jack 2600 down, player 1 opening.
+    static void startTwoPersonMatch(Green& g, int total3, std::uint64_t seed)
+    {
+        g.setSettings(2, 1, total3, 4, 6);
+        g.random().seed(seed);
+        g.setRunPace(0);
+        g.prepareMatch(2, jackHome(2), 1, 2600, 1, 2);
+        g.dressFigure(1, QStringLiteral("AniGIF1"), QStringLiteral("AS"));
+        g.dressFigure(2, QStringLiteral("AniGIF2"), QStringLiteral("A3"));
+        g.activateMatch();
+    }
+
+    // Aims with the arrows and bowls with two presses of Return, by keys alone;
+    // returns the weight the meter stopped at.
+    static int bowlByKeys(Green& g, const Bowl& b)
+    {
+        const int rink = g.state().Rink;
+        AnimatedPicture* meter = g.Power[rink - 1];
+        for (int i = 0; i < std::abs(b.arrows); ++i)
+            QTest::keyClick(&g, b.arrows < 0 ? Qt::Key_Left : Qt::Key_Right);
+        QTest::keyClick(&g, Qt::Key_Return);
+        if (!meter->running())
+            return -1;
+        if (!QTest::qWaitFor([&] { return meter->frame() >= b.weight; }, 15000))
+            return -1;
+        QTest::keyClick(&g, Qt::Key_Return);
+        return meter->frame();
+    }
+
+    // The same delivery on a copy of the match, without the window.
+    static void mirrorBowl(MatchState& m, Random& rng, int weight, int farX)
+    {
+        const auto d = deliveryValues(weight, farX, lineNearX(m.Rink));
+        QVERIFY(d.has_value());
+        BowlRun run(m, *d, rng);
+        run.runToEnd();
+        measureShots(m);
+        afterBowl(m, rng);
+    }
+
+    static void compareBowls(const Green& g, const MatchState& m)
+    {
+        for (int b = 0; b < kBowls; ++b) {
+            const Piece& want = m.bowls[b];
+            QCOMPARE(g.state().bowls[b], want);
+            const QLabel* label = g.bowls[b];
+            QCOMPARE(label->isVisible(), want.visible);
+            if (want.visible)
+                QCOMPARE(label->pos(), QPoint(px(want.left), px(want.top)));
+        }
+    }
+
+private slots:
+    void init() { SetUp(); }
+    void cleanup() { MessageBox::setAnswerer({}); }
+
+    void layoutShowsOnlyTheMatchRink()
+    {
+        Green g;
+        g.show();
+        g.setSettings(2, 1, 7, 4, 6);
+        g.prepareMatch(3, jackHome(3), 2, 2000, 1, 2);
+        QCOMPARE(g.state().Shotz, 2);
+        g.activateMatch();
+        QCOMPARE(g.state().Shotz, 1);
+        for (int k = 0; k < 4; ++k) {
+            const bool mine = k == 2;
+            QCOMPARE(g.Jack[k]->isVisible(), mine);
+            QCOMPARE(g.Mat[k]->isVisible(), mine);
+            QCOMPARE(g.Power[k]->isVisible(), mine);
+            QCOMPARE(g.Textabcd[k]->isVisible(), mine);
+            QCOMPARE(g.Line[k].Visible, mine);
+            for (int side = 0; side < 2; ++side) {
+                QCOMPARE(g.Text[2 * k + side]->isVisible(), mine);
+                QCOMPARE(g.Char[2 * k + side]->isVisible(), mine);
+                QCOMPARE(g.Who[2 * k + side]->isVisible(), mine);
+            }
+        }
+        QCOMPARE(g.Text[4]->text(), QStringLiteral("     0|00"));
+        QCOMPARE(g.Textabcd[2]->text(), QStringLiteral("00"));
+        QCOMPARE(g.Jack[2]->pos(), QPoint(px(5865), px(2000)));
+        QCOMPARE(g.Mat[2]->geometry(), QRect(px(5820), px(6540), px(135), px(195)));
+        QCOMPARE(g.Power[2]->geometry(), QRect(px(5130), px(5500), 102, 10));
+        QCOMPARE(g.Text[5]->geometry(), QRect(px(6210), px(6200), px(810), px(330)));
+        QCOMPARE(g.Who[5]->geometry(), QRect(px(6680), px(6040), px(345), px(165)));
+        const int lefts[] = {5655, 5505, 5355, 5205, 6045, 6195, 6345, 6495};
+        for (int b = 0; b < kBowls; ++b) {
+            QVERIFY(g.bowls[b]->isVisible());
+            QCOMPARE(g.bowls[b]->pos(), QPoint(px(lefts[b]), px(kWaitingTop)));
+        }
+        QCOMPARE(g.Text[0]->focusPolicy(), Qt::NoFocus);
+        QCOMPARE(g.Textabcd[0]->focusPolicy(), Qt::NoFocus);
+
+        g.clearGreen();
+        for (QWidget* w : g.findChildren<QWidget*>())
+            QVERIFY2(!w->isVisible(), qPrintable(w->objectName()));
+    }
+
+    void aimKeysShowTheBowlDueAndTheAimText()
+    {
+        Green g;
+        g.show();
+        startTwoPersonMatch(g, 7, 1);
+        QLabel* due = g.bowls[bowl1a];
+        for (int i = 0; i < 5; ++i)
+            QTest::keyClick(&g, Qt::Key_Left);
+        QCOMPARE(g.Textabcd[1]->text(), QStringLiteral("05"));
+        QCOMPARE(g.Line[1].X1, lineNearX(2) - 75);
+        QCOMPARE(due->pos(), QPoint(px(g.state().MatLeft), px(g.state().MatTop)));
+        QCOMPARE(g.state().bowl(bowl1a).sprite, std::string("REDL1"));
+        for (int i = 0; i < 5; ++i)
+            QTest::keyClick(&g, Qt::Key_Right);
+        QCOMPARE(g.Textabcd[1]->text(), QStringLiteral("00"));
+        QCOMPARE(due->pos(), QPoint(px(waitingLeft(bowl1a, jackHome(2))), px(kWaitingTop)));
+        // Straight: Return does not start the meter.
+        QTest::keyClick(&g, Qt::Key_Return);
+        QVERIFY(!g.Power[1]->running());
+        QTest::keyClick(&g, Qt::Key_Right);
+        QCOMPARE(g.state().bowl(bowl1a).sprite, std::string("REDR1"));
+        // A press on the meter acts as Return.
+        emit g.Power[1]->pressed();
+        QVERIFY(g.Power[1]->running());
+        QCOMPARE(g.state().Pass, 1);
+    }
+
+    void twoPeoplePlayAWholeEndByKeys()
+    {
+        Green g;
+        g.show();
+        startTwoPersonMatch(g, 7, 42);
+        QCOMPARE(g.Power[1]->frameCount(), 51);
+        shot(g, QStringLiteral("end-before"));
+
+        MatchState mirror = g.state();
+        Random mirrorRng(42);
+        QSignalSpy running(&g, &Green::runningChanged);
+
+        const Bowl plan[8] = {{-14, 29}, {14, 29}, {-13, 28}, {15, 30},
+                              {-14, 30}, {14, 28}, {-12, 29}, {13, 29}};
+        for (int slot = 1; slot <= 8; ++slot) {
+            QCOMPARE(g.state().Bowl, slot);
+            const int farX = lineNearX(2) + plan[slot - 1].arrows * 15;
+            const int weight = bowlByKeys(g, plan[slot - 1]);
+            QVERIFY2(weight >= plan[slot - 1].weight, "the meter did not run");
+            QCOMPARE(g.Power[1]->frame(), weight);
+            if (slot == 8) {
+                // The eighth bowl settles for 1.5 s; keys are refused meanwhile.
+                QTRY_VERIFY_WITH_TIMEOUT(!g.running(), 5000);
+                QVERIFY(g.Timer2.isActive());
+                const MatchState settling = g.state();
+                QTest::keyClick(&g, Qt::Key_Left);
+                QTest::keyClick(&g, Qt::Key_Return);
+                QCOMPARE(g.state().bowls, settling.bowls);
+                QCOMPARE(g.state().Ang4, settling.Ang4);
+                QVERIFY(!g.Power[1]->running());
+                QVERIFY(boxes_.empty());
+                QTRY_VERIFY_WITH_TIMEOUT(!g.Timer2.isActive(), 5000);
+            }
+            QTRY_COMPARE_WITH_TIMEOUT(g.state().Busy, 0, 5000);
+
+            const int shotsBefore1 = mirror.Total1;
+            const int shotsBefore2 = mirror.Total2;
+            mirrorBowl(mirror, mirrorRng, weight, farX);
+            if (slot < 8) {
+                compareBowls(g, mirror);
+                QCOMPARE(g.state().Shot1, mirror.Shot1);
+                QCOMPARE(g.state().Shot2, mirror.Shot2);
+                QCOMPARE(g.Text[2]->text(), QString::fromStdString(scoreText(mirror.Shot1, 0)));
+                QCOMPARE(g.Text[3]->text(), QString::fromStdString(scoreText(mirror.Shot2, 0)));
+            } else {
+                QVERIFY(mirror.Total1 + mirror.Total2 > shotsBefore1 + shotsBefore2);
+            }
+            if (slot == 4)
+                shot(g, QStringLiteral("end-middle"));
+        }
+        QCOMPARE(running.count(), 16);
+
+        // One box: the end is over, and its shots went to the totals.
+        QCOMPARE(int(boxes_.size()), 1);
+        QCOMPARE(boxes_[0].title, QStringLiteral("  End Completed..."));
+        QCOMPARE(boxes_[0].text, QStringLiteral("This end has now been completed!!"));
+        const MatchState& s = g.state();
+        QCOMPARE(s.Total1, mirror.Total1);
+        QCOMPARE(s.Total2, mirror.Total2);
+        QVERIFY((s.Total1 > 0) != (s.Total2 > 0));
+        QCOMPARE(s.First, s.Total1 > 0 ? 1 : 2);
+        QCOMPARE(s.Bowl, 1);
+        QCOMPARE(g.Text[2]->text(), QString::fromStdString(scoreText(0, s.Total1)));
+        QCOMPARE(g.Text[3]->text(), QString::fromStdString(scoreText(0, s.Total2)));
+        compareBowls(g, mirror);
+        QCOMPARE(s.jack.top, mirror.Jackz);
+        QVERIFY(s.Jackz >= 1320 && s.Jackz <= 3899);
+        QCOMPARE(g.Power[1]->frame(), 0);
+        QVERIFY(g.Line[1].Visible);
+        shot(g, QStringLiteral("end-after"));
+
+        // The winner of the end opens the next one: their bowl comes to the mat.
+        QTest::keyClick(&g, Qt::Key_Left);
+        const BowlBox opener = s.First == 1 ? bowl1a : bowl2a;
+        QCOMPARE(g.bowls[opener]->pos(), QPoint(px(s.MatLeft), px(s.MatTop)));
+    }
+
+    void oneShotToWinCompletesTheGame()
+    {
+        Green g;
+        g.show();
+        startTwoPersonMatch(g, 1, 5);
+        QSignalSpy completed(&g, &Green::gameCompleted);
+        // One bowl to the jack, the rest short.
+        const Bowl plan[8] = {{-14, 29}, {14, 2}, {-13, 3}, {15, 2}, {-14, 3}, {14, 2}, {-12, 2}, {13, 3}};
+        for (const Bowl& b : plan) {
+            QVERIFY(bowlByKeys(g, b) > 0);
+            QTRY_COMPARE_WITH_TIMEOUT(g.state().Busy, 0, 5000);
+        }
+        QCOMPARE(completed.count(), 1);
+        QCOMPARE(int(boxes_.size()), 2);
+        QCOMPARE(boxes_[0].title, QStringLiteral("  End Completed..."));
+        QCOMPARE(boxes_[1].title, QStringLiteral("  Game Completed..."));
+        QCOMPARE(boxes_[1].text, QStringLiteral("This game has now been completed!!"));
+        QCOMPARE(g.state().Total1, 1);
+        QCOMPARE(g.state().Total2, 0);
+        // The green stays as the game left it: the bowl near the jack still lies there.
+        QVERIFY(g.state().bowl(bowl1a).top < 5500);
+        QVERIFY(!g.Timer1.isActive());
+    }
+
+    void realPaceRunsFromTheTimer()
+    {
+        Green g;
+        g.show();
+        startTwoPersonMatch(g, 7, 3);
+        g.setRunPace(1);
+        QTest::keyClick(&g, Qt::Key_Left);
+        QTest::keyClick(&g, Qt::Key_Left);
+        QTest::keyClick(&g, Qt::Key_Return);
+        QVERIFY(QTest::qWaitFor([&] { return g.Power[1]->frame() >= 29; }, 10000));
+        QTest::keyClick(&g, Qt::Key_Return);
+        // The press only starts the run; the steps come from the timer.
+        QVERIFY(g.running());
+        QCOMPARE(g.state().Pass, 10);
+        QVERIFY(!g.Line[1].Visible);
+        QTest::qWait(2500);
+        shot(g, QStringLiteral("run-during"));
+        QTRY_VERIFY_WITH_TIMEOUT(!g.running(), 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(g.state().Busy, 0, 5000);
+        QCOMPARE(g.state().Bowl, 2);
+        shot(g, QStringLiteral("run-after"));
+    }
+};
+
+QTEST_MAIN(GreenWindowTest)
+#include "green_window_test.moc"

@@ -1,0 +1,99 @@
+#include <QImage>
+#include <QPixmap>
+#include <QSignalSpy>
+#include <QtTest>
+
+#include "platform/AnimatedPicture.h"
+#include "platform/MessageBox.h"
+#include "platform/SoundPlayer.h"
+#include "platform/TransparentImage.h"
+
+using namespace kestamo;
+
+class PlatformTest : public QObject {
+    Q_OBJECT
+private slots:
+    void meterFramesAreSetAndClamped()
+    {
+        AnimatedPicture meter;
+        meter.setAnimation(QStringLiteral("POWER"));
+        QCOMPARE(meter.frameCount(), 51);
+        QCOMPARE(meter.size(), QSize(102, 10));
+        meter.setFrame(7);
+        QCOMPARE(meter.frame(), 7);
+        meter.setFrame(99);
+        QCOMPARE(meter.frame(), 50);
+        meter.setFrame(-3);
+        QCOMPARE(meter.frame(), 0);
+    }
+
+    void runningWrapsFromLastFrameToFirstAndStopHolds()
+    {
+        AnimatedPicture meter;
+        meter.setAnimation(QStringLiteral("POWER"));
+        meter.setFrame(49);
+        meter.setRunning(true);
+        QVERIFY(meter.running());
+        // After 50 the count goes on from 0.
+        QTRY_VERIFY_WITH_TIMEOUT(meter.frame() < 49, 3000);
+        meter.setRunning(false);
+        QVERIFY(!meter.running());
+        const int held = meter.frame();
+        QTest::qWait(250);
+        QCOMPARE(meter.frame(), held);
+    }
+
+    void pressRaisesTheSignal()
+    {
+        AnimatedPicture meter;
+        meter.setAnimation(QStringLiteral("POWER"));
+        meter.show();
+        QSignalSpy spy(&meter, &AnimatedPicture::pressed);
+        QTest::mouseClick(&meter, Qt::LeftButton);
+        QCOMPARE(spy.count(), 1);
+    }
+
+    void animationValueCopiesToAnotherInstance()
+    {
+        AnimatedPicture templ, figure;
+        templ.setAnimation(QStringLiteral("AniGIF3"));
+        QVERIFY(templ.frameCount() > 1);
+        figure.setAnimation(templ.animation());
+        QCOMPARE(figure.animation(), QStringLiteral("AniGIF3"));
+        QCOMPARE(figure.frameCount(), templ.frameCount());
+    }
+
+    void scriptedAnswererReplacesTheBox()
+    {
+        QStringList seen;
+        MessageBox::setAnswerer([&](const QString& title, const QString& text, BoxButtons b) {
+            seen << title << text;
+            return b == BoxButtons::OkCancel ? BoxAnswer::Cancel : BoxAnswer::Ok;
+        });
+        QCOMPARE(MessageBox::show(nullptr, QStringLiteral("T"), QStringLiteral("x"), BoxButtons::OkCancel),
+                 BoxAnswer::Cancel);
+        QCOMPARE(MessageBox::show(nullptr, QStringLiteral("U"), QStringLiteral("y")), BoxAnswer::Ok);
+        QCOMPARE(seen, (QStringList{"T", "x", "U", "y"}));
+        MessageBox::setAnswerer({});
+    }
+
+    void whiteBecomesSeeThrough()
+    {
+        QImage img(2, 1, QImage::Format_RGB32);
+        img.setPixel(0, 0, qRgb(255, 255, 255));
+        img.setPixel(1, 0, qRgb(200, 10, 10));
+        const QImage out = whiteSeeThrough(QPixmap::fromImage(img)).toImage().convertToFormat(QImage::Format_ARGB32);
+        QCOMPARE(qAlpha(out.pixel(0, 0)), 0);
+        QCOMPARE(qAlpha(out.pixel(1, 0)), 255);
+    }
+
+    void silentPlayerReturnsAtOnce()
+    {
+        SoundPlayer player(true);
+        QVERIFY(!player.play(101));
+        QVERIFY(!player.play(102));
+    }
+};
+
+QTEST_MAIN(PlatformTest)
+#include "platform_window_test.moc"

@@ -1,0 +1,183 @@
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "green/Green.h"
+#include "platform/MessageBox.h"
+#include "screens/Form7.h"
+#include "season/Form4.h"
+#include "startup/AppData.h"
+#include "startup/Form1.h"
+#include "startup/Windows.h"
+#include "store/Career.h"
+#include "store/Settings.h"
+
+using namespace kestamo;
+using Lines = std::vector<std::string>;
+
+// Starts the main window on a data folder, answering every box and closing
+// every modal window that opens, and records what was shown.
+class ShellTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        tmp = std::make_unique<QTemporaryDir>();
+        setDataFolder(tmp->path().toStdString() + "/");
+        boxes.clear();
+        views.clear();
+        MessageBox::setAnswerer([this](const QString& title, const QString& text, BoxButtons) {
+            boxes << title + "|" + text;
+            return BoxAnswer::Ok;
+        });
+        // A modal hint screen is recorded and then closed the player's way.
+        connect(&closer, &QTimer::timeout, this, [this] {
+            if (auto* f7 = qobject_cast<Form7*>(QApplication::activeModalWidget())) {
+                views << f7->View;
+                f7->close();
+            }
+        });
+        closer.start(20);
+    }
+
+    void cleanup()
+    {
+        closer.stop();
+        closer.disconnect();
+        delete form1;
+        form1 = nullptr;
+        windows() = Windows{};
+        MessageBox::setAnswerer({});
+    }
+
+    void firstStartCreatesTheDefaultsAndOpensNoHint()
+    {
+        start();
+        store::DataStore& ds = dataStore();
+        QVERIFY(ds.exists(store::kDataFolder));
+        QVERIFY(ds.read(store::kFlag) == Lines{"No"});
+        QVERIFY(ds.read(store::kSettings) == store::defaultSettingsLines(1));
+        QVERIFY(ds.read(store::kHints) == (Lines{"1", "2", "3", "4", "End"}));
+        QCOMPARE(form1->checkedScene(), 1);
+        QVERIFY(views.isEmpty());
+        QVERIFY(boxes.isEmpty());
+    }
+
+    void laterStartsAfterACleanExit()
+    {
+        start();
+        restartAfter(true);
+        QVERIFY(dataStore().read(store::kFlag) == Lines{"No"});
+        QVERIFY(boxes.isEmpty());
+        QCOMPARE(views, QList<int>{1});  // hint 1 at every later start
+    }
+
+    void improperExitCancelsTheSeasonOnce()
+    {
+        struct Case {
+            const char* what;
+            bool seasonRecord;
+        };
+        for (const Case c : {Case{"with a season record", true}, Case{"without one", false}}) {
+            cleanup();
+            init();
+            start();
+            if (c.seasonRecord)
+                dataStore().rewrite(store::kSeason, {"2031", "Runner-Up", "A3", "Champion", "Me", "F"});
+            restartAfter(false);
+            if (c.seasonRecord) {
+                QCOMPARE(boxes.size(), 1);
+                QVERIFY(boxes[0].startsWith("Season Lost|The improper shutting down of Kestamo\n"
+                                            "on it's last run has resulted in the loss of\n"
+                                            "all previous Season Data!\n\n"
+                                            "Proceed with Career, and New Season!"));
+                QCOMPARE(windows().form4->Teama, 100);
+                QVERIFY(dataStore().read(store::kHistory) ==
+                        (Lines{"2031", "Runner-Up", "A3", "Champion", "Me", "Season Cancel", "F", "End"}));
+                QVERIFY(dataStore().read(store::kSeason) == (Lines{"2031", "F"}));
+            } else {
+                QVERIFY2(boxes.isEmpty(), c.what);
+                QVERIFY(!dataStore().exists(store::kHistory));
+            }
+            QVERIFY(dataStore().read(store::kFlag) == Lines{"No"});
+        }
+    }
+
+    void sceneIsSavedAndRestored()
+    {
+        start();
+        const Lines before = dataStore().read(store::kSettings);
+        form1->mnuScene[2]->trigger();
+        QCOMPARE(form1->checkedScene(), 3);
+        const Lines after = dataStore().read(store::kSettings);
+        Lines expected{"False", "False", "True", "False", "False", "False"};
+        expected.insert(expected.end(), before.begin() + 6, before.end());
+        QVERIFY(after == expected);
+        restartAfter(true);
+        QCOMPARE(form1->checkedScene(), 3);
+        QVERIFY(form1->mnuScene[2]->isChecked());
+        QVERIFY(!form1->mnuScene[0]->isChecked());
+    }
+
+    void turnOnShowsTheGreenHintDuringAMatch()
+    {
+        start();
+        dataStore().rewrite(store::kHints, {"End"});  // stands for hints switched off
+        windows().form4->Into = 2;
+        form1->mnuHelpTurnOn->trigger();
+        windows().form4->Into = 1;
+        form1->mnuHelpTurnOn->trigger();
+        QCOMPARE(views, (QList<int>{4, 1}));
+        QVERIFY(dataStore().read(store::kHints) == (Lines{"1", "2", "3", "4", "End"}));
+    }
+
+    void helpViewSaysWhereItLookedAndMenusCloseIt()
+    {
+        start();
+        form1->mnuHelpContents->trigger();
+        QVERIFY(form1->helpViewOpen());
+        if (!QFile::exists(Form1::helpDocumentPath()))
+            QVERIFY(form1->Text9->toPlainText().contains(Form1::helpDocumentPath()));
+        QCOMPARE(form1->Text9->geometry(), QRect(6, 68, 616, 358));
+        form1->mnuScene[1]->trigger();
+        QVERIFY(!form1->helpViewOpen());
+    }
+
+    void closeRequestGoesThroughTheQuitProcedure()
+    {
+        start();
+        QCloseEvent ev;
+        QApplication::sendEvent(form1, &ev);
+        QVERIFY(!ev.isAccepted());
+        QVERIFY(form1->isVisible());
+        QTRY_VERIFY(dataStore().read(store::kFlag) == Lines{"Yes"});
+    }
+
+private:
+    void start()
+    {
+        form1 = new Form1();
+        form1->load();
+    }
+    void restartAfter(bool cleanExit)
+    {
+        if (cleanExit)
+            store::flagAtExit(dataStore());
+        delete form1;
+        windows() = Windows{};
+        start();
+    }
+
+    std::unique_ptr<QTemporaryDir> tmp;
+    Form1* form1 = nullptr;
+    QTimer closer;
+    QStringList boxes;
+    QList<int> views;
+};
+
+QTEST_MAIN(ShellTest)
+#include "shell_window_test.moc"

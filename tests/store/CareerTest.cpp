@@ -1,0 +1,320 @@
+#include <gtest/gtest.h>
+
+#include "StoreFixture.h"
+#include "store/Career.h"
+
+namespace kestamo::store::testing {
+namespace {
+
+using CareerFilesTest = StoreTest;
+
+TEST_F(CareerFilesTest, FlagAtStartTellsHowTheLastRunEnded) {
+    struct Case {
+        const char* name;
+        std::optional<Lines> before;
+        FlagAtStart result;
+        Lines after;
+    };
+    const Case cases[] = {
+        {"first start", std::nullopt, FlagAtStart::Created, {"No"}},
+        {"clean exit", Lines{"Yes"}, FlagAtStart::WasYes, {"No"}},
+        {"run did not end through quit", Lines{"No"}, FlagAtStart::WasNo, {"No"}},
+        {"anything else is left alone", Lines{"Maybe", "Yes"}, FlagAtStart::Other, {"Maybe", "Yes"}},
+        {"empty file is left alone", Lines{}, FlagAtStart::Other, {}},
+    };
+    for (const auto& c : cases) {
+        store().remove(kFlag);
+        if (c.before) put(kFlag, *c.before);
+        EXPECT_EQ(flagAtStart(store()), c.result) << c.name;
+        EXPECT_EQ(lines(kFlag), c.after) << c.name;
+        expectAtRest();
+    }
+}
+
+TEST_F(CareerFilesTest, FlagAtExitRecordsYes) {
+    flagAtStart(store());
+    flagAtExit(store());
+    EXPECT_EQ(lines(kFlag), Lines{"Yes"});
+    EXPECT_EQ(flagAtStart(store()), FlagAtStart::WasYes);
+    expectAtRest();
+}
+
+SeasonPosition fourPlayerLevel() {
+    SeasonPosition p;
+    p.game = 28;
+    p.labels = {"Me", "", "GP", "", "ST", "", "NT", ""};
+    p.teams = {8, 9, 10, 11, 12, 10, 11, 12};
+    p.tokens = {8, 21, 22, 23, 24, 25, 26, 27};
+    for (int i = 0; i < 15; ++i) p.bracket[i] = i < 6 ? i + 1 : 86 + i;
+    return p;
+}
+
+TEST_F(CareerFilesTest, PositionRoundTripsWithEmptyLabelLines) {
+    const SeasonPosition saved = fourPlayerLevel();
+    ASSERT_TRUE(positionSave(store(), saved));
+    const Lines file = lines(kPosition);
+    ASSERT_EQ(file.size(), 40u);
+    EXPECT_EQ(file[0], "28");
+    for (int line : {3, 5, 7, 9}) EXPECT_EQ(file[line - 1], "") << "line " << line;
+    EXPECT_EQ(file[1], "Me");
+    EXPECT_EQ(file[9], "8");
+    EXPECT_EQ(file[39], "100");
+    expectAtRest();
+
+    const PositionLoad loaded = positionLoad(store());
+    ASSERT_TRUE(loaded.position) << loaded.error;
+    EXPECT_EQ(loaded.position->game, saved.game);
+    EXPECT_EQ(loaded.position->labels, saved.labels);
+    EXPECT_EQ(loaded.position->teams, saved.teams);
+    EXPECT_EQ(loaded.position->tokens, saved.tokens);
+    EXPECT_EQ(loaded.position->bracket, saved.bracket);
+    EXPECT_TRUE(store().exists(kPosition)) << "a load leaves the file";
+    expectAtRest();
+}
+
+TEST_F(CareerFilesTest, QuitAndSaveRightAfterALoadKeepsTheLoadedPosition) {
+    ASSERT_TRUE(positionSave(store(), fourPlayerLevel()));
+    const std::string before = raw(kPosition);
+    ASSERT_TRUE(positionLoad(store()).position);
+    SeasonPosition other = fourPlayerLevel();
+    other.game = 3;
+    EXPECT_FALSE(positionSave(store(), other));
+    EXPECT_EQ(raw(kPosition), before);
+
+    positionSpend(store());
+    EXPECT_FALSE(store().exists(kPosition));
+    EXPECT_NO_THROW(positionSpend(store()));
+    EXPECT_TRUE(positionSave(store(), other));
+}
+
+TEST_F(CareerFilesTest, DamagedPositionIsRefusedWholeAndLeftOnDisk) {
+    ASSERT_TRUE(positionSave(store(), fourPlayerLevel()));
+    const Lines good = lines(kPosition);
+    struct Case {
+        const char* name;
+        Lines file;
+        std::string inError;
+    };
+    const auto with = [&good](int line, const std::string& text) {
+        Lines l = good;
+        l[line - 1] = text;
+        return l;
+    };
+    const Case cases[] = {
+        {"39 lines", Lines(good.begin(), good.end() - 1), "39 of its 40"},
+        {"empty file", {}, "0 of its 40"},
+        {"a word as the game", with(1, "End"), "line 1"},
+        {"a word as a skill code", with(12, "GP"), "line 12"},
+        {"an empty token line", with(20, ""), "line 20"},
+        {"a word as the last bracket token", with(40, "F"), "line 40"},
+        {"beyond a 16-bit number", with(30, "40000"), "line 30"},
+    };
+    for (const auto& c : cases) {
+        put(kPosition, c.file);
+        const std::string before = raw(kPosition);
+        const PositionLoad loaded = positionLoad(store());
+        EXPECT_FALSE(loaded.position) << c.name;
+        EXPECT_NE(loaded.error.find(c.inError), std::string::npos) << c.name << ": " << loaded.error;
+        EXPECT_EQ(raw(kPosition), before) << c.name;
+    }
+    store().remove(kPosition);
+    EXPECT_FALSE(positionLoad(store()).error.empty()) << "missing file";
+
+    Lines numbersAsLabels = with(2, "12");
+    numbersAsLabels.push_back("line 41 is ignored");
+    put(kPosition, numbersAsLabels);
+    const PositionLoad loaded = positionLoad(store());
+    ASSERT_TRUE(loaded.position) << loaded.error;
+    EXPECT_EQ(loaded.position->labels[0], "12");
+}
+
+// The year a new career starts in; fixed so the expectations are exact.
+constexpr int kYear = 2024;
+
+TEST_F(CareerFilesTest, FirstSeasonAndItsClubFinal) {
+    seasonStart(store(), kYear);
+    EXPECT_EQ(lines(kSeason), (Lines{"2024", "F"}));
+    titleRecord(store(), {"Runner-Up", "A3", "Champion", "Me"});
+    EXPECT_EQ(lines(kSeason), (Lines{"2024", "Runner-Up", "A3", "Champion", "Me", "F"}));
+    titleRecord(store(), {"Champion", "Me"});
+    EXPECT_EQ(lines(kSeason), (Lines{"2024", "Runner-Up", "A3", "Champion", "Me", "Champion", "Me", "F"}));
+    expectAtRest();
+}
+
+TEST_F(CareerFilesTest, TitleRecordGoesBeforeTheRecordsF) {
+    struct Case {
+        const char* name;
+        Lines record;
+        Lines after;
+    };
+    const Case cases[] = {
+        {"record without F keeps every line", {"2024", "Champion", "Me"}, {"2024", "Champion", "Me", "Runner-Up", "Me", "F"}},
+        {"lines after F are dropped", {"2024", "F", "junk"}, {"2024", "Runner-Up", "Me", "F"}},
+    };
+    for (const auto& c : cases) {
+        put(kSeason, c.record);
+        titleRecord(store(), {"Runner-Up", "Me"});
+        EXPECT_EQ(lines(kSeason), c.after) << c.name;
+    }
+}
+
+TEST_F(CareerFilesTest, SecondSeasonAfterSeasonOver) {
+    const Lines first{"2024", "Runner-Up", "A3", "Champion", "Me", "Runner-Up", "Me", "F"};
+    put(kSeason, first);
+    seasonArchive(store());
+    EXPECT_EQ(lines(kSeason), first) << "the archive leaves the season record";
+    Lines history = first;
+    history.push_back("End");
+    EXPECT_EQ(lines(kHistory), history);
+
+    seasonStart(store(), 2031);
+    EXPECT_EQ(lines(kSeason), (Lines{"2025", "F"})) << "the next year, not the clock's";
+    titleRecord(store(), {"Runner-Up", "AS", "Champion", "BS"});
+    seasonArchive(store());
+    history.pop_back();
+    for (const char* l : {"2025", "Runner-Up", "AS", "Champion", "BS", "F", "End"}) history.push_back(l);
+    EXPECT_EQ(lines(kHistory), history);
+    expectAtRest();
+}
+
+TEST_F(CareerFilesTest, SeasonStartYear) {
+    struct Case {
+        const char* name;
+        std::optional<Lines> record;
+        std::optional<int> clock;
+        Lines after;
+    };
+    const Case cases[] = {
+        {"new career", std::nullopt, kYear, {"2024", "F"}},
+        {"new career, no clock", std::nullopt, std::nullopt, {"2000", "F"}},
+        {"titles of an unarchived season dropped", Lines{"2030", "Champion", "Me", "F"}, kYear, {"2031", "F"}},
+        {"year not a number: current year", Lines{"Champion", "Me", "F"}, kYear, {"2024", "F"}},
+        {"year not a number, no clock", Lines{"twenty", "F"}, std::nullopt, {"2000", "F"}},
+        {"empty record", Lines{}, kYear, {"2024", "F"}},
+        {"record without F", Lines{"2030", "Champion"}, kYear, {"2031", "F"}},
+    };
+    for (const auto& c : cases) {
+        store().remove(kSeason);
+        if (c.record) put(kSeason, *c.record);
+        seasonStart(store(), c.clock);
+        EXPECT_EQ(lines(kSeason), c.after) << c.name;
+        expectAtRest();
+    }
+}
+
+TEST_F(CareerFilesTest, SeasonCancellation) {
+    struct Case {
+        const char* name;
+        Lines record;
+        std::optional<Lines> history;
+        Lines historyAfter;
+        Lines recordAfter;
+    };
+    const Case cases[] = {
+        {"before the Club final", {"2024", "F"}, Lines{"End"}, {"2024", "Season Cancel", "F", "End"}, {"2024", "F"}},
+        {"without a history file",
+         {"2024", "Runner-Up", "B2", "Champion", "Me", "F"},
+         std::nullopt,
+         {"2024", "Runner-Up", "B2", "Champion", "Me", "Season Cancel", "F", "End"},
+         {"2024", "F"}},
+        {"after earlier seasons",
+         {"2025", "F"},
+         Lines{"2024", "Season Cancel", "F", "End"},
+         {"2024", "Season Cancel", "F", "2025", "Season Cancel", "F", "End"},
+         {"2025", "F"}},
+        {"history lines after End are lost",
+         {"2025", "F"},
+         Lines{"2024", "F", "End", "stray", "End"},
+         {"2024", "F", "2025", "Season Cancel", "F", "End"},
+         {"2025", "F"}},
+        {"history without End keeps every line",
+         {"2025", "F"},
+         Lines{"2024", "Champion", "Me"},
+         {"2024", "Champion", "Me", "2025", "Season Cancel", "F", "End"},
+         {"2025", "F"}},
+        {"record without F keeps every line",
+         {"2025", "Runner-Up", "AS"},
+         Lines{"End"},
+         {"2025", "Runner-Up", "AS", "Season Cancel", "F", "End"},
+         {"2025", "F"}},
+        {"lines after the record's F are not copied",
+         {"2025", "F", "Champion", "Me"},
+         Lines{"End"},
+         {"2025", "Season Cancel", "F", "End"},
+         {"2025", "F"}},
+    };
+    for (const auto& c : cases) {
+        store().remove(kHistory);
+        if (c.history) put(kHistory, *c.history);
+        put(kSeason, c.record);
+        seasonCancel(store());
+        EXPECT_EQ(lines(kHistory), c.historyAfter) << c.name;
+        EXPECT_EQ(lines(kSeason), c.recordAfter) << c.name;
+        expectAtRest();
+    }
+}
+
+TEST_F(CareerFilesTest, SeasonArchiveMendsDamagedFiles) {
+    struct Case {
+        const char* name;
+        Lines record;
+        std::optional<Lines> history;
+        Lines historyAfter;
+    };
+    const Case cases[] = {
+        {"history lines after End are lost", {"2025", "F"}, Lines{"2024", "F", "End", "x"}, {"2024", "F", "2025", "F", "End"}},
+        {"history without End keeps every line", {"2025", "F"}, Lines{"2024", "Champion"}, {"2024", "Champion", "2025", "F", "End"}},
+        {"record without F keeps every line", {"2025", "Champion", "Me"}, std::nullopt, {"2025", "Champion", "Me", "F", "End"}},
+        {"lines after the record's F are not copied", {"2025", "F", "junk"}, Lines{"End"}, {"2025", "F", "End"}},
+    };
+    for (const auto& c : cases) {
+        store().remove(kHistory);
+        if (c.history) put(kHistory, *c.history);
+        put(kSeason, c.record);
+        seasonArchive(store());
+        EXPECT_EQ(lines(kHistory), c.historyAfter) << c.name;
+        EXPECT_EQ(lines(kSeason), c.record) << c.name << ": the archive leaves the record";
+        expectAtRest();
+    }
+}
+
+TEST_F(CareerFilesTest, WithoutASeasonRecordNothingIsWritten) {
+    put(kHistory, {"2024", "F", "End"});
+    for (auto op : {seasonArchive, seasonCancel}) op(store());
+    titleRecord(store(), {"Champion", "Me"});
+    EXPECT_EQ(lines(kHistory), (Lines{"2024", "F", "End"}));
+    EXPECT_FALSE(store().exists(kSeason));
+}
+
+TEST_F(CareerFilesTest, CareerEraseRemovesTheCareerFilesOnly) {
+    for (const char* rel : {kFlag, kPosition, kSeason, kHistory, kSettings, kHints}) put(rel, {"x"});
+    careerErase(store());
+    for (const char* rel : {kPosition, kSeason, kHistory}) EXPECT_FALSE(store().exists(rel)) << rel;
+    for (const char* rel : {kFlag, kSettings, kHints}) EXPECT_TRUE(store().exists(rel)) << rel;
+    EXPECT_NO_THROW(careerErase(store()));
+}
+
+TEST_F(CareerFilesTest, HistoryReaderStopsAtTheFirstEnd) {
+    struct Case {
+        const char* name;
+        std::optional<Lines> file;
+        Lines read;
+    };
+    const Case cases[] = {
+        {"no history file", std::nullopt, {}},
+        {"only End", Lines{"End"}, {"End"}},
+        {"two seasons", Lines{"2024", "F", "2025", "Season Cancel", "F", "End"},
+         {"2024", "F", "2025", "Season Cancel", "F", "End"}},
+        {"lines after End", Lines{"2024", "F", "End", "2025", "F", "End"}, {"2024", "F", "End"}},
+        {"no End", Lines{"2024", "F"}, {"2024", "F", "End"}},
+        {"empty file", Lines{}, {"End"}},
+    };
+    for (const auto& c : cases) {
+        store().remove(kHistory);
+        if (c.file) put(kHistory, *c.file);
+        EXPECT_EQ(readHistory(store()), c.read) << c.name;
+    }
+}
+
+}  // namespace
+}  // namespace kestamo::store::testing

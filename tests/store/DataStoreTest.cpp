@@ -1,0 +1,175 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "StoreFixture.h"
+
+namespace kestamo::store::testing {
+namespace {
+
+using DataStoreTest = StoreTest;
+
+TEST_F(DataStoreTest, ReadAcceptsCrLfAndLfAndAnUnterminatedLastLine) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        Lines expected;
+    };
+    const Case cases[] = {
+        {"crlf", "1\r\n2\r\nEnd\r\n", {"1", "2", "End"}},
+        {"lf", "1\n2\nEnd\n", {"1", "2", "End"}},
+        {"mixed", "1\r\n2\nEnd\r\n", {"1", "2", "End"}},
+        {"no final terminator", "1\r\nEnd", {"1", "End"}},
+        {"empty file", "", {}},
+        {"one empty line", "\r\n", {""}},
+        {"empty lines kept", "a\r\n\r\n\r\nb\r\n", {"a", "", "", "b"}},
+        {"lone CR stays inside the line", "a\rb\r\n", {"a\rb"}},
+        {"single-byte text", "Caf\xe9\r\n", {"Caf\xe9"}},
+    };
+    for (const auto& c : cases) {
+        putRaw(kHints, c.bytes);
+        store().unlock(kHints);
+        EXPECT_EQ(lines(kHints), c.expected) << c.name;
+        EXPECT_EQ(mode(kHints), 0444u) << c.name << ": a read leaves the file locked";
+    }
+}
+
+TEST_F(DataStoreTest, WritesEndEveryLineWithCrLf) {
+    store().rewrite(kFlag, {"Yes"});
+    EXPECT_EQ(raw(kFlag), "Yes\r\n");
+    store().replaceFresh(kSettings, {"True", "", "1"});
+    EXPECT_EQ(raw(kSettings), "True\r\n\r\n1\r\n");
+    store().replaceCopyThrough(kSettings, [](const Lines& old) {
+        Lines out = old;
+        out.push_back("End");
+        return out;
+    });
+    EXPECT_EQ(raw(kSettings), "True\r\n\r\n1\r\nEnd\r\n");
+}
+
+TEST_F(DataStoreTest, EveryWriteLeavesTheFileLockedAndNoTemporary) {
+    struct Case {
+        const char* name;
+        bool fileBefore;
+        std::function<void(DataStore&)> write;
+    };
+    const auto copy = [](const Lines& old) { return old; };
+    const Case cases[] = {
+        {"direct rewrite of a new file", false, [](DataStore& s) { s.rewrite(kHints, {"1", "End"}); }},
+        {"direct rewrite of a locked file", true, [](DataStore& s) { s.rewrite(kHints, {"1", "End"}); }},
+        {"fresh replace of a new file", false, [](DataStore& s) { s.replaceFresh(kHints, {"End"}); }},
+        {"fresh replace of a locked file", true, [](DataStore& s) { s.replaceFresh(kHints, {"End"}); }},
+        {"copy-through replace", true, [&](DataStore& s) { s.replaceCopyThrough(kHints, copy); }},
+    };
+    for (const auto& c : cases) {
+        store().remove(kHints);
+        if (c.fileBefore) store().rewrite(kHints, {"2", "End"});
+        c.write(store());
+        SCOPED_TRACE(c.name);
+        expectAtRest();
+        EXPECT_TRUE(store().exists(kHints));
+    }
+}
+
+TEST_F(DataStoreTest, ReplaceOverwritesATemporaryLeftByAnInterruptedRun) {
+    // A stale temporary, longer than the new content and itself locked.
+    put(kSettings, {"old"});
+    put("Data/data0040", Lines(100, "stale stale stale"));
+    ::chmod(path("Data/data0040").c_str(), 0444);
+
+    store().replaceFresh(kSettings, {"new"});
+    EXPECT_EQ(lines(kSettings), Lines{"new"});
+    EXPECT_FALSE(store().exists("Data/data0040"));
+    expectAtRest();
+}
+
+TEST_F(DataStoreTest, ExistsCountsFilesAndFolders) {
+    EXPECT_TRUE(store().exists(kDataFolder));
+    EXPECT_FALSE(store().exists(kMarker));
+    std::filesystem::create_directory(path(kMarker));
+    EXPECT_TRUE(store().exists(kMarker)) << "a folder of that name counts";
+    store().rewrite(kFlag, {"No"});
+    EXPECT_TRUE(store().exists(kFlag)) << "a locked file counts";
+    store().remove(kFlag);
+    EXPECT_FALSE(store().exists(kFlag));
+}
+
+TEST_F(DataStoreTest, LockAndUnlockSetTheWriteBits) {
+    store().rewrite(kFlag, {"No"});
+    store().unlock(kFlag);
+    EXPECT_EQ(mode(kFlag), 0644u);
+    store().lock(kFlag);
+    EXPECT_EQ(mode(kFlag), 0444u);
+    store().lock(kPosition);  // missing: nothing to do
+    EXPECT_FALSE(store().exists(kPosition));
+}
+
+TEST_F(DataStoreTest, RemoveOfAMissingFileIsNoError) {
+    EXPECT_NO_THROW(store().remove(kPosition));
+}
+
+TEST_F(DataStoreTest, CreateFolderKeepsAnExistingFolderAndItsFiles) {
+    store().rewrite(kFlag, {"Yes"});
+    store().createFolder();
+    EXPECT_EQ(lines(kFlag), Lines{"Yes"});
+}
+
+TEST_F(DataStoreTest, CreateFolderMakesTheRootToo) {
+    DataStore fresh(root_ / "not" / "yet");
+    fresh.createFolder();
+    EXPECT_TRUE(fresh.exists(kDataFolder));
+}
+
+TEST_F(DataStoreTest, FailuresNameTheFileAndTheReason) {
+    struct Case {
+        const char* name;
+        std::function<void(DataStore&)> op;
+        std::string inMessage;
+    };
+    // "Data" made a plain file: nothing can be created inside it, even as root.
+    DataStore blocked(root_ / "blocked");
+    std::filesystem::create_directory(root_ / "blocked");
+    std::ofstream(root_ / "blocked" / "Data") << "x";
+    const Case cases[] = {
+        {"read of a missing file", [](DataStore& s) { s.read(kSeason); }, "data002"},
+        {"copy-through of a missing file",
+         [](DataStore& s) { s.replaceCopyThrough(kSeason, [](const Lines& l) { return l; }); }, "data002"},
+        {"rewrite", [&](DataStore&) { blocked.rewrite(kFlag, {"No"}); }, "blocked/Data/data000"},
+        {"replace", [&](DataStore&) { blocked.replaceFresh(kFlag, {"No"}); }, "blocked/Data/data0000"},
+        {"create folder", [&](DataStore&) { blocked.createFolder(); }, "blocked/Data"},
+    };
+    for (const auto& c : cases) {
+        try {
+            c.op(store());
+            ADD_FAILURE() << c.name << ": no error";
+        } catch (const StoreError& e) {
+            const std::string message = e.what();
+            EXPECT_NE(message.find(c.inMessage), std::string::npos) << c.name << ": " << message;
+            EXPECT_NE(message.find(": "), std::string::npos) << c.name << ": no reason in " << message;
+        }
+    }
+}
+
+TEST_F(DataStoreTest, ReplaceOfAFolderFailsAndLeavesNoTemporary) {
+    std::filesystem::create_directory(path(kHints));
+    EXPECT_THROW(store().replaceFresh(kHints, {"End"}), StoreError);
+    EXPECT_FALSE(store().exists("Data/data0050"));
+    EXPECT_TRUE(std::filesystem::is_directory(path(kHints)));
+}
+
+TEST(StoreAsNumber, ReadsWholeNumbersOnly) {
+    struct Case {
+        const char* line;
+        std::optional<long long> expected;
+    };
+    const Case cases[] = {
+        {"1", 1},      {"25", 25},         {" 3 ", 3},        {"-5", -5},         {"+4", 4},
+        {"2000", 2000}, {"End", std::nullopt}, {"F", std::nullopt}, {"", std::nullopt}, {" ", std::nullopt},
+        {"3a", std::nullopt}, {"1.5", std::nullopt}, {"-", std::nullopt}, {"1-25", std::nullopt},
+        {"True", std::nullopt}, {"99999999999999999999999", std::nullopt},
+    };
+    for (const auto& c : cases) EXPECT_EQ(asNumber(c.line), c.expected) << '"' << c.line << '"';
+}
+
+}  // namespace
+}  // namespace kestamo::store::testing

@@ -1,0 +1,113 @@
+// kestamo-sim bowl: one bowl delivered on an empty rink, for checking and
+// tuning the run. The other seven bowls wait in their row as at the start of
+// an end; the bowl is slot 1 with player 1 opening, and bowls interact.
+#include <charconv>
+#include <iostream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "commands.h"
+#include "green/Match.h"
+#include "platform/Random.h"
+
+namespace {
+
+void usage()
+{
+    std::cerr << "usage: kestamo-sim bowl --rink R --weight W --aim A --jack-top T [--seed S]\n"
+                 "  R      rink 1 to 4\n"
+                 "  W      meter reading 1 to 50\n"
+                 "  A      far end of the aim line minus its near end, twips (negative: left)\n"
+                 "  T      top of the jack on its home line, twips (980 or less: in the ditch)\n"
+                 "  S      seed of the random draws of collisions (default 1)\n";
+}
+
+bool toInt(const std::string& text, long long& out)
+{
+    const char* begin = text.data();
+    const char* end = begin + text.size();
+    const auto [ptr, ec] = std::from_chars(begin, end, out);
+    return ec == std::errc() && ptr == end;
+}
+
+}  // namespace
+
+int runBowlCommand(const std::vector<std::string>& args)
+{
+    using namespace kestamo;
+    using namespace kestamo::green;
+
+    std::map<std::string, long long> values{{"--seed", 1}};
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& key = args[i];
+        if (key == "-h" || key == "--help") {
+            usage();
+            return 0;
+        }
+        if (key != "--rink" && key != "--weight" && key != "--aim" && key != "--jack-top" &&
+            key != "--seed") {
+            std::cerr << "kestamo-sim bowl: unknown option '" << key << "'\n";
+            usage();
+            return 2;
+        }
+        long long v = 0;
+        if (i + 1 >= args.size() || !toInt(args[i + 1], v)) {
+            std::cerr << "kestamo-sim bowl: " << key << " needs a whole number\n";
+            return 2;
+        }
+        values[key] = v;
+        ++i;
+    }
+    for (const char* needed : {"--rink", "--weight", "--aim", "--jack-top"}) {
+        if (!values.count(needed)) {
+            std::cerr << "kestamo-sim bowl: " << needed << " is missing\n";
+            usage();
+            return 2;
+        }
+    }
+    const long long rink = values["--rink"];
+    const long long weight = values["--weight"];
+    const long long aim = values["--aim"];
+    const long long jackTop = values["--jack-top"];
+    if (rink < 1 || rink > 4) {
+        std::cerr << "kestamo-sim bowl: --rink must be 1 to 4\n";
+        return 2;
+    }
+    if (weight < 1 || weight > 50) {
+        std::cerr << "kestamo-sim bowl: --weight must be 1 to 50\n";
+        return 2;
+    }
+    if (aim < -2000 || aim > 2000 || jackTop < -10000 || jackTop > 10000) {
+        std::cerr << "kestamo-sim bowl: --aim or --jack-top is out of range\n";
+        return 2;
+    }
+
+    MatchState s;
+    s.Play = 0;
+    s.Inter = 1;
+    s.Total3 = 1;
+    const int r = static_cast<int>(rink);
+    prepareMatch(s, r, jackHome(r), 1, static_cast<int>(jackTop), 1, 2);
+    layOutMatch(s);
+
+    const int nearX = lineNearX(r);
+    const auto d = deliveryValues(static_cast<int>(weight), nearX + static_cast<int>(aim), nearX);
+    Random rng(static_cast<std::uint64_t>(values["--seed"]));
+    BowlRun run(s, *d, rng);
+    run.runToEnd();
+
+    const Piece& me = s.bowl(bowl1a);
+    std::cout << "hand=" << d->Hand << "\n"
+              << "drift0=" << d->Drift0 << "\n"
+              << "driftdiv=" << d->DriftDiv << "\n"
+              << "left=" << (me.visible ? me.left : 0) << "\n"
+              << "top=" << (me.visible ? me.top : 0) << "\n"
+              << "widest=" << run.widest() << "\n"
+              << "steps=" << run.steps() << "\n"
+              << "toucher=" << s.Toucher[bowl1a] << "\n"
+              << "inplay=" << (me.visible ? 1 : 0) << "\n"
+              << "jackleft=" << s.jack.left << "\n"
+              << "jacktop=" << s.jack.top << "\n";
+    return 0;
+}

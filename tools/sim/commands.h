@@ -1,0 +1,7 @@
+#pragma once
+#include <string>
+#include <vector>
+
+// Each command takes its arguments after the command word and returns the exit code.
+int runBowlCommand(const std::vector<std::string>& args);
+int runGameCommand(const std::vector<std::string>& args);
