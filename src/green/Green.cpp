@@ -81,35 +81,6 @@ void Green::Timer4Tick()
         Timer4.stop();
 }
 
-void Green::showComputerLine(int cpuX1, int cpuX2)
-{
-    if (state_.Rink < 1 || state_.Rink > 4)
-        return;
-    // The near end never moves; only a person watching sees the computer's line.
-    state_.lineFarX = green::lineNearX(state_.Rink);
-    if (state_.Play == 1 && state_.AI1 == 8 && cpuX2 == green::lineNearX(state_.Rink))
-        state_.lineFarX = cpuX1;
-    green::showBowlDue(state_, cpuX1, true);
-    syncView();
-}
-
-bool Green::computerDeliver(int cpuX1, int cpuX2)
-{
-    if (state_.Rink < 1 || state_.Rink > 4 || run_)
-        return false;
-    AnimatedPicture* meter = Power[state_.Rink - 1];
-    meter->setFrame(state_.Lgth1 - 1);
-    meter->setFrame(meter->frame() + 1);
-    if (meter->frame() != state_.Lgth1)
-        return false;
-    const auto d = green::computerDelivery(state_, cpuX1, cpuX2);
-    Timer4.stop();
-    if (!d)
-        return false;
-    startRun(*d);
-    return true;
-}
-
 void Green::resetMeters()
 {
     for (AnimatedPicture* meter : Power) {

@@ -100,14 +100,6 @@ public:
     void Timer3Tick();
     void Timer4Tick();
 
-    // What the computer's chain does on the green itself.
-    // Its line for the bowl due (cpuX1 far end, cpuX2 near end): drawn when a
-    // person watches the match, and the bowl shown on the mat or in its place.
-    void showComputerLine(int cpuX1, int cpuX2);
-    // Sets the meter to Lgth1 and, when it shows that length, sends the bowl
-    // along the line and stops Timer4. False while the meter cannot show it.
-    bool computerDeliver(int cpuX1, int cpuX2);
-
 signals:
     // A bowl started (true) or came to rest (false): New Game and Load Game
     // must not be offered in between.
@@ -119,7 +111,7 @@ signals:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
-    void changeEvent(QEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
     void buildControls();

@@ -238,11 +238,12 @@ void Green::paintEvent(QPaintEvent*)
     }
 }
 
-void Green::changeEvent(QEvent* event)
+bool Green::event(QEvent* event)
 {
-    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+    // The main window passes its activation on to its children.
+    if (event->type() == QEvent::WindowActivate)
         activateMatch();
-    QWidget::changeEvent(event);
+    return QWidget::event(event);
 }
 
 }  // namespace kestamo

@@ -24,6 +24,14 @@ Form3::Form3(Green& green, QWidget* parent) : QWidget(parent), green_(green)
     green_.onTimer4 = [this] { greenTimer4Tick(); };
 }
 
+// A new match or an emptied green (Lgth1 0 or 10 with Pass 10) drops a turn
+// whose next stage was already queued.
+bool Form3::turnUnderWay() const
+{
+    const green::MatchState& s = green_.state();
+    return s.Pass == 2 && s.Lgth1 > 0 && s.Busy == 0 && s.rinkShown && !green_.running();
+}
+
 Form3::~Form3()
 {
     green_.onTimer1 = nullptr;
@@ -44,6 +52,8 @@ void Form3::greenTimer1Tick()
 void Form3::Timer1Tick()
 {
     Timer1.stop();
+    if (!turnUnderWay())
+        return;
     const green::MatchState& s = green_.state();
     opponent::ComputerAim stage;
     opponent::chooseShotType(stage, s.jack.top, opponent::shotSituation(s), green_.random());
@@ -56,6 +66,8 @@ void Form3::Timer1Tick()
 void Form3::Timer2Tick()
 {
     Timer2.stop();
+    if (!turnUnderWay())
+        return;
     opponent::ComputerAim stage;
     stage.JT = JT;
     stage.Side = Side;
@@ -73,6 +85,8 @@ void Form3::Timer2Tick()
 void Form3::greenTimer3Tick()
 {
     green_.Timer3.stop();
+    if (!turnUnderWay())
+        return;
     green::MatchState& s = green_.state();
     opponent::chooseLine(cpu, opponent::lineSituation(s), green_.random());
 
@@ -86,8 +100,10 @@ void Form3::greenTimer3Tick()
 void Form3::greenTimer4Tick()
 {
     green::MatchState& s = green_.state();
-    if (s.Rink < 1 || s.Rink > 4)
+    if (!turnUnderWay() || s.Rink < 1 || s.Rink > 4) {
+        green_.Timer4.stop();
         return;
+    }
     AnimatedPicture* meter = green_.Power[static_cast<std::size_t>(s.Rink - 1)];
     meter->setFrame(s.Lgth1 - 1);
     meter->setFrame(meter->frame() + 1);

@@ -38,6 +38,8 @@ public:
     void greenTimer4Tick();
 
 private:
+    bool turnUnderWay() const;
+
     Green& green_;
 };
 

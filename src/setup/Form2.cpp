@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QScreen>
+#include <algorithm>
 
 #include "green/Green.h"
 #include "platform/MessageBox.h"
@@ -56,6 +57,41 @@ QFont smallSans()
     return f;
 }
 
+// The small caption over a row of boxes: each word sits over its own box,
+// one box pitch after the one before, whatever the font's blanks measure.
+class BoxCaption : public QLabel {
+public:
+    BoxCaption(const QString& text, int pitch, QWidget* parent) : QLabel(text, parent), pitch_(pitch)
+    {
+        setFont(smallSans());
+        // Drawn over the boxes' edges, but clicks go through to the boxes.
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+
+    void fitText()
+    {
+        const QFontMetrics fm(font());
+        const QStringList words = text().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        const int last = words.isEmpty() ? 0 : fm.horizontalAdvance(words.last());
+        resize(pitch_ * static_cast<int>(std::max<qsizetype>(words.size() - 1, 0)) + last + 1, fm.height());
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setFont(font());
+        painter.setPen(palette().color(QPalette::WindowText));
+        const int baseline = QFontMetrics(font()).ascent();
+        const QStringList words = text().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        for (qsizetype i = 0; i < words.size(); ++i)
+            painter.drawText(static_cast<int>(i) * pitch_, baseline, words[i]);
+    }
+
+private:
+    int pitch_;
+};
+
 QString fromFile(const std::string& s) { return QString::fromLatin1(s.data(), static_cast<qsizetype>(s.size())); }
 std::string toFile(const QString& s) { return s.toLatin1().toStdString(); }
 
@@ -78,11 +114,9 @@ Form2::Form2(QWidget* owner)
     setFont(serif(13, false));
 
     const QColor ink = palette().color(QPalette::Highlight);
-    const auto label = [this, &ink](const char* name, const QString& text, int left, int top, int width,
-                                    int height, Qt::Alignment align) {
-        auto* l = new QLabel(text, this);
+    const auto label = [this, &ink](QLabel* l, const char* name, int left, int top, int width, int height,
+                                    Qt::Alignment align) {
         l->setObjectName(QLatin1String(name));
-        l->setFont(serif(16, true));
         l->setAlignment(align | Qt::AlignTop);
         QPalette p = l->palette();
         p.setColor(QPalette::WindowText, ink);
@@ -90,17 +124,26 @@ Form2::Form2(QWidget* owner)
         place(l, left, top, width, height);
         return l;
     };
-    Label3 = label("Label3", QStringLiteral("Player 1"), 495, 75, 945, 285, Qt::AlignHCenter);
-    Label4 = label("Label4", QStringLiteral("Player 2"), 1935, 75, 945, 285, Qt::AlignHCenter);
-    Label1 = label("Label1", QStringLiteral("Black"), 495, 940, 945, 285, Qt::AlignHCenter);
-    Label2 = label("Label2", QStringLiteral("Brown"), 1935, 940, 945, 285, Qt::AlignHCenter);
-    Label5 = label("Label5", QStringLiteral("No. Players"), 615, 1400, 1155, 285, Qt::AlignLeft);
-    Label7 = label("Label7", QStringLiteral("Shots to win"), 600, 1880, 1245, 285, Qt::AlignLeft);
-    Label8 = label("Label8", QStringLiteral("Bowl Interact"), 600, 2360, 1380, 285, Qt::AlignLeft);
-    Label6 = label("Label6", QStringLiteral("0            1            2"), 2145, 1315, 540, 120, Qt::AlignLeft);
-    Label9 = label("Label9", QStringLiteral("YES     NO"), 2325, 2285, 420, 120, Qt::AlignLeft);
-    for (QLabel* small : {Label6, Label9})
-        small->setFont(smallSans());
+    const auto caption = [this, &label](const char* name, const char* text, int left, int top, int width,
+                                        Qt::Alignment align) {
+        auto* l = new QLabel(QLatin1String(text), this);
+        l->setFont(serif(16, true));
+        return label(l, name, left, top, width, 285, align);
+    };
+    Label3 = caption("Label3", "Player 1", 495, 75, 945, Qt::AlignHCenter);
+    Label4 = caption("Label4", "Player 2", 1935, 75, 945, Qt::AlignHCenter);
+    Label1 = caption("Label1", "Black", 495, 940, 945, Qt::AlignHCenter);
+    Label2 = caption("Label2", "Brown", 1935, 940, 945, Qt::AlignHCenter);
+    Label5 = caption("Label5", "No. Players", 615, 1400, 1155, Qt::AlignLeft);
+    Label7 = caption("Label7", "Shots to win", 600, 1880, 1245, Qt::AlignLeft);
+    Label8 = caption("Label8", "Bowl Interact", 600, 2360, 1380, Qt::AlignLeft);
+    // The box pitch is 240 twips.
+    auto* players = new BoxCaption(QStringLiteral("0            1            2"), px(240), this);
+    auto* yesNo = new BoxCaption(QStringLiteral("YES     NO"), px(240), this);
+    Label6 = label(players, "Label6", 2145, 1315, 540, 120, Qt::AlignLeft);
+    Label9 = label(yesNo, "Label9", 2325, 2285, 420, 120, Qt::AlignLeft);
+    players->fitText();
+    yesNo->fitText();
 
     // Two rows of four swatches per player, in code order.
     static constexpr int kLefts[2][4] = {{500, 740, 980, 1220}, {1930, 2175, 2410, 2660}};
@@ -135,6 +178,7 @@ Form2::Form2(QWidget* owner)
         auto* c = new QCheckBox(this);
         c->setObjectName(QLatin1String(name));
         c->setAutoFillBackground(true);
+        c->setBackgroundRole(QPalette::Window);
         QPalette p = c->palette();
         p.setColor(QPalette::Window, QColor(146, 154, 65));
         c->setPalette(p);
@@ -182,6 +226,9 @@ Form2::Form2(QWidget* owner)
     Picture18->setObjectName(QStringLiteral("Picture18"));
     Picture18->setPicture(Pictures::get(QStringLiteral("LOAD")));
     place(Picture18, 1680, 2750, 1200, 315);
+
+    Label6->raise();
+    Label9->raise();
 
     // Confirmations open only after the press has been handled.
     for (QTimer* t : {&Timer1, &Timer2}) {

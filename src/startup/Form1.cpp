@@ -4,6 +4,7 @@
 #include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenuBar>
 #include <QPlainTextEdit>
@@ -11,9 +12,11 @@
 #include <QScreen>
 
 #include "green/Green.h"
+#include "opponent/Form3.h"
 #include "platform/Pictures.h"
 #include "platform/SoundPlayer.h"
 #include "platform/Twips.h"
+#include "season/Form4.h"
 #include "startup/Windows.h"
 
 namespace kestamo {
@@ -42,6 +45,17 @@ Form1::Form1(QWidget* parent) : QMainWindow(parent)
     green_ = new Green(area_);
     green_->setGeometry(0, 0, kClientWidth, kClientHeight);
     setFocusProxy(green_);
+    // The computer's delivery runs through the hidden Form3 and the green's timers.
+    windows().form3 = new Form3(*green_, this);
+    connect(green_, &Green::runningChanged, this, [this](bool running) {
+        mnuFileNewGame->setEnabled(!running);
+        mnuFileLoadGame->setEnabled(!running);
+    });
+    // The end of a game goes back to the tournament window.
+    connect(green_, &Green::gameCompleted, this, [] {
+        if (windows().form4)
+            windows().form4->handBack();
+    });
 
     Head = new QLabel(area_);
     Head->setObjectName(QStringLiteral("Head"));
@@ -142,6 +156,13 @@ void Form1::showAgain()
     show();
     raise();
     activateWindow();
+}
+
+void Form1::keyPressEvent(QKeyEvent* event)
+{
+    // Keys reach the green whichever control has the focus.
+    if (!green_->handleKey(event->key()))
+        QMainWindow::keyPressEvent(event);
 }
 
 void Form1::closeEvent(QCloseEvent* event)

@@ -80,7 +80,7 @@ void Form1::load()
         w.form7 = new Form7(this);
     w.form7->View = hint1Due ? 1 : 0;
 
-    show();
+    showAgain();
     if (w.form7->View == 1)
         w.form7->exec();
 }

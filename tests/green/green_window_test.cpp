@@ -149,6 +149,21 @@ private slots:
             QVERIFY2(!w->isVisible(), qPrintable(w->objectName()));
     }
 
+    void activationLaysOutAPreparedMatch()
+    {
+        QWidget window;
+        auto* g = new Green(&window);
+        window.show();
+        g->setSettings(2, 1, 7, 4, 6);
+        g->prepareMatch(1, jackHome(1), 1, 3000, 1, 2);
+        g->state().Total1 = 5;  // left over from an earlier game
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QTRY_COMPARE(g->state().Shotz, 1);
+        QCOMPARE(g->state().Total1, 0);
+        QCOMPARE(g->Text[0]->text(), QStringLiteral("     0|00"));
+    }
+
     void aimKeysShowTheBowlDueAndTheAimText()
     {
         Green g;

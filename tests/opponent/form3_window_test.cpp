@@ -162,6 +162,30 @@ private slots:
         QCOMPARE(s.Lgth1, 0);
     }
 
+    // The green emptied (a new season) while the computer's stages are queued: the
+    // stages left drop the turn, and no bowl runs on the empty green.
+    void clearedGreenDropsTheTurn()
+    {
+        Green g;
+        Form3 f(g);
+        g.setSettings(0, 1, 21, 1, 5);
+        g.setComputerPace(1);
+        g.prepareMatch(4, jackHome(4), 1, 2000, 9, 10);
+        g.activateMatch();
+        f.greenTimer1Tick();
+        f.Timer1Tick();
+        g.clearGreen();
+        QSignalSpy started(&g, &Green::runningChanged);
+        f.Timer2Tick();
+        f.greenTimer3Tick();
+        f.greenTimer4Tick();
+        QCOMPARE(started.count(), 0);
+        QVERIFY(!g.Timer3.isActive());
+        QVERIFY(!g.Timer4.isActive());
+        QCOMPARE(g.state().Lgth1, 10);
+        QCOMPARE(g.state().Pass, 10);
+    }
+
     void computerGameToThreeShots()
     {
         Green g;
