@@ -253,12 +253,12 @@ void BowlRun::pairScan()
             }
             if (jack.top <= kDitchTop)
                 jack.top = kJackDitchTop;
-            for (int i = 0; i < kBowls; ++i) {
-                const Piece& p = s_.bowls[i];
-                if (p.left == a.left && p.top == a.top && p.left == posLeft_ && p.top == posTop_) {
-                    s_.Toucher[i] = 1;
-                    unsettled_ = true;
-                }
+            // Only the running bowl striking the jack itself is a toucher; a
+            // bowl that merely lies where it is (bowls not interacting) is not.
+            const Piece& me = s_.bowls[box_];
+            if (me.left == a.left && me.top == a.top && me.left == posLeft_ && me.top == posTop_) {
+                s_.Toucher[box_] = 1;
+                unsettled_ = true;
             }
         }
 

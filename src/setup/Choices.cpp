@@ -34,6 +34,4 @@ std::optional<int> colourCode(std::string_view name) {
     return std::nullopt;
 }
 
-int afterBoxSet(int ticked, int box, bool tick) { return tick ? box : ticked; }
-
 }  // namespace kestamo::setup

@@ -1,6 +1,6 @@
 #pragma once
 // The Game Setup choices that can be judged without the window: the shots
-// box, the colour names and the exclusive boxes.
+// box and the colour names.
 #include <optional>
 #include <string_view>
 
@@ -24,10 +24,5 @@ const char* colourName(int code);
 // The code of a stored name; none for a name that is not one of the eight
 // (the fresh install's "Brown" included).
 std::optional<int> colourCode(std::string_view name);
-
-// A row of boxes that behaves as one choice. Ticking a box makes it the
-// only ticked one; unticking the ticked box leaves it ticked, so exactly one
-// is ticked at any time. Boxes are numbered from 0.
-int afterBoxSet(int ticked, int box, bool tick);
 
 }  // namespace kestamo::setup

@@ -114,7 +114,7 @@ Form2::Form2(QWidget* owner)
     setFont(serif(13, false));
 
     const QColor ink = palette().color(QPalette::Highlight);
-    const auto label = [this, &ink](QLabel* l, const char* name, int left, int top, int width, int height,
+    const auto label = [&ink](QLabel* l, const char* name, int left, int top, int width, int height,
                                     Qt::Alignment align) {
         l->setObjectName(QLatin1String(name));
         l->setAlignment(align | Qt::AlignTop);
@@ -388,6 +388,9 @@ void Form2::twoPersonStart()
     if (form7 && form7->View == 3)
         form7->exec();
     hide();
+    // The green begins the match when its window is active again.
+    if (Form1* main = windows().form1)
+        main->showAgain();
 }
 
 void Form2::clearGreen()

@@ -258,6 +258,27 @@ TEST(Interaction, OnlyTheDeliveredBowlBecomesAToucher)
     }
 }
 
+TEST(Interaction, ABowlLyingUnderTheRunningOneIsNoToucher)
+{
+    // Bowls not interacting: bowl2a lies exactly where the new bowl passes
+    // when it strikes the jack.
+    const Delivery d = aimed(2, 40, -150);
+    const auto path = pathOf(d, 2);
+    const StepAt at = path[19];
+    MatchState s = freshMatch(2);
+    s.Inter = 2;
+    s.bowl(bowl2a) = Piece{at.left, at.top, true, "BROWNR2"};
+    s.jack.left = at.left - 10;
+    s.jack.top = at.top - 30;
+    Random rng(1);
+    BowlRun run(s, d, rng);
+    for (int i = 0; i < 20; ++i)
+        run.step();
+    EXPECT_EQ(s.jack.top, at.top - 75);
+    EXPECT_EQ(s.Toucher[bowl1a], 1);
+    EXPECT_EQ(s.Toucher[bowl2a], 0);
+}
+
 TEST(Interaction, StruckBowlIsKnockedUpAndStrikerSlows)
 {
     const Delivery d = aimed(1, 29, -205);

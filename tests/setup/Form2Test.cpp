@@ -5,6 +5,7 @@
 #include <QtTest>
 
 #include <memory>
+#include <optional>
 
 #include "green/Green.h"
 #include "platform/AnimatedPicture.h"
@@ -18,7 +19,6 @@
 #include "startup/Form1.h"
 #include "startup/Windows.h"
 #include "store/DataStore.h"
-#include "store/Settings.h"
 
 using namespace kestamo;
 using Lines = std::vector<std::string>;
@@ -417,7 +417,7 @@ private slots:
                 return;
             viewShown = form7->View;
             setupStillOpen = f->isVisible();
-            matchReady = green()->state().Shotz == 2;
+            matchReady = windows().form4->Rink != 0 && green()->state().Rink == windows().form4->Rink;
             form7->closingStep();
         });
         poll.start(5);
@@ -513,6 +513,7 @@ private:
         windows() = Windows{};
         form1 = new Form1;
         form1->load();
+        QCoreApplication::processEvents();
         ds.rewrite(store::kHints, hints);
         QVERIFY(form2());
         green()->setRunPace(0);
