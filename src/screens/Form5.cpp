@@ -3,6 +3,7 @@
 #include <QPainter>
 #include <QShowEvent>
 
+#include "platform/Front.h"
 #include "platform/Pictures.h"
 #include "platform/Twips.h"
 #include "setup/PictureButton.h"
@@ -102,6 +103,7 @@ void Form5::showEvent(QShowEvent* event)
     if (!event->spontaneous())
         activate();
     QDialog::showEvent(event);
+    bringToFront(this);
 }
 
 void Form5::paintEvent(QPaintEvent*)

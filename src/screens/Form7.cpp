@@ -7,6 +7,7 @@
 #include <QScreen>
 #include <QShowEvent>
 
+#include "platform/Front.h"
 #include "platform/Pictures.h"
 #include "platform/TransparentImage.h"
 #include "platform/Twips.h"
@@ -163,6 +164,7 @@ void Form7::showEvent(QShowEvent* event)
         activate();
     }
     QDialog::showEvent(event);
+    bringToFront(this);
 }
 
 void Form7::closeEvent(QCloseEvent* event)

@@ -3,6 +3,7 @@
 #include <QPainter>
 
 #include "green/Green.h"
+#include "platform/Front.h"
 #include "platform/Pictures.h"
 #include "platform/Twips.h"
 #include "setup/Form2.h"
@@ -20,7 +21,7 @@ Form4::Form4(QWidget* owner) : QDialog(owner)
     Quit = new PictureButton(this);
     Quit->setObjectName(QStringLiteral("Quit"));
     Quit->setPicture(Pictures::get(QStringLiteral("QUIT")));
-    Quit->move(226 - 52 - 8, 210 - 16 - 6);
+    Quit->setGeometry(px(2470), px(2800), px(780), px(240));
     connect(Quit, &PictureButton::clicked, this, &Form4::quitClicked);
 }
 
@@ -46,6 +47,12 @@ void Form4::seasonReset()
     Rink = 0;
     if (windows().form1 && windows().form1->green())
         windows().form1->green()->clearGreen();
+}
+
+void Form4::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    bringToFront(this);
 }
 
 void Form4::paintEvent(QPaintEvent*)

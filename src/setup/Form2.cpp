@@ -10,6 +10,7 @@
 #include <QScreen>
 #include <algorithm>
 
+#include "platform/Front.h"
 #include "green/Green.h"
 #include "platform/MessageBox.h"
 #include "platform/Pictures.h"
@@ -414,6 +415,7 @@ void Form2::showEvent(QShowEvent* event)
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
     QDialog::showEvent(event);
+    bringToFront(this);
 }
 
 }  // namespace kestamo
