@@ -6,7 +6,7 @@
 #include "platform/Front.h"
 #include "platform/Pictures.h"
 #include "platform/Twips.h"
-#include "setup/PictureButton.h"
+#include "platform/PictureButton.h"
 #include "startup/AppData.h"
 #include "startup/Form1.h"
 #include "startup/Windows.h"

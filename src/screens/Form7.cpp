@@ -13,7 +13,7 @@
 #include "platform/Twips.h"
 #include "screens/HintScreens.h"
 #include "season/Form4.h"
-#include "setup/PictureButton.h"
+#include "platform/PictureButton.h"
 #include "startup/AppData.h"
 #include "startup/Form1.h"
 #include "startup/Windows.h"

@@ -7,7 +7,7 @@
 #include "platform/Pictures.h"
 #include "platform/Twips.h"
 #include "setup/Form2.h"
-#include "setup/PictureButton.h"
+#include "platform/PictureButton.h"
 #include "startup/Form1.h"
 #include "startup/Windows.h"
 

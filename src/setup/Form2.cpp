@@ -18,7 +18,7 @@
 #include "screens/Form7.h"
 #include "season/Form4.h"
 #include "setup/Choices.h"
-#include "setup/PictureButton.h"
+#include "platform/PictureButton.h"
 #include "setup/TwoPersonStart.h"
 #include "startup/AppData.h"
 #include "startup/Form1.h"

@@ -13,7 +13,7 @@
 #include "store/Career.h"
 #include "store/Settings.h"
 
-#include "setup/PictureButton.h"
+#include "platform/PictureButton.h"
 
 namespace kestamo {
 

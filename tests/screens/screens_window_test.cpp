@@ -11,7 +11,7 @@
 #include "screens/Form5.h"
 #include "screens/Form7.h"
 #include "season/Form4.h"
-#include "setup/PictureButton.h"
+#include "platform/PictureButton.h"
 #include "startup/AppData.h"
 #include "startup/Form1.h"
 #include "startup/Windows.h"

@@ -1,6 +1,6 @@
 #pragma once
-// A borderless button that is only its picture: the colour swatches and the
-// NEW and LOAD buttons of Game Setup.
+// A borderless button that is only its picture: colour swatches and the
+// picture buttons of Game Setup, the tournament window and the screens.
 #include <QAbstractButton>
 #include <QPixmap>
 

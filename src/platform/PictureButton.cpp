@@ -1,4 +1,4 @@
-#include "setup/PictureButton.h"
+#include "platform/PictureButton.h"
 
 #include <QPainter>
 
