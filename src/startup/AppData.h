@@ -18,6 +18,11 @@ bool withData(QWidget* owner, Step&& step);
 
 void reportDataError(QWidget* owner, const store::StoreError& error);
 
+// Once the player has been told the data folder cannot be used, later
+// failures of the same cause are not reported again.
+void setDataFolderBroken(bool broken);
+bool dataFolderBroken();
+
 template <typename Step>
 bool withData(QWidget* owner, Step&& step)
 {

@@ -26,6 +26,7 @@ void Form8::chooseFolder(const char* xdgDataHome, const char* home)
     setDataFolder(prefix.folder);
     if (!prefix.error.empty()) {
         broken_ = true;
+        setDataFolderBroken(true);
         MessageBox::show(nullptr, QStringLiteral("Kestamo data folder"),
                          QStringLiteral("Kestamo cannot keep your games and settings:\n%1\n\n"
                                         "You can still play, but nothing will be saved.")
@@ -40,8 +41,10 @@ void Form8::markFirstRun()
     if (!withData(nullptr, [] {
             if (store::markFirstRun(dataStore()))
                 store::upgradeSettings(dataStore());
-        }))
+        })) {
         broken_ = true;
+        setDataFolderBroken(true);
+    }
 }
 
 void Form8::screenAdviceIfNoData()

@@ -111,6 +111,9 @@ private slots:
         QCOMPARE(boxes[0], QStringLiteral("Kestamo data folder"));
         form8.markFirstRun();
         QCOMPARE(boxes.size(), 1);
+        // Later saves fail quietly: the player already knows nothing is kept.
+        QVERIFY(!withData(nullptr, [] { dataStore().rewrite(store::kSettings, {"True"}); }));
+        QCOMPARE(boxes.size(), 1);
     }
 
 private:
