@@ -145,7 +145,11 @@ void BowlRun::applyDitchRules()
     unsettled_ = false;
     for (BowlBox b : kDitchOrder) {
         Piece& p = s_.bowls[b];
-        if (p.top <= kDitchTop && s_.Toucher[b] == 1 && p.top != kToucherDitchTop) {
+        // A toucher already taken out keeps its mark but lies at (0, 0): raising
+        // it to the ditch would take it out again after every pair and so end
+        // every later run of the end at its first step.
+        const bool takenOut = p.left + p.top <= 0;
+        if (p.top <= kDitchTop && s_.Toucher[b] == 1 && !takenOut && p.top != kToucherDitchTop) {
             p.top = kToucherDitchTop;
             unsettled_ = true;
         }

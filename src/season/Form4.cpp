@@ -41,6 +41,11 @@ void Form4::quitClicked()
     }
 }
 
+void Form4::reject()
+{
+    quitClicked();
+}
+
 void Form4::seasonReset()
 {
     Teama = 100; Teamb = 99; Teamc = 98; Teamd = 97; Teame = 96; Teamf = 95; Teamg = 94; Teamh = 93;

@@ -31,6 +31,10 @@ public:
     // The new-season mark and an empty green.
     void seasonReset();
 
+    // Escape and the close box do what Quit does, so a finished game is not
+    // left open on the green.
+    void reject() override;
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void showEvent(QShowEvent* event) override;

@@ -279,6 +279,37 @@ TEST(Interaction, ABowlLyingUnderTheRunningOneIsNoToucher)
     EXPECT_EQ(s.Toucher[bowl2a], 0);
 }
 
+TEST(Interaction, ToucherTakenOffTheRinkStaysOutAndStopsNoLaterBowl)
+{
+    // A bowl that touches the jack early and then curls off rink 2.
+    const Delivery d = aimed(2, 36, 75);
+    const auto path = pathOf(d, 2);
+    ASSERT_TRUE(offRink(2, path.back().left));
+    const StepAt at = path[19];
+    MatchState s = freshMatch(2);
+    s.jack.left = at.left - 10;
+    s.jack.top = at.top - 30;
+    Random rng(1);
+    deliver(s, d, rng);
+    ASSERT_EQ(s.Toucher[bowl1a], 1);
+    const Piece out{0, 0, false, s.bowl(bowl1a).sprite};
+    ASSERT_EQ(s.bowl(bowl1a), out);
+    afterBowl(s, rng);
+
+    // The next bowl of the end runs its full course; the toucher stays out.
+    BowlRun run(s, aimed(2, 29, -205), rng);
+    run.runToEnd();
+    EXPECT_EQ(run.steps(), 140);
+    EXPECT_EQ(s.bowl(bowl1a), out);
+    const Piece& next = s.bowl(bowl2a);
+    EXPECT_TRUE(next.visible);
+    EXPECT_EQ(next.left, s.MatLeft - 15);
+    EXPECT_EQ(next.top, s.MatTop - 4060);
+    measureShots(s);
+    EXPECT_EQ(s.Shot1, 0);
+    EXPECT_EQ(s.Shot2, 1);
+}
+
 TEST(Interaction, StruckBowlIsKnockedUpAndStrikerSlows)
 {
     const Delivery d = aimed(1, 29, -205);

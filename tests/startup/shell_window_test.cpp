@@ -9,7 +9,9 @@
 #include "green/Green.h"
 #include "platform/MessageBox.h"
 #include "screens/Form7.h"
+#include "platform/PictureButton.h"
 #include "season/Form4.h"
+#include "setup/Form2.h"
 #include "startup/AppData.h"
 #include "startup/Form1.h"
 #include "startup/Windows.h"
@@ -155,6 +157,35 @@ private slots:
         QVERIFY(!ev.isAccepted());
         QVERIFY(form1->isVisible());
         QTRY_VERIFY(dataStore().read(store::kFlag) == Lines{"Yes"});
+    }
+
+    void endOfAGameWithoutCareerClearsTheGreen()
+    {
+        start();
+        for (const bool byEscape : {false, true}) {
+            Form4* form4 = windows().form4;
+            windows().form2->Play = 2;
+            form4->Rink = 3;
+            form4->Teama = 5;
+            Green* g = form1->green();
+            g->prepareMatch(3, 5865, 1, 2000, 1, 2);
+            g->activateMatch();
+            QVERIFY(g->state().rinkShown);
+            QTimer::singleShot(50, form4, [form4, byEscape] {
+                if (byEscape)
+                    QTest::keyClick(form4, Qt::Key_Escape);
+                else
+                    form4->Quit->click();
+            });
+            form4->handBack();
+            QVERIFY(!form4->isVisible());
+            QCOMPARE(form4->Q, 1);
+            QCOMPARE(form4->Rink, 0);
+            QCOMPARE(form4->Teama, 100);
+            QVERIFY(!g->state().rinkShown);
+            QCOMPARE(g->state().Pass, 10);
+            QCOMPARE(g->state().Lgth1, 10);
+        }
     }
 
 private:
