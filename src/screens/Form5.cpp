@@ -4,9 +4,9 @@
 #include <QShowEvent>
 
 #include "platform/Front.h"
+#include "platform/PictureButton.h"
 #include "platform/Pictures.h"
 #include "platform/Twips.h"
-#include "platform/PictureButton.h"
 #include "startup/AppData.h"
 #include "startup/Form1.h"
 #include "startup/Windows.h"

@@ -8,12 +8,12 @@
 #include <QShowEvent>
 
 #include "platform/Front.h"
+#include "platform/PictureButton.h"
 #include "platform/Pictures.h"
 #include "platform/TransparentImage.h"
 #include "platform/Twips.h"
 #include "screens/HintScreens.h"
 #include "season/Form4.h"
-#include "platform/PictureButton.h"
 #include "startup/AppData.h"
 #include "startup/Form1.h"
 #include "startup/Windows.h"

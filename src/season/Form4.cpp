@@ -4,10 +4,10 @@
 
 #include "green/Green.h"
 #include "platform/Front.h"
+#include "platform/PictureButton.h"
 #include "platform/Pictures.h"
 #include "platform/Twips.h"
 #include "setup/Form2.h"
-#include "platform/PictureButton.h"
 #include "startup/Form1.h"
 #include "startup/Windows.h"
 

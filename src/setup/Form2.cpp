@@ -10,15 +10,15 @@
 #include <QScreen>
 #include <algorithm>
 
-#include "platform/Front.h"
 #include "green/Green.h"
+#include "platform/Front.h"
 #include "platform/MessageBox.h"
+#include "platform/PictureButton.h"
 #include "platform/Pictures.h"
 #include "platform/Twips.h"
 #include "screens/Form7.h"
 #include "season/Form4.h"
 #include "setup/Choices.h"
-#include "platform/PictureButton.h"
 #include "setup/TwoPersonStart.h"
 #include "startup/AppData.h"
 #include "startup/Form1.h"

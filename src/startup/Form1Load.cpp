@@ -2,6 +2,7 @@
 // last run, the scene and the welcome hint.
 #include "green/Green.h"
 #include "platform/MessageBox.h"
+#include "platform/PictureButton.h"
 #include "platform/Pictures.h"
 #include "screens/Form7.h"
 #include "season/Form4.h"
@@ -13,7 +14,6 @@
 #include "store/Career.h"
 #include "store/Settings.h"
 
-#include "platform/PictureButton.h"
 
 namespace kestamo {
 

@@ -19,13 +19,17 @@ Form8::Form8(QWidget* parent) : QWidget(parent)
     windows().form8 = this;
 }
 
+bool Form8::dataFolderBroken() const
+{
+    return kestamo::dataFolderBroken();
+}
+
 void Form8::chooseFolder(const char* xdgDataHome, const char* home)
 {
     const DataPrefix prefix = chooseDataPrefix(xdgDataHome, home);
     MyFile2 = QString::fromStdString(prefix.folder.string());
     setDataFolder(prefix.folder);
     if (!prefix.error.empty()) {
-        broken_ = true;
         setDataFolderBroken(true);
         MessageBox::show(nullptr, QStringLiteral("Kestamo data folder"),
                          QStringLiteral("Kestamo cannot keep your games and settings:\n%1\n\n"
@@ -36,15 +40,13 @@ void Form8::chooseFolder(const char* xdgDataHome, const char* home)
 
 void Form8::markFirstRun()
 {
-    if (broken_)
+    if (dataFolderBroken())
         return;
     if (!withData(nullptr, [] {
             if (store::markFirstRun(dataStore()))
                 store::upgradeSettings(dataStore());
-        })) {
-        broken_ = true;
+        }))
         setDataFolderBroken(true);
-    }
 }
 
 void Form8::screenAdviceIfNoData()

@@ -23,10 +23,7 @@ public:
     void screenAdviceIfNoData();
 
     // Set when the data folder could not be used; the player has been told once.
-    bool dataFolderBroken() const { return broken_; }
-
-private:
-    bool broken_ = false;
+    bool dataFolderBroken() const;
 };
 
 }  // namespace kestamo

@@ -38,9 +38,13 @@ private slots:
         });
         // A modal hint screen is recorded and then closed the player's way.
         connect(&closer, &QTimer::timeout, this, [this] {
-            if (auto* f7 = qobject_cast<Form7*>(QApplication::activeModalWidget())) {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (auto* f7 = qobject_cast<Form7*>(modal)) {
                 views << f7->View;
                 f7->close();
+            } else if (auto* f2 = qobject_cast<Form2*>(modal)) {
+                views << 0;  // Game Setup itself
+                f2->hide();
             }
         });
         closer.start(20);
@@ -135,6 +139,21 @@ private slots:
         form1->mnuHelpTurnOn->trigger();
         QCOMPARE(views, (QList<int>{4, 1}));
         QVERIFY(dataStore().read(store::kHints) == (Lines{"1", "2", "3", "4", "End"}));
+    }
+
+    void newGameAndLoadGameOpenGameSetupAfterHint2WhenDue()
+    {
+        start();
+        for (QAction* entry : {form1->mnuFileNewGame, form1->mnuFileLoadGame}) {
+            views.clear();
+            dataStore().rewrite(store::kHints, {"1", "2", "3", "4", "End"});
+            entry->trigger();
+            QCOMPARE(views, (QList<int>{2, 0}));
+            views.clear();
+            dataStore().rewrite(store::kHints, {"1", "3", "4", "End"});
+            entry->trigger();
+            QCOMPARE(views, QList<int>{0});
+        }
     }
 
     void helpViewSaysWhereItLookedAndMenusCloseIt()
