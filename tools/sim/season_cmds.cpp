@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "args.h"
 #include "commands.h"
 #include "opponent/GameSimulator.h"
 #include "platform/Random.h"
@@ -31,27 +32,13 @@ const char* const kSeasonUsage =
     "  entry a's matches by the skip law (skip, default) or as whole computer games (play)\n"
     "  S: shots to win those games, 1 to 25 (default 21); N: seasons (default 1); X: seed (default 1)\n";
 
-bool readInt(const std::string& text, long long low, long long high, long long& out)
-{
-    try {
-        std::size_t used = 0;
-        const long long v = std::stoll(text, &used);
-        if (used != text.size() || v < low || v > high)
-            return false;
-        out = v;
-        return true;
-    } catch (const std::exception&) {
-        return false;
-    }
-}
-
 int usageError(const char* command, const char* usage, const std::string& what)
 {
     std::cerr << "kestamo-sim " << command << ": " << what << "\n" << usage;
     return 2;
 }
 
-// Walks the options; `take` handles one and returns false on a bad value.
+// Position in the arguments and the values that follow it.
 struct Options {
     const std::vector<std::string>& args;
     std::size_t i = 0;
