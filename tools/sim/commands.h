@@ -6,3 +6,6 @@
 int runBowlCommand(const std::vector<std::string>& args);
 int runGameCommand(const std::vector<std::string>& args);
 int runEndCommand(const std::vector<std::string>& args);
+int runSkipCommand(const std::vector<std::string>& args);
+int runDrawCommand(const std::vector<std::string>& args);
+int runSeasonCommand(const std::vector<std::string>& args);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "args.h"
 #include "commands.h"
 #include "opponent/GameSimulator.h"
 #include "platform/Random.h"
@@ -17,20 +18,6 @@ const char* const kUsage =
     "usage: kestamo-sim game [--codes A B] [--shots S] [--interact yes|no] [--games N] [--seed X]\n"
     "  A, B: skill codes 1 to 12 of side 1 and side 2 (default 12 8)\n"
     "  S: shots to win, 1 to 25 (default 21); N: games (default 1); X: seed (default 1)\n";
-
-bool readInt(const std::string& text, long long low, long long high, long long& out)
-{
-    try {
-        std::size_t used = 0;
-        const long long v = std::stoll(text, &used);
-        if (used != text.size() || v < low || v > high)
-            return false;
-        out = v;
-        return true;
-    } catch (const std::exception&) {
-        return false;
-    }
-}
 
 int usageError(const std::string& what)
 {

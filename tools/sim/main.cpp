@@ -8,7 +8,7 @@ int main(int argc, char** argv)
 {
     std::vector<std::string> args(argv + 1, argv + argc);
     if (args.empty()) {
-        std::cerr << "usage: kestamo-sim bowl|end|game [options]\n";
+        std::cerr << "usage: kestamo-sim bowl|end|game|skip|draw|season [options]\n";
         return 2;
     }
     const std::string cmd = args.front();
@@ -19,6 +19,12 @@ int main(int argc, char** argv)
         return runGameCommand(args);
     if (cmd == "end")
         return runEndCommand(args);
+    if (cmd == "skip")
+        return runSkipCommand(args);
+    if (cmd == "draw")
+        return runDrawCommand(args);
+    if (cmd == "season")
+        return runSeasonCommand(args);
     std::cerr << "kestamo-sim: unknown command '" << cmd << "'\n";
     return 2;
 }

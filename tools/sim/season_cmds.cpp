@@ -1,0 +1,262 @@
+// kestamo-sim skip | draw | season: the season's rules from the command line.
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <iomanip>
+#include <iostream>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "args.h"
+#include "commands.h"
+#include "opponent/GameSimulator.h"
+#include "platform/Random.h"
+#include "season/Season.h"
+#include "season/SeasonRules.h"
+
+namespace {
+
+using namespace kestamo::season;
+
+const char* const kSkipUsage =
+    "usage: kestamo-sim skip --codes A B [--trials N] [--seed X]\n"
+    "  A, B: skill codes 1 to 12 of side 1 and side 2; N: skipped matches (default 1); X: seed (default 1)\n";
+const char* const kDrawUsage =
+    "usage: kestamo-sim draw --level club|district|group|state|national|world [--players 0|1] [--seed X]\n"
+    "  above the Club, entry a is kept: the person with --players 1, else the club's AS\n";
+const char* const kSeasonUsage =
+    "usage: kestamo-sim season [--players 0|1] [--seasons N] [--seed X] [--entry-a skip|play]\n"
+    "                          [--shots S] [--interact yes|no]\n"
+    "  entry a's matches by the skip law (skip, default) or as whole computer games (play)\n"
+    "  S: shots to win those games, 1 to 25 (default 21); N: seasons (default 1); X: seed (default 1)\n";
+
+int usageError(const char* command, const char* usage, const std::string& what)
+{
+    std::cerr << "kestamo-sim " << command << ": " << what << "\n" << usage;
+    return 2;
+}
+
+// Position in the arguments and the values that follow it.
+struct Options {
+    const std::vector<std::string>& args;
+    std::size_t i = 0;
+    const std::string* value(std::size_t k) const { return i + k < args.size() ? &args[i + k] : nullptr; }
+};
+
+std::optional<Level> levelNamed(const std::string& name)
+{
+    static const std::array<const char*, kLevels> names{"club", "district", "group", "state", "national", "world"};
+    for (int i = 0; i < kLevels; ++i)
+        if (name == names[static_cast<std::size_t>(i)])
+            return static_cast<Level>(i);
+    return std::nullopt;
+}
+
+}  // namespace
+
+int runSkipCommand(const std::vector<std::string>& args)
+{
+    long long code1 = 0, code2 = 0, trials = 1, seed = 1;
+    bool haveCodes = false;
+    Options o{args};
+    for (; o.i < args.size(); ++o.i) {
+        const std::string& a = args[o.i];
+        long long v = 0;
+        if (a == "--codes") {
+            if (!o.value(1) || !o.value(2) || !readInt(*o.value(1), 1, 12, code1) || !readInt(*o.value(2), 1, 12, code2))
+                return usageError("skip", kSkipUsage, "--codes takes two skill codes from 1 to 12");
+            haveCodes = true;
+            o.i += 2;
+        } else if (a == "--trials") {
+            if (!o.value(1) || !readInt(*o.value(1), 1, 1000000000, v))
+                return usageError("skip", kSkipUsage, "--trials takes a number of 1 or more");
+            trials = v;
+            ++o.i;
+        } else if (a == "--seed") {
+            if (!o.value(1) || !readInt(*o.value(1), 0, INT64_MAX, v))
+                return usageError("skip", kSkipUsage, "--seed takes a whole number of 0 or more");
+            seed = v;
+            ++o.i;
+        } else if (a == "--help" || a == "-h") {
+            std::cout << kSkipUsage;
+            return 0;
+        } else {
+            return usageError("skip", kSkipUsage, "unknown option '" + a + "'");
+        }
+    }
+    if (!haveCodes)
+        return usageError("skip", kSkipUsage, "--codes is required");
+
+    kestamo::Random rng(static_cast<std::uint64_t>(seed));
+    long long wins1 = 0, wins2 = 0, pairs = 0;
+    for (long long t = 0; t < trials; ++t) {
+        const auto r = skipResult(static_cast<int>(code1), static_cast<int>(code2), rng);
+        if (!r)
+            return usageError("skip", kSkipUsage,
+                              "codes " + std::to_string(code1) + " and " + std::to_string(code2) +
+                                  " both have strength 1: a skip between them could never end");
+        (r->total1 > r->total2 ? wins1 : wins2) += 1;
+        pairs += r->drawPairs;
+    }
+    std::cout << std::fixed << std::setprecision(4);
+    std::cout << "wins1=" << wins1 << "\n"
+              << "wins2=" << wins2 << "\n"
+              << "draws_per_skip=" << static_cast<double>(pairs) / static_cast<double>(trials) << "\n";
+    return 0;
+}
+
+int runDrawCommand(const std::vector<std::string>& args)
+{
+    std::optional<Level> level;
+    long long players = 0, seed = 1;
+    Options o{args};
+    for (; o.i < args.size(); ++o.i) {
+        const std::string& a = args[o.i];
+        long long v = 0;
+        if (a == "--level") {
+            if (!o.value(1) || !(level = levelNamed(*o.value(1))))
+                return usageError("draw", kDrawUsage, "--level takes club, district, group, state, national or world");
+            ++o.i;
+        } else if (a == "--players") {
+            if (!o.value(1) || !readInt(*o.value(1), 0, 1, players))
+                return usageError("draw", kDrawUsage, "--players takes 0 or 1");
+            ++o.i;
+        } else if (a == "--seed") {
+            if (!o.value(1) || !readInt(*o.value(1), 0, INT64_MAX, v))
+                return usageError("draw", kDrawUsage, "--seed takes a whole number of 0 or more");
+            seed = v;
+            ++o.i;
+        } else if (a == "--help" || a == "-h") {
+            std::cout << kDrawUsage;
+            return 0;
+        } else {
+            return usageError("draw", kDrawUsage, "unknown option '" + a + "'");
+        }
+    }
+    if (!level)
+        return usageError("draw", kDrawUsage, "--level is required");
+
+    TournamentState s;
+    startNewSeason(s);
+    s.Game = static_cast<std::int16_t>(kLadder[static_cast<std::size_t>(*level)].first);
+    // The previous final's winner: the person with one player, else the club's AS.
+    s.tokens[a] = static_cast<std::int16_t>(players == 1 ? kPersonToken : 1);
+    s.codes[a] = static_cast<std::int16_t>(players == 1 ? kPersonCode : 1);
+    kestamo::Random rng(static_cast<std::uint64_t>(seed));
+    const auto drawn = makeDraw(s, static_cast<int>(players), rng);
+    for (const DrawnEntry& de : *drawn) {
+        std::cout << "entry=" << static_cast<char>('a' + de.entry);
+        if (de.kept)
+            std::cout << " kept\n";
+        else
+            std::cout << " label=" << de.value.label << " code=" << de.value.code << " token=" << de.value.token << "\n";
+    }
+    return 0;
+}
+
+int runSeasonCommand(const std::vector<std::string>& args)
+{
+    long long players = 0, seasons = 1, seed = 1;
+    bool playEntryA = false;
+    kestamo::opponent::GameOptions game;
+    Options o{args};
+    for (; o.i < args.size(); ++o.i) {
+        const std::string& a = args[o.i];
+        long long v = 0;
+        if (a == "--players") {
+            if (!o.value(1) || !readInt(*o.value(1), 0, 1, players))
+                return usageError("season", kSeasonUsage, "--players takes 0 or 1");
+            ++o.i;
+        } else if (a == "--seasons") {
+            if (!o.value(1) || !readInt(*o.value(1), 1, 100000000, seasons))
+                return usageError("season", kSeasonUsage, "--seasons takes a number of 1 or more");
+            ++o.i;
+        } else if (a == "--seed") {
+            if (!o.value(1) || !readInt(*o.value(1), 0, INT64_MAX, v))
+                return usageError("season", kSeasonUsage, "--seed takes a whole number of 0 or more");
+            seed = v;
+            ++o.i;
+        } else if (a == "--entry-a") {
+            const std::string* w = o.value(1);
+            if (!w || (*w != "skip" && *w != "play"))
+                return usageError("season", kSeasonUsage, "--entry-a takes skip or play");
+            playEntryA = *w == "play";
+            ++o.i;
+        } else if (a == "--shots") {
+            if (!o.value(1) || !readInt(*o.value(1), 1, 25, v))
+                return usageError("season", kSeasonUsage, "--shots takes a number from 1 to 25");
+            game.shots = static_cast<int>(v);
+            ++o.i;
+        } else if (a == "--interact") {
+            const std::string* w = o.value(1);
+            if (!w || (*w != "yes" && *w != "no"))
+                return usageError("season", kSeasonUsage, "--interact takes yes or no");
+            game.interact = *w == "yes";
+            ++o.i;
+        } else if (a == "--help" || a == "-h") {
+            std::cout << kSeasonUsage;
+            return 0;
+        } else {
+            return usageError("season", kSeasonUsage, "unknown option '" + a + "'");
+        }
+    }
+
+    // A game cut short (a bowl that could not leave the mat) has no winner; it
+    // is played again, as a person would start the match again.
+    long long replayed = 0;
+    EntryAMatch entryA;
+    if (playEntryA) {
+        entryA = [&](const MatchSides& sides, kestamo::Random& rng) -> std::optional<std::pair<int, int>> {
+            kestamo::opponent::GameOptions g = game;
+            g.code1 = sides.side1.code;
+            g.code2 = sides.side2.code;
+            for (int attempt = 0; attempt < 10; ++attempt) {
+                const auto rec = kestamo::opponent::playComputerGame(g, rng);
+                if (rec.completed && rec.total1 != rec.total2)
+                    return std::pair{rec.total1, rec.total2};
+                ++replayed;
+            }
+            return std::nullopt;
+        };
+    }
+
+    kestamo::Random rng(static_cast<std::uint64_t>(seed));
+    std::array<long long, 9> clubChampion{};
+    std::array<long long, kLevels> ended{};
+    long long worldChampion = 0, matches = 0, stuck = 0;
+    std::chrono::nanoseconds spent{0};
+    for (long long n = 0; n < seasons; ++n) {
+        const auto start = std::chrono::steady_clock::now();
+        const SeasonLog log = playSeason(static_cast<int>(players), rng, entryA);
+        spent += std::chrono::steady_clock::now() - start;
+        if (log.clubChampionCode >= 1 && log.clubChampionCode <= 8)
+            ++clubChampion[static_cast<std::size_t>(log.clubChampionCode)];
+        if (log.entryABeatenAt)
+            ++ended[static_cast<std::size_t>(*log.entryABeatenAt)];
+        worldChampion += log.worldChampion ? 1 : 0;
+        stuck += log.stuck ? 1 : 0;
+        matches += static_cast<long long>(log.matches.size());
+    }
+
+    const double count = static_cast<double>(seasons);
+    std::cout << "seasons=" << seasons << "\n";
+    for (int code = 1; code <= 8; ++code)
+        std::cout << "champion_club_code_" << code << "=" << clubChampion[static_cast<std::size_t>(code)] << "\n";
+    std::cout << "ended_district=" << ended[static_cast<std::size_t>(Level::District)] << "\n"
+              << "ended_group=" << ended[static_cast<std::size_t>(Level::Group)] << "\n"
+              << "ended_state=" << ended[static_cast<std::size_t>(Level::State)] << "\n"
+              << "ended_national=" << ended[static_cast<std::size_t>(Level::National)] << "\n"
+              << "ended_world=" << ended[static_cast<std::size_t>(Level::World)] << "\n"
+              << "world_champion=" << worldChampion << "\n"
+              << std::fixed << std::setprecision(2) << "matches=" << static_cast<double>(matches) / count << "\n"
+              << "us_per_season=" << std::chrono::duration<double, std::micro>(spent).count() / count << "\n";
+    if (replayed > 0)
+        std::cerr << "kestamo-sim season: " << replayed << " game(s) cut short and played again\n";
+    if (stuck > 0) {
+        std::cerr << "kestamo-sim season: " << stuck << " season(s) stopped at a match that could not be decided\n";
+        return 1;
+    }
+    return 0;
+}
