@@ -1,43 +1,107 @@
 #pragma once
-// The tournament window. It carries the members that the main window, Game
-// Setup and the green set and read, and takes the green back at the end of
-// a game; the draw of the tournament comes later.
+// The tournament window: the draw of the level being played as a bracket of
+// tokens, Skip, Watch, Play and Quit (NEXT after a title), and the steps that
+// make a draw, apply a result, set a match up on the green and close a season.
+// The rules are season::*; this window runs them from its timers and shows them.
 #include <QDialog>
+#include <QTimer>
+#include <array>
+#include <cstdint>
+
+#include "season/SeasonRules.h"
+#include "season/TournamentState.h"
+
+class QLabel;
 
 namespace kestamo {
 
 class PictureButton;
+class TransparentImage;
 
 class Form4 : public QDialog {
     Q_OBJECT
 public:
     explicit Form4(QWidget* owner = nullptr);
 
-    int Q = 1;
-    int Ply = 0;
-    int Into = 1;
-    int Teama = 100, Teamb = 99, Teamc = 98, Teamd = 97, Teame = 96, Teamf = 95, Teamg = 94, Teamh = 93;
-    int Rink = 0;
-    int Jack = 0;
+    // The season in memory; the members below are its fields under the
+    // window's own names.
+    season::TournamentState state;
+    std::int16_t& Game = state.Game;
+    std::int16_t& Q = state.Q;
+    std::int16_t& Teama = state.tokens[season::a];
+    std::int16_t& Teamb = state.tokens[season::b];
+    std::int16_t& Teamc = state.tokens[season::c];
+    std::int16_t& Teamd = state.tokens[season::d];
+    std::int16_t& Teame = state.tokens[season::e];
+    std::int16_t& Teamf = state.tokens[season::f];
+    std::int16_t& Teamg = state.tokens[season::g];
+    std::int16_t& Teamh = state.tokens[season::h];
+    int Ply = 0;    // 1 while a match of the draw is on the green
+    int Into = 1;   // 2 while a match set up from here is on the green
+    int Rink = 0;   // rink of the current match, 0 none
+    int Jack = 0;   // the jack's home left on that rink
+    int Jackz = 0;  // the jack's top at the start of the match
+    int Conf = 0;   // celebration frame
 
+    std::array<QLabel*, 15> Picture{};  // Picture1..Picture15
+    std::array<QLabel*, 8> Label{};     // Label1..Label8
+    PictureButton* Skip = nullptr;
+    PictureButton* Watch = nullptr;
+    PictureButton* Playy = nullptr;
     PictureButton* Quit = nullptr;
+    TransparentImage* Con = nullptr;
 
-    // The end of a game on the green: the final scores stay on the green.
+    QTimer Timer1;  // make the draw
+    QTimer Timer2;  // apply the result of the match just finished
+    QTimer Timer3;  // set the match up on the green
+    QTimer Timer4;  // Season Over
+    QTimer Timer5;  // Delete, coming from Season Over
+    QTimer Timer6;  // Quit & Save
+    QTimer Timer7;  // Delete, coming from Quit & Save
+    QTimer Timer8;  // season reset
+    QTimer Timer9;  // celebration frames
+
+    // The end of a game on the green: the totals stay in Total1 and Total2.
     void handBack();
 
-    // Quit: after a game without a career, clears the green and closes.
+    // What each step does; the timers call these, tests may too.
+    void activation();
+    void Timer1Tick();
+    void Timer2Tick();
+    void Timer3Tick();
+    void Timer4Tick();
+    void Timer5Tick();
+    void Timer6Tick();
+    void Timer7Tick();
+    void Timer8Tick();
+    void Timer9Tick();
+
+    void skipClicked();
+    void watchClicked();
+    void playClicked();
     void quitClicked();
 
-    // The new-season mark and an empty green.
+    // Teama..Teamh back to the new-season mark, Rink 0 and an empty green.
     void seasonReset();
 
-    // Escape and the close box do what Quit does, so a finished game is not
-    // left open on the green.
+    // Escape and the close box do what Quit does, so a finished game is never
+    // left open on the green and no state leaves this window unclosable.
     void reject() override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void showEvent(QShowEvent* event) override;
+
+private:
+    int players() const;
+    void setCaptions(const season::Captions& c);
+    void setCaptionsForGame();
+    void showLabels();
+    void redrawBracket();
+    void emptyBoxes();
+    void enableButtons(bool skipWatchPlay, bool quit);
+    void runDialog(season::Dialog dialog, QTimer& own);
+    QTimer& timerOf(season::Dialog dialog);
 };
 
 }  // namespace kestamo

@@ -376,9 +376,12 @@ void resumeSavedPosition(TournamentState& s)
 QuitDecision pressQuit(TournamentState& s, int players)
 {
     QuitDecision out;
-    if (s.Q == 1 && onePerson(players))
+    // With no season in memory there is nothing to save, whoever plays now:
+    // Quit always closes, so the window can never be left open for good.
+    const bool noSeason = s.tokens[a] > kHighestDrawnToken || s.tokens[a] < 1;
+    if (s.Q == 1 && onePerson(players) && !noSeason)
         out.openQuitAndSave = true;
-    if (!onePerson(players) && (s.Q == 1 || s.Game == kChampionGame)) {
+    if ((!onePerson(players) || noSeason) && (s.Q == 1 || s.Game == kChampionGame)) {
         out.resetAndHide = true;
         resetSeason(s);
     }

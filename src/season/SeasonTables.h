@@ -4,6 +4,8 @@
 #include <array>
 #include <string_view>
 
+#include "platform/Timings.h"
+
 namespace kestamo::season {
 
 // Entries a to h of a draw, in bracket order.
@@ -174,7 +176,7 @@ inline constexpr std::array<FinalRow, kLevels> kFinals{{
     {34, "World Singles",    102, false},
 }};
 
-inline constexpr int kSeasonOverDelayMs = 1500;
+inline constexpr int kSeasonOverDelayMs = timings::kSeasonOverDelayMs;
 
 // Names in the season record by token. Token 9 is the A-grade skipper met in
 // the District draw, so it keeps that grade; no other token is a club player.

@@ -20,6 +20,7 @@
 #include "season/Form4.h"
 #include "setup/Choices.h"
 #include "green/MatchDraws.h"
+#include "season/SeasonTables.h"
 #include "platform/Timings.h"
 #include "startup/AppData.h"
 #include "startup/Form1.h"
@@ -238,8 +239,9 @@ Form2::Form2(QWidget* owner)
     // Confirmations open only after the press has been handled.
     for (QTimer* t : {&Timer1, &Timer2}) {
         t->setSingleShot(true);
-        t->setInterval(0);
+        t->setInterval(timings::kNextStepMs);
     }
+    connect(&Timer1, &QTimer::timeout, this, &Form2::newCareerConfirmation);
 }
 
 void Form2::load()
@@ -369,8 +371,60 @@ void Form2::newPress()
     // itself can still be played with the choices on screen.
     setupSave();
     tournamentHintCheck();
-    if (Play == 2)
+    Form4* form4 = windows().form4;
+    if (Play == 0 && form4) {
+        form4->Teama = season::kNewSeasonMark;
+        tournamentHandOver();
+    } else if (Play == 1 && form4) {
+        bool career = false;
+        withData(this, [&career] { career = dataStore().exists(store::kSeason); });
+        if (career) {
+            Timer1.start();
+            return;
+        }
+        for (int i = 0; i < season::kEntries; ++i)
+            form4->state.tokens[i] = static_cast<std::int16_t>(season::kNewSeasonTokens[i]);
+        tournamentHandOver();
+    } else if (Play == 2) {
         twoPersonStart();
+    }
+}
+
+void Form2::newCareerConfirmation()
+{
+    Timer1.stop();
+    const BoxAnswer answer = MessageBox::show(this, QStringLiteral("New Game"),
+                                              QStringLiteral("Starting a new game in Player1\n"
+                                                             "mode will Delete your previous\n"
+                                                             "Season and Career Data!!\n"
+                                                             "\n"
+                                                             "                  Proceed?"),
+                                              BoxButtons::OkCancel);
+    if (answer != BoxAnswer::Ok)
+        return;
+    withData(this, [] {
+        store::DataStore& ds = dataStore();
+        for (const char* file : {store::kPosition, store::kSeason, store::kHistory}) {
+            if (ds.exists(file)) {
+                ds.unlock(file);
+                ds.remove(file);
+            }
+        }
+    });
+    if (Form4* form4 = windows().form4)
+        form4->Teama = season::kNewSeasonMark;
+    clearGreen();
+    tournamentHandOver();
+}
+
+void Form2::tournamentHandOver()
+{
+    Form7* form7 = windows().form7;
+    if (form7 && form7->View == 3)
+        form7->exec();
+    if (Form4* form4 = windows().form4)
+        form4->exec();
+    hide();
 }
 
 void Form2::twoPersonStart()

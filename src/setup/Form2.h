@@ -41,6 +41,11 @@ public:
     void tournamentHintCheck();
     void newPress();
     void twoPersonStart();
+    // Hint 3 when due, then the tournament window modally; when it has gone,
+    // this window hides too.
+    void tournamentHandOver();
+    // Timer1: the new-career confirmation, after the NEW press has returned.
+    void newCareerConfirmation();
     void clearGreen();
 
     QLabel* Label1 = nullptr;

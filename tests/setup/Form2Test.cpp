@@ -62,10 +62,32 @@ private slots:
             boxes.push_back({title, text});
             return BoxAnswer::Ok;
         });
+        // NEW and LOAD hand over to the tournament window, which these tests
+        // close again unless a test looks at it itself.
+        tournamentCloser.disconnect();
+        connect(&tournamentCloser, &QTimer::timeout, this, [this] {
+            Form4* form4 = windows().form4;
+            QWidget* modal = QApplication::activeModalWidget();
+            if (form4 && form4->isVisible() && modal == form4) {
+                ++tournamentShown;
+                filesWhenShown = {dataStore().exists(store::kPosition), dataStore().exists(store::kSeason),
+                                  dataStore().exists(store::kHistory)};
+                greenEmptyWhenShown = !green()->state().rinkShown;
+                form4->hide();
+            } else if (closeHints && modal == windows().form7 && windows().form7->isVisible()) {
+                hintsShown << windows().form7->View;
+                windows().form7->closingStep();
+            }
+        });
+        tournamentShown = 0;
+        hintsShown.clear();
+        closeHints = true;
+        tournamentCloser.start(30);
     }
 
     void cleanup()
     {
+        tournamentCloser.stop();
         stop();
         MessageBox::setAnswerer({});
     }
@@ -306,7 +328,7 @@ private slots:
         windows().form7->View = 9;
         form2()->Text1->setText(QStringLiteral("5"));
         form2()->Picture17->click();
-        QCOMPARE(windows().form7->View, view);
+        QCOMPARE(hintsShown, view == 3 ? QList<int>{3} : QList<int>{});
         QVERIFY(dataStore().read(store::kHints) == lines);
     }
 
@@ -404,6 +426,7 @@ private slots:
     void twoPlayersSeeHintThreeBeforeTheMatch()
     {
         start(std::nullopt, kAllHints);
+        closeHints = false;
         Form2* f = form2();
         f->play3->click();
         f->Text1->setText(QStringLiteral("3"));
@@ -428,20 +451,86 @@ private slots:
         QVERIFY(!f->isVisible());
     }
 
-    void tournamentModesStopAfterTheHintCheck()
+    // NEW for a tournament: hint 3 when due, then the tournament window, and
+    // Game Setup hides when it has gone. One player opens a season record.
+    void newForTheTournamentHandsOver()
     {
         for (int players : {0, 1}) {
             start(std::nullopt, kAllHints);
             Form2* f = form2();
             (players == 0 ? f->play1 : f->play2)->click();
             f->Text1->setText(QStringLiteral("4"));
-            f->show();
-            f->Picture17->click();
-            QVERIFY(f->isVisible());
-            QCOMPARE(windows().form7->View, 3);
-            QCOMPARE(green()->state().Rink, 0);
+            tournamentShown = 0;
+            hintsShown.clear();
+            pressNewInsideExec();
+            QCOMPARE(hintsShown, QList<int>{3});
+            QCOMPARE(tournamentShown, 1);
+            QVERIFY(!f->isVisible());
             QCOMPARE(dataStore().read(store::kSettings).at(8 + players), std::string("1"));
+            QCOMPARE(dataStore().exists(store::kSeason), players == 1);
+            QVERIFY(!dataStore().exists(store::kPosition));
+            QVERIFY(!dataStore().exists(store::kHistory));
             stop();
+        }
+    }
+
+    // With a career on disk NEW asks first: Cancel touches no career file and
+    // opens nothing; OK deletes all three before the tournament window opens
+    // on an empty green.
+    void newCareerIsConfirmed_data()
+    {
+        QTest::addColumn<bool>("ok");
+        QTest::newRow("Cancel") << false;
+        QTest::newRow("OK") << true;
+    }
+    void newCareerIsConfirmed()
+    {
+        QFETCH(bool, ok);
+        start();
+        store::DataStore& ds = dataStore();
+        ds.rewrite(store::kPosition, Lines(40, "1"));
+        ds.rewrite(store::kSeason, Lines{"2025", "Champion", "Me", "F"});
+        ds.rewrite(store::kHistory, Lines{"2024", "F", "End"});
+        ds.lock(store::kSeason);
+        Green* g = green();
+        g->setSettings(2, 1, 5, 1, 5);
+        g->prepareMatch(2, 3555, 1, 2000, 1, 2);
+        g->activateMatch();
+        QStringList titles;
+        QString asked;
+        MessageBox::setAnswerer([&](const QString& title, const QString& text, BoxButtons) {
+            titles << title;
+            asked = text;
+            return ok ? BoxAnswer::Ok : BoxAnswer::Cancel;
+        });
+        Form2* f = form2();
+        f->play2->click();
+        f->Text1->setText(QStringLiteral("6"));
+        QTimer::singleShot(0, f->Picture17, &QAbstractButton::click);
+        QTimer::singleShot(5000, f, [f] { f->hide(); });
+        if (!ok)
+            QTimer::singleShot(300, f, [f] { f->hide(); });
+        f->exec();
+        QCOMPARE(titles, QStringList{QStringLiteral("New Game")});
+        QCOMPARE(asked, QStringLiteral("Starting a new game in Player1\nmode will Delete your previous\n"
+                                       "Season and Career Data!!\n\n                  Proceed?"));
+        QCOMPARE(dataStore().read(store::kSettings).at(11), std::string("6"));
+        if (!ok) {
+            QCOMPARE(tournamentShown, 0);
+            QVERIFY(ds.read(store::kSeason) == (Lines{"2025", "Champion", "Me", "F"}));
+            QVERIFY(ds.exists(store::kPosition));
+            QVERIFY(ds.read(store::kHistory) == (Lines{"2024", "F", "End"}));
+            QVERIFY(g->state().rinkShown);
+        } else {
+            QCOMPARE(tournamentShown, 1);
+            // The old position and history were gone when the window opened; the
+            // season record there is the new season's own year and "F".
+            QVERIFY(!filesWhenShown[0]);
+            QVERIFY(!filesWhenShown[2]);
+            QVERIFY(greenEmptyWhenShown);
+            QCOMPARE(int(ds.read(store::kSeason).size()), 2);
+            QVERIFY(!ds.exists(store::kPosition));
+            QVERIFY(!ds.exists(store::kHistory));
         }
     }
 
@@ -543,6 +632,12 @@ private:
     std::unique_ptr<QTemporaryDir> tmp;
     Form1* form1 = nullptr;
     std::vector<Box> boxes;
+    QTimer tournamentCloser;
+    int tournamentShown = 0;
+    bool closeHints = true;
+    QList<int> hintsShown;
+    std::array<bool, 3> filesWhenShown{};
+    bool greenEmptyWhenShown = false;
 };
 
 QTEST_MAIN(Form2Test)
