@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "green/Match.h"
+#include "platform/Timings.h"
 
 namespace kestamo::green {
 
@@ -66,7 +67,7 @@ BowlRun::BowlRun(MatchState& s, const Delivery& d, Random& rng)
     const int colour = colourOf(s, playerOfBox(box_));
     for (int stage = 1; stage <= 3; ++stage)
         sprites_[stage - 1] = bowlSprite(colour, side, stage);
-    delay_ = person_ ? 0.01 : 0.0;
+    delay_ = person_ ? timings::kRunStepSeconds : 0.0;
     s_.Pass = 10;
     s_.Busy = 1;
     s_.lineShown = false;
@@ -84,7 +85,7 @@ bool BowlRun::step()
 
     if (travel_ <= slowMark_) {
         if (person_)
-            delay_ += 0.001;
+            delay_ += timings::kRunStepGrowthSeconds;
         if (travel_ <= bendMark_) {
             drift_ -= 3;
             bendMark_ = travel_ - 300;

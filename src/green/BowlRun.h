@@ -82,4 +82,23 @@ private:
     bool unsettled_ = true;  // something moved since the ditch rules last changed nothing
 };
 
+// When each step of a paced run is due: every step is timed from the start of
+// the run (the sum of the delays so far), so the time spent handling and
+// drawing a step does not add up over the run.
+class RunSchedule {
+public:
+    // Milliseconds to wait, at `elapsedMs` since the run started, before the
+    // step that follows a delay of `delayMs`; 0 when that step is already late.
+    int waitMs(double delayMs, double elapsedMs)
+    {
+        dueMs_ += delayMs;
+        const double wait = dueMs_ - elapsedMs;
+        return wait > 0 ? static_cast<int>(wait + 0.5) : 0;
+    }
+    double dueMs() const { return dueMs_; }
+
+private:
+    double dueMs_ = 0;
+};
+
 }  // namespace kestamo::green

@@ -6,6 +6,7 @@
 
 #include "platform/AnimatedPicture.h"
 #include "platform/MessageBox.h"
+#include "platform/Timings.h"
 #include "platform/Twips.h"
 
 namespace kestamo {
@@ -13,7 +14,7 @@ namespace kestamo {
 namespace {
 // With no one to watch, steps run back to back for up to this long before the
 // green is drawn again.
-constexpr qint64 kFrameBudgetMs = 12;
+constexpr qint64 kFrameBudgetMs = timings::kUnpacedFrameMs;
 }  // namespace
 
 Green::Green(QWidget* parent) : QWidget(parent)
@@ -25,7 +26,7 @@ Green::Green(QWidget* parent) : QWidget(parent)
 
     Timer1.setInterval(computerPace_);
     Timer4.setInterval(computerPace_);
-    Timer3.setInterval(0);
+    Timer3.setInterval(timings::kNextStepMs);
     Timer2.setInterval(green::kSettleMs);
     Timer2.setSingleShot(true);
     connect(&Timer1, &QTimer::timeout, this, &Green::Timer1Tick);
@@ -155,13 +156,18 @@ bool Green::handleKey(int key)
     return true;
 }
 
-void Green::keyPressEvent(QKeyEvent* event)
+bool Green::previewKey(QKeyEvent* event)
 {
     // A held Return would start and stop the meter at once.
     const bool isReturn = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
     if (isReturn && event->isAutoRepeat())
-        return;
-    if (!handleKey(event->key()))
+        return true;
+    return handleKey(event->key());
+}
+
+void Green::keyPressEvent(QKeyEvent* event)
+{
+    if (!previewKey(event))
         QWidget::keyPressEvent(event);
 }
 
@@ -197,6 +203,8 @@ void Green::startRun(const green::Delivery& d)
     if (run_)
         return;
     run_ = std::make_unique<green::BowlRun>(state_, d, random_);
+    runClock_.start();
+    runSchedule_ = {};
     emit runningChanged(true);
     syncView();
     scheduleStep();
@@ -205,7 +213,7 @@ void Green::startRun(const green::Delivery& d)
 void Green::scheduleStep()
 {
     const double ms = run_->delay() * 1000.0 * runPace_;
-    runTimer_.start(ms > 0 ? qRound(ms) : 0);
+    runTimer_.start(ms > 0 ? runSchedule_.waitMs(ms, runClock_.nsecsElapsed() / 1e6) : 0);
 }
 
 void Green::runStep()

@@ -14,6 +14,7 @@
 
 #include "green/Match.h"
 #include "platform/Random.h"
+#include "platform/Timings.h"
 
 class QLabel;
 class QLineEdit;
@@ -63,6 +64,8 @@ public:
 
     // Left, Right and Return as the main window forwards them; true when used.
     bool handleKey(int key);
+    // A key event seen before any control of the window: true when the green used it.
+    bool previewKey(QKeyEvent* event);
     // The press on meter r (1..4).
     void meterPressed(int rink);
     // Sends the bowl due with these values (the person's second press, or the
@@ -128,13 +131,16 @@ private:
     Random random_;
     std::unique_ptr<green::BowlRun> run_;
     QTimer runTimer_;
+    QElapsedTimer runClock_;
+    green::RunSchedule runSchedule_;
     double runPace_ = 1.0;
-    int computerPace_ = 100;
+    int computerPace_ = timings::kComputerPaceWithPersonMs;
     // Bumped whenever a match is prepared or the green cleared, so that a game
     // ending under a modal hand-back leaves a new match alone.
     int matchSerial_ = 0;
     std::array<QString, green::kBowls> bowlSprites_;
-    QString jackSprite_;
+    // Each rink's jack label remembers what it shows.
+    std::array<QString, 4> jackSprites_;
 };
 
 }  // namespace kestamo

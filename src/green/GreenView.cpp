@@ -170,7 +170,7 @@ void Green::syncView()
             const QString aim = QString::fromStdString(green::aimText(s.Ang4));
             if (Textabcd[k]->text() != aim)
                 Textabcd[k]->setText(aim);
-            showPiece(Jack[k], s.jack, jackSprite_);
+            showPiece(Jack[k], s.jack, jackSprites_[k]);
         } else {
             Jack[k]->hide();
         }

@@ -1,5 +1,7 @@
 #include "green/Match.h"
 
+#include "green/Colours.h"
+
 #include <cstdlib>
 
 namespace kestamo::green {
@@ -32,11 +34,8 @@ int waitingLeft(BowlBox box, int jackHomeLeft)
 
 std::string colourPrefix(int code)
 {
-    static const char* const prefixes[] = {"BLACK", "BLUE",  "LBLUE",  "RED",
-                                           "BROWN", "AQUA", "ORANGE", "GREEN"};
-    if (code < 1 || code > 8)
-        code = 1;
-    return prefixes[code - 1];
+    const BowlColour* c = bowlColour(code);
+    return std::string(c ? c->prefix : kBowlColours[0].prefix);
 }
 
 std::string bowlSprite(int colourCode, char side, int stage)

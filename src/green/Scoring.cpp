@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "green/Match.h"
+#include "green/MatchDraws.h"
 
 namespace kestamo::green {
 
@@ -96,7 +97,7 @@ AfterBowl completeBowl(MatchState& s, Random& rng)
 
     if (s.Total1 < s.Total3 && s.Total2 < s.Total3) {
         out.newEnd = true;
-        s.Jackz = rng.draw(2580, 1320);
+        s.Jackz = drawEndJack(rng);
         s.jack.left = s.Jack;
         s.jack.top = s.Jackz;
         s.jack.visible = s.rinkShown;

@@ -5,11 +5,12 @@
 
 #include "green/MatchState.h"
 #include "platform/Random.h"
+#include "platform/Timings.h"
 
 namespace kestamo::green {
 
 constexpr int kWaitingDistance = 20000;  // a slot whose bowl is waiting or out of play
-constexpr int kSettleMs = 1500;          // pause after the eighth bowl of an end
+constexpr int kSettleMs = timings::kSettleMs;  // pause after the eighth bowl of an end
 
 // Distance of each slot's bowl to the jack, centre to centre, rounded half to
 // even; kWaitingDistance for a bowl still waiting or out of play.

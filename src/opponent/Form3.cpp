@@ -1,12 +1,12 @@
 #include "opponent/Form3.h"
 
 #include "green/Green.h"
-#include "opponent/MatchAim.h"
 #include "platform/AnimatedPicture.h"
+#include "platform/Timings.h"
 
 namespace kestamo {
 
-Form3::Form3(Green& green, QWidget* parent) : QWidget(parent), green_(green)
+Form3::Form3(Green& green, QWidget* parent) : QWidget(parent), cpu(turn.aim()), green_(green)
 {
     setObjectName(QStringLiteral("Form3"));
     setAttribute(Qt::WA_DontShowOnScreen);
@@ -14,7 +14,7 @@ Form3::Form3(Green& green, QWidget* parent) : QWidget(parent), green_(green)
     // Each stage runs right after the handler that started it, never inside it.
     for (QTimer* t : {&Timer1, &Timer2}) {
         t->setSingleShot(true);
-        t->setInterval(0);
+        t->setInterval(timings::kNextStepMs);
     }
     connect(&Timer1, &QTimer::timeout, this, &Form3::Timer1Tick);
     connect(&Timer2, &QTimer::timeout, this, &Form3::Timer2Tick);
@@ -22,6 +22,13 @@ Form3::Form3(Green& green, QWidget* parent) : QWidget(parent), green_(green)
     green_.onTimer1 = [this] { greenTimer1Tick(); };
     green_.onTimer3 = [this] { greenTimer3Tick(); };
     green_.onTimer4 = [this] { greenTimer4Tick(); };
+}
+
+Form3::~Form3()
+{
+    green_.onTimer1 = nullptr;
+    green_.onTimer3 = nullptr;
+    green_.onTimer4 = nullptr;
 }
 
 // A new match or an emptied green (Lgth1 0 or 10 with Pass 10) drops a turn
@@ -32,11 +39,14 @@ bool Form3::turnUnderWay() const
     return s.Pass == 2 && s.Lgth1 > 0 && s.Busy == 0 && s.rinkShown && !green_.running();
 }
 
-Form3::~Form3()
+bool Form3::runStage(opponent::TurnStage stage, opponent::TurnStep& out)
 {
-    green_.onTimer1 = nullptr;
-    green_.onTimer3 = nullptr;
-    green_.onTimer4 = nullptr;
+    if (!turnUnderWay() || turn.due() != stage) {
+        turn.drop();
+        return false;
+    }
+    out = turn.step(green_.state(), green_.random());
+    return true;
 }
 
 void Form3::greenTimer1Tick()
@@ -44,7 +54,8 @@ void Form3::greenTimer1Tick()
     green::MatchState& s = green_.state();
     if (s.CpuTurn != 1)
         return;
-    green::beginComputerTurn(s);
+    turn.drop();
+    turn.step(s, green_.random());
     green_.Timer1.stop();
     Timer1.start();
 }
@@ -52,67 +63,46 @@ void Form3::greenTimer1Tick()
 void Form3::Timer1Tick()
 {
     Timer1.stop();
-    if (!turnUnderWay())
+    opponent::TurnStep step;
+    if (!runStage(opponent::TurnStage::ShotType, step))
         return;
-    const green::MatchState& s = green_.state();
-    opponent::ComputerAim stage;
-    opponent::chooseShotType(stage, s.jack.top, opponent::shotSituation(s), green_.random());
-    JT = stage.JT;
-    Side = stage.Side;
-    Pass3 = stage.Pass3;
+    JT = cpu.JT;
+    Side = cpu.Side;
+    Pass3 = cpu.Pass3;
     Timer2.start();
 }
 
 void Form3::Timer2Tick()
 {
     Timer2.stop();
-    if (!turnUnderWay())
+    opponent::TurnStep step;
+    if (!runStage(opponent::TurnStage::Offset, step))
         return;
-    opponent::ComputerAim stage;
-    stage.JT = JT;
-    stage.Side = Side;
-    stage.Pass3 = Pass3;
-    const int extra = opponent::chooseOffset(stage, green_.random());
-    Side = stage.Side;
-    Pass3 = stage.Pass3;
-
-    cpu.Side1 = stage.Side1;
-    cpu.Side = Side;
-    green_.state().Lgth1 += extra;
+    Side = cpu.Side;
+    Pass3 = cpu.Pass3;
     green_.Timer3.start();
 }
 
 void Form3::greenTimer3Tick()
 {
     green_.Timer3.stop();
-    if (!turnUnderWay())
+    opponent::TurnStep step;
+    if (!runStage(opponent::TurnStage::Line, step))
         return;
-    green::MatchState& s = green_.state();
-    opponent::chooseLine(cpu, opponent::lineSituation(s), green_.random());
-
-    // The person in this match sees the computer's line; otherwise it stays straight.
-    s.lineFarX = s.Play == 1 && s.AI1 == 8 ? cpu.CpuX1 : cpu.CpuX2;
-    green::showBowlDue(s, cpu.CpuX1, true);
     green_.syncView();
     green_.Timer4.start();
 }
 
 void Form3::greenTimer4Tick()
 {
-    green::MatchState& s = green_.state();
-    if (!turnUnderWay() || s.Rink < 1 || s.Rink > 4) {
-        green_.Timer4.stop();
-        return;
-    }
-    AnimatedPicture* meter = green_.Power[static_cast<std::size_t>(s.Rink - 1)];
-    meter->setFrame(s.Lgth1 - 1);
-    meter->setFrame(meter->frame() + 1);
-    if (meter->frame() != s.Lgth1)
-        return;
-    const auto delivery = green::computerDelivery(s, cpu.CpuX1, cpu.CpuX2);
     green_.Timer4.stop();
-    if (delivery)
-        green_.startRun(*delivery);
+    const int rink = green_.state().Rink;
+    opponent::TurnStep step;
+    if (rink < 1 || rink > 4 || !runStage(opponent::TurnStage::Meter, step))
+        return;
+    green_.Power[static_cast<std::size_t>(rink - 1)]->setFrame(step.meterFrame);
+    if (step.delivered)
+        green_.startRun(step.delivery);
 }
 
 }  // namespace kestamo

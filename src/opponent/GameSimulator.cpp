@@ -2,8 +2,8 @@
 
 #include "green/BowlRun.h"
 #include "green/Match.h"
+#include "green/MatchDraws.h"
 #include "green/Scoring.h"
-#include "opponent/MatchAim.h"
 
 namespace kestamo::opponent {
 
@@ -14,29 +14,23 @@ constexpr int kMaxEnds = 1000;
 
 }  // namespace
 
-std::optional<ComputerBowl> playComputerBowl(green::MatchState& s, ComputerAim& aim, Random& rng)
+std::optional<ComputerBowl> playComputerBowl(green::MatchState& s, ComputerTurn& turn, Random& rng)
 {
+    turn.drop();
+    TurnStep step;
+    do {
+        step = turn.step(s, rng);
+    } while (!step.delivered && !step.stuck);
+    if (step.stuck)
+        return std::nullopt;
+
     ComputerBowl out;
-    green::beginComputerTurn(s);
+    out.shotType = turn.shotType();
+    out.length = turn.length();
+    out.aim = turn.aim();
+    out.delivery = step.delivery;
 
-    chooseShotType(aim, s.jack.top, shotSituation(s), rng);
-    out.shotType = aim.Side;
-    s.Lgth1 += chooseOffset(aim, rng);
-
-    chooseLine(aim, lineSituation(s), rng);
-
-    out.length = s.Lgth1;
-    if (meterAfterComputerSet(s.Lgth1) != s.Lgth1) {
-        s.Lgth1 = 0;
-        return std::nullopt;
-    }
-    const auto d = green::computerDelivery(s, aim.CpuX1, aim.CpuX2);
-    if (!d)
-        return std::nullopt;
-    out.delivery = *d;
-    out.aim = aim;
-
-    green::BowlRun run(s, *d, rng);
+    green::BowlRun run(s, step.delivery, rng);
     run.runToEnd();
     green::measureShots(s);
     return out;
@@ -47,19 +41,17 @@ void setUpComputerMatch(green::MatchState& s, const GameOptions& o, Random& rng)
     s.Play = 0;
     s.Inter = o.interact ? 1 : 2;
     s.Total3 = o.shots;
-    const int rink = (rng.draw(100, 1) - 1) / 25 + 1;
-    const int first = rng.draw(100, 1) <= 50 ? 1 : 2;
-    const int jackTop = rng.draw(2780, 1320);
-    green::prepareMatch(s, rink, green::jackHome(rink), first, jackTop, o.code1, o.code2);
+    const green::MatchStart start = green::drawMatchStart(rng);
+    green::prepareMatch(s, start.rink, start.jackLeft, start.first, start.jackTop, o.code1, o.code2);
     green::layOutMatch(s);
 }
 
 GameRecord playMatch(green::MatchState& s, Random& rng)
 {
     GameRecord rec;
-    ComputerAim aim;
+    ComputerTurn turn;
     while (s.CpuTurn == 1 && rec.ends < kMaxEnds) {
-        if (!playComputerBowl(s, aim, rng))
+        if (!playComputerBowl(s, turn, rng))
             break;
         ++rec.bowls;
         const green::AfterBowl after = green::afterBowl(s, rng);

@@ -6,6 +6,7 @@
 #include "green/Aim.h"
 #include "green/MatchState.h"
 #include "opponent/ComputerAim.h"
+#include "opponent/ComputerTurn.h"
 #include "platform/Random.h"
 
 namespace kestamo::opponent {
@@ -18,10 +19,10 @@ struct ComputerBowl {
     green::Delivery delivery;
 };
 
-// The chain from the green's turn to the bowl leaving the mat, then the run, the
-// count and what follows it. `aim` carries Lin1 from one delivery to the next.
+// The computer's whole turn (the same chain the window runs from its timers),
+// then the run and the count. `turn` carries Lin1 from one delivery to the next.
 // Nothing when the meter cannot show the length (the bowl would never leave).
-std::optional<ComputerBowl> playComputerBowl(green::MatchState& s, ComputerAim& aim, Random& rng);
+std::optional<ComputerBowl> playComputerBowl(green::MatchState& s, ComputerTurn& turn, Random& rng);
 
 struct GameOptions {
     int code1 = 12;       // skill code of side 1

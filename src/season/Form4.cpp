@@ -35,7 +35,9 @@ void Form4::handBack()
 void Form4::quitClicked()
 {
     const Form2* form2 = windows().form2;
-    if (Q == 1 && (!form2 || form2->Play != 1)) {
+    // Without a season in memory there is nothing to save: Quit always closes.
+    const bool noSeason = Teama > 49;
+    if (Q == 1 && (!form2 || form2->Play != 1 || noSeason)) {
         seasonReset();
         hide();
     }

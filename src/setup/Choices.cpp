@@ -1,13 +1,10 @@
 #include "setup/Choices.h"
 
-#include <array>
+#include "green/Colours.h"
 
 namespace kestamo::setup {
 
 namespace {
-
-constexpr std::array<const char*, kColours> kNames{"Black", "DBlue", "LBlue", "Red",
-                                                   "Maroon", "Aqua", "Orange", "Green"};
 
 bool digit(char c) { return c >= '0' && c <= '9'; }
 
@@ -23,8 +20,9 @@ bool shotsToWinValid(std::string_view text) {
 }
 
 const char* colourName(int code) {
-    if (code < 1 || code > kColours) return nullptr;
-    return kNames[static_cast<std::size_t>(code - 1)];
+    const green::BowlColour* c = green::bowlColour(code);
+    // The table's names are literals, so their data ends with a NUL.
+    return c ? c->name.data() : nullptr;
 }
 
 std::optional<int> colourCode(std::string_view name) {

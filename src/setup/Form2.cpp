@@ -19,7 +19,8 @@
 #include "screens/Form7.h"
 #include "season/Form4.h"
 #include "setup/Choices.h"
-#include "setup/TwoPersonStart.h"
+#include "green/MatchDraws.h"
+#include "platform/Timings.h"
 #include "startup/AppData.h"
 #include "startup/Form1.h"
 #include "startup/Windows.h"
@@ -32,8 +33,11 @@ namespace {
 constexpr int kWidth = 226;
 constexpr int kHeight = 210;
 // The green paces a computer delivery by these, in ms.
-constexpr int kPaceWatched = 1;
-constexpr int kPaceWithPerson = 100;
+constexpr int kPaceWatched = timings::kComputerPaceWatchedMs;
+constexpr int kPaceWithPerson = timings::kComputerPaceWithPersonMs;
+// The two people are shown as entrants 1 and 2 of the field.
+constexpr int kPersonCode1 = 1;
+constexpr int kPersonCode2 = 2;
 
 void place(QWidget* w, int left, int top, int width, int height)
 {
@@ -374,15 +378,14 @@ void Form2::twoPersonStart()
     Green* g = theGreen();
     if (!g)
         return;
-    const setup::TwoPersonStart start = setup::drawTwoPersonStart(g->random());
+    const green::MatchStart start = green::drawMatchStart(g->random());
     Jackz = start.jackTop;
     if (Form4* form4 = windows().form4) {
         form4->Rink = start.rink;
         form4->Jack = start.jackLeft;
     }
     passSettingsToGreen();
-    g->prepareMatch(start.rink, start.jackLeft, start.first, start.jackTop, setup::kPersonCode1,
-                    setup::kPersonCode2);
+    g->prepareMatch(start.rink, start.jackLeft, start.first, start.jackTop, kPersonCode1, kPersonCode2);
     g->dressFigure(1, QStringLiteral("AniGIF1"), QStringLiteral("AS"));
     g->dressFigure(2, QStringLiteral("AniGIF2"), QStringLiteral("A3"));
     Form7* form7 = windows().form7;

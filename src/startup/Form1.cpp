@@ -46,7 +46,8 @@ Form1::Form1(QWidget* parent) : QMainWindow(parent)
     green_->setGeometry(0, 0, kClientWidth, kClientHeight);
     setFocusProxy(green_);
     // The computer's delivery runs through the hidden Form3 and the green's timers.
-    windows().form3 = new Form3(*green_, this);
+    form3_ = std::make_unique<Form3>(*green_);
+    windows().form3 = form3_.get();
     connect(green_, &Green::runningChanged, this, [this](bool running) {
         mnuFileNewGame->setEnabled(!running);
         mnuFileLoadGame->setEnabled(!running);
@@ -82,6 +83,7 @@ Form1::Form1(QWidget* parent) : QMainWindow(parent)
     connect(&Timer5, &QTimer::timeout, this, &Form1::quitProcedure);
 
     buildMenus();
+    qApp->installEventFilter(this);
 
     setFixedSize(kClientWidth, kClientHeight + menuBar()->sizeHint().height());
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
@@ -158,19 +160,35 @@ void Form1::showAgain()
     activateWindow();
 }
 
-void Form1::keyPressEvent(QKeyEvent* event)
+Form1::~Form1()
 {
-    // Keys reach the green whichever control has the focus.
-    if (!green_->handleKey(event->key()))
-        QMainWindow::keyPressEvent(event);
+    qApp->removeEventFilter(this);
+    if (windows().form3 == form3_.get())
+        windows().form3 = nullptr;
+    if (windows().form1 == this)
+        windows().form1 = nullptr;
+}
+
+bool Form1::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress && watched->isWidgetType() &&
+        static_cast<QWidget*>(watched)->window() == this && green_->previewKey(static_cast<QKeyEvent*>(event)))
+        return true;
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void Form1::closeEvent(QCloseEvent* event)
 {
+    // Once the quit procedure has decided to end, the close goes through.
+    if (ending_) {
+        event->accept();
+        return;
+    }
     // The quit procedure decides; it runs after this request has returned.
     closeHelpView();
     event->ignore();
-    Timer5.start();
+    if (!Timer5.isActive())
+        Timer5.start();
 }
 
 }  // namespace kestamo

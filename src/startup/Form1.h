@@ -3,6 +3,7 @@
 #include <QMainWindow>
 #include <QTimer>
 #include <array>
+#include <memory>
 
 class QAction;
 class QActionGroup;
@@ -12,6 +13,7 @@ class QPushButton;
 
 namespace kestamo {
 
+class Form3;
 class Green;
 class SoundPlayer;
 
@@ -19,6 +21,7 @@ class Form1 : public QMainWindow {
     Q_OBJECT
 public:
     explicit Form1(QWidget* parent = nullptr);
+    ~Form1() override;
 
     // The load event: data folder, season flag, scene, hint list, welcome hint.
     void load();
@@ -40,8 +43,10 @@ public:
     // Career members of the main window: the eight place-holder tokens.
     int Teama = 100, Teamb = 99, Teamc = 98, Teamd = 97, Teame = 96, Teamf = 95, Teamg = 94, Teamh = 93;
 
-    // Runs the quit procedure (what Timer5 does on its tick).
+    // Runs the quit procedure (what Timer5 does on its tick). When it decides
+    // to end, the program ends: the event loop returns, once.
     void quitProcedure();
+    bool ending() const { return ending_; }
 
     // Menu entries, under their menu names.
     QAction* mnuFileNewGame = nullptr;
@@ -67,7 +72,9 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
+    // Key preview: the green sees Left, Right and Return before any control
+    // of this window, whichever has the focus.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void buildMenus();
@@ -81,6 +88,10 @@ private:
     Green* green_ = nullptr;
     QActionGroup* scenes_ = nullptr;
     SoundPlayer* sound_ = nullptr;
+    // Declared last, so it goes before the children (the green among them)
+    // that it points into.
+    std::unique_ptr<Form3> form3_;
+    bool ending_ = false;
 };
 
 }  // namespace kestamo

@@ -104,6 +104,8 @@ void Form1::turnOn()
 void Form1::quitProcedure()
 {
     Timer5.stop();
+    if (ending_)
+        return;
     const Windows& w = windows();
     const bool tournamentMatchOn = w.form4 && w.form2 && w.form4->Into == 2 && w.form2->Play == 1;
     if (tournamentMatchOn) {
@@ -122,9 +124,12 @@ void Form1::quitProcedure()
             store::seasonCancel(dataStore());
         });
     }
+    ending_ = true;
     withData(this, [] { store::flagAtExit(dataStore()); });
     emit quitting();
-    QCoreApplication::quit();
+    // exit(), not quit(): quit() would ask every window to close, and the close
+    // request of this window is what starts the quit procedure.
+    QCoreApplication::exit(0);
 }
 
 }  // namespace kestamo

@@ -385,3 +385,33 @@ TEST(Run, RinkLimitsAtTheEnd)
 
 }  // namespace
 }  // namespace kestamo::green
+
+// Steps are timed from the start of the run: however long each step takes to
+// handle and draw (below its delay), the run lasts the sum of its delays.
+TEST(RunScheduleTest, HandlingTimeDoesNotAddUp)
+{
+    for (const double handlingMs : {0.0, 1.0, 4.0, 9.0}) {
+        kestamo::green::RunSchedule schedule;
+        double now = 0;
+        double delays = 0;
+        double delay = 10;
+        for (int step = 0; step < 140; ++step) {
+            now += handlingMs;  // the step itself
+            const int wait = schedule.waitMs(delay, now);
+            delays += delay;
+            now += wait;        // the timer fires on time
+            if (step >= 35)
+                delay += 1;
+        }
+        EXPECT_NEAR(now, delays, 1.0) << handlingMs;
+    }
+}
+
+// A step already late waits for nothing and the next one catches up.
+TEST(RunScheduleTest, LateStepsCatchUp)
+{
+    kestamo::green::RunSchedule schedule;
+    EXPECT_EQ(schedule.waitMs(10, 0), 10);
+    EXPECT_EQ(schedule.waitMs(10, 25), 0);   // due at 20, already 25
+    EXPECT_EQ(schedule.waitMs(10, 26), 4);   // due at 30
+}

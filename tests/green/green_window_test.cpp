@@ -1,5 +1,6 @@
 // The green played by two people with the keys alone.
 #include <QDir>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSignalSpy>
@@ -147,6 +148,28 @@ private slots:
         g.clearGreen();
         for (QWidget* w : g.findChildren<QWidget*>())
             QVERIFY2(!w->isVisible(), qPrintable(w->objectName()));
+    }
+
+    // Each rink's jack label carries its own picture: matches on every rink in
+    // one run, then a later match on a rink used before, show the rink's jack.
+    void everyRinkShowsItsJack()
+    {
+        Green g;
+        g.show();
+        g.setSettings(2, 1, 7, 4, 6);
+        for (const int rink : {4, 1, 2, 3, 2, 4}) {
+            g.prepareMatch(rink, jackHome(rink), 1, 2000 + 100 * rink, 1, 2);
+            g.activateMatch();
+            for (int k = 0; k < 4; ++k) {
+                const bool mine = k == rink - 1;
+                QCOMPARE(g.Jack[k]->isVisible(), mine);
+                if (mine) {
+                    QVERIFY2(!g.Jack[k]->pixmap().isNull(), qPrintable(QString::number(rink)));
+                    QCOMPARE(g.Jack[k]->pos(), QPoint(px(jackHome(rink)), px(2000 + 100 * rink)));
+                }
+            }
+            g.clearGreen();
+        }
     }
 
     void activationLaysOutAPreparedMatch()
@@ -302,6 +325,8 @@ private slots:
         QTest::keyClick(&g, Qt::Key_Left);
         QTest::keyClick(&g, Qt::Key_Return);
         QVERIFY(QTest::qWaitFor([&] { return g.Power[1]->frame() >= 29; }, 10000));
+        QElapsedTimer release;
+        release.start();
         QTest::keyClick(&g, Qt::Key_Return);
         // The press only starts the run; the steps come from the timer.
         QVERIFY(g.running());
@@ -310,6 +335,8 @@ private slots:
         QTest::qWait(2500);
         shot(g, QStringLiteral("run-during"));
         QTRY_VERIFY_WITH_TIMEOUT(!g.running(), 20000);
+        // The run's own length is reported, never asserted: it depends on the machine.
+        qInfo("a full run at the real pace took %lld ms from release to rest", release.elapsed());
         QTRY_COMPARE_WITH_TIMEOUT(g.state().Busy, 0, 5000);
         QCOMPARE(g.state().Bowl, 2);
         shot(g, QStringLiteral("run-after"));

@@ -89,8 +89,8 @@ TEST(ComputerBowl, LeavesWithTheChosenLengthAndLine)
         for (int i = 0; i < 40; ++i) {
             green::MatchState s = preparedMatch(jackTop);
             s.Bowl = 1 + i % 8;
-            ComputerAim aim;
-            const auto bowl = playComputerBowl(s, aim, rng);
+            ComputerTurn turn;
+            const auto bowl = playComputerBowl(s, turn, rng);
             ASSERT_TRUE(bowl.has_value());
             const int base = cint((6640.0 - jackTop) / 140.0);
             EXPECT_EQ(bowl->length, base + extraLength(bowl->shotType)) << jackTop;

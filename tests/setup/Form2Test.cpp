@@ -14,7 +14,7 @@
 #include "screens/Form7.h"
 #include "season/Form4.h"
 #include "setup/Form2.h"
-#include "setup/TwoPersonStart.h"
+#include "green/MatchDraws.h"
 #include "startup/AppData.h"
 #include "startup/Form1.h"
 #include "startup/Windows.h"
@@ -45,7 +45,7 @@ std::uint64_t seedForRink(int rink)
 {
     for (std::uint64_t seed = 1;; ++seed) {
         Random r(seed);
-        if (setup::drawTwoPersonStart(r).rink == rink)
+        if (green::drawMatchStart(r).rink == rink)
             return seed;
     }
 }

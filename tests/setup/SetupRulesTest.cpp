@@ -6,7 +6,7 @@
 
 #include "platform/Random.h"
 #include "setup/Choices.h"
-#include "setup/TwoPersonStart.h"
+#include "green/MatchDraws.h"
 
 namespace kestamo::setup {
 namespace {
@@ -42,26 +42,26 @@ TEST(Colours, NamesAndCodesMatch) {
     for (const char* unknown : {"Brown", "black", "", "Black "}) EXPECT_FALSE(colourCode(unknown)) << unknown;
 }
 
-TEST(TwoPersonStart, RinkAndFirstBowlerByDraw) {
+TEST(MatchDraws, RinkAndFirstBowlerByDraw) {
     struct Case {
         int r, rink, first;
     };
     const Case cases[] = {{1, 1, 1},  {25, 1, 1}, {26, 2, 1}, {50, 2, 1},
                           {51, 3, 2}, {75, 3, 2}, {76, 4, 2}, {100, 4, 2}};
     for (const auto& c : cases) {
-        EXPECT_EQ(rinkOfDraw(c.r), c.rink) << c.r;
-        EXPECT_EQ(firstOfDraw(c.r), c.first) << c.r;
+        EXPECT_EQ(green::rinkOfDraw(c.r), c.rink) << c.r;
+        EXPECT_EQ(green::firstOfDraw(c.r), c.first) << c.r;
     }
 }
 
-TEST(TwoPersonStart, DrawsAreUniformOverTheirRanges) {
+TEST(MatchDraws, DrawsAreUniformOverTheirRanges) {
     Random random(7);
     constexpr int kDraws = 40000;
     std::array<int, 5> rinks{};
     std::array<int, 3> firsts{};
     int lowest = 100000, highest = 0;
     for (int i = 0; i < kDraws; ++i) {
-        const auto start = drawTwoPersonStart(random);
+        const auto start = green::drawMatchStart(random);
         ASSERT_GE(start.rink, 1);
         ASSERT_LE(start.rink, 4);
         ASSERT_EQ(start.jackLeft, 1245 + 2310 * (start.rink - 1));

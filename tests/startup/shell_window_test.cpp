@@ -3,6 +3,8 @@
 #include <QCloseEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -168,6 +170,56 @@ private slots:
         QVERIFY(!form1->helpViewOpen());
     }
 
+    // Every way of asking to leave runs the quit procedure once and really ends
+    // the event loop: the menu's Exit, a close request of the window, and the
+    // application being asked to quit (which asks every window to close).
+    void everyExitRouteEndsTheEventLoopOnce_data()
+    {
+        QTest::addColumn<int>("route");
+        QTest::newRow("File > Exit") << 0;
+        QTest::newRow("close request") << 1;
+        QTest::newRow("application quit") << 2;
+    }
+    void everyExitRouteEndsTheEventLoopOnce()
+    {
+        QFETCH(int, route);
+        start();
+        QSignalSpy quitting(form1, &Form1::quitting);
+        QTimer::singleShot(0, form1, [this, route] {
+            if (route == 0)
+                form1->mnuFileExit->trigger();
+            else if (route == 1)
+                form1->close();
+            else
+                QCoreApplication::quit();
+        });
+        bool watchdogFired = false;
+        QTimer watchdog;
+        watchdog.setSingleShot(true);
+        connect(&watchdog, &QTimer::timeout, this, [&] {
+            watchdogFired = true;
+            QCoreApplication::exit(7);
+        });
+        watchdog.start(10000);
+        const int rc = QCoreApplication::exec();
+        watchdog.stop();
+        QVERIFY(!watchdogFired);
+        QCOMPARE(rc, 0);
+        QCOMPARE(quitting.count(), 1);
+        QVERIFY(dataStore().read(store::kFlag) == Lines{"Yes"});
+
+        // Nothing goes on writing the flag after the end.
+        store::DataStore& ds = dataStore();
+        ds.unlock(store::kFlag);
+        ds.remove(store::kFlag);
+        QTest::qWait(400);
+        QVERIFY(!ds.exists(store::kFlag));
+        QVERIFY(!ds.exists(std::string(store::kFlag) + "0"));
+        QCOMPARE(quitting.count(), 1);
+        QVERIFY(!form1->Timer5.isActive());
+    }
+
+    // The close request itself is refused: the quit procedure decides after it.
     void closeRequestGoesThroughTheQuitProcedure()
     {
         start();
@@ -175,7 +227,29 @@ private slots:
         QApplication::sendEvent(form1, &ev);
         QVERIFY(!ev.isAccepted());
         QVERIFY(form1->isVisible());
-        QTRY_VERIFY(dataStore().read(store::kFlag) == Lines{"Yes"});
+        QVERIFY(form1->Timer5.isActive());
+        form1->Timer5.stop();
+    }
+
+    // Left and Right reach the green whichever control has the focus, the
+    // help view's text included.
+    void arrowsReachTheGreenWithTheHelpViewOpen()
+    {
+        start();
+        Green* g = form1->green();
+        g->setSettings(2, 1, 5, 1, 5);
+        g->prepareMatch(2, 3555, 1, 2000, 1, 2);
+        g->activateMatch();
+        form1->mnuHelpContents->trigger();
+        QVERIFY(form1->helpViewOpen());
+        form1->Text9->setFocus();
+        const int before = g->state().lineFarX;
+        QTest::keyClick(form1->Text9, Qt::Key_Left);
+        QTest::keyClick(form1->Text9, Qt::Key_Left);
+        QCOMPARE(g->state().lineFarX, before - 30);
+        QCOMPARE(g->state().Ang4, 2);
+        QTest::keyClick(form1->Command1, Qt::Key_Right);
+        QCOMPARE(g->state().lineFarX, before - 15);
     }
 
     void endOfAGameWithoutCareerClearsTheGreen()
@@ -205,6 +279,24 @@ private slots:
             QCOMPARE(g->state().Pass, 10);
             QCOMPARE(g->state().Lgth1, 10);
         }
+    }
+
+    // With no season in memory the tournament window closes on Quit whatever
+    // the number of players now chosen, so it never stays open for good.
+    void tournamentWindowWithoutASeasonAlwaysCloses()
+    {
+        start();
+        Form4* form4 = windows().form4;
+        windows().form2->Play = 1;
+        bool closedByQuit = false;
+        QTimer::singleShot(50, form4, [form4, &closedByQuit] {
+            form4->Quit->click();
+            closedByQuit = !form4->isVisible();
+            form4->hide();
+        });
+        form4->handBack();
+        QVERIFY(closedByQuit);
+        QCOMPARE(form4->Teama, 100);
     }
 
 private:

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/Timings.h"
+
 namespace kestamo::assetgen {
 
 namespace {
@@ -38,7 +40,7 @@ Animation powerMeter() {
             }
         }
     }
-    return {"POWER", strip, kFrames, 100};
+    return {"POWER", strip, kFrames, timings::kMeterFrameMs};
 }
 
 // A bowler seen side on, facing up the rink: ready, back swing, delivery,
@@ -155,7 +157,7 @@ Animation figure(const Kit& k) {
     QPainter p(&strip);
     for (int i = 0; i < 6; ++i) p.drawImage(i * 15, 0, pose(k, (i + k.phase) % 6));
     p.end();
-    return {k.name, strip, 6, 180};
+    return {k.name, strip, 6, timings::kFigureFrameMs};
 }
 
 void checkPoses() {

@@ -5,3 +5,4 @@
 // Each command takes its arguments after the command word and returns the exit code.
 int runBowlCommand(const std::vector<std::string>& args);
 int runGameCommand(const std::vector<std::string>& args);
+int runEndCommand(const std::vector<std::string>& args);

@@ -8,7 +8,7 @@ int main(int argc, char** argv)
 {
     std::vector<std::string> args(argv + 1, argv + argc);
     if (args.empty()) {
-        std::cerr << "usage: kestamo-sim bowl|game [options]\n";
+        std::cerr << "usage: kestamo-sim bowl|end|game [options]\n";
         return 2;
     }
     const std::string cmd = args.front();
@@ -17,6 +17,8 @@ int main(int argc, char** argv)
         return runBowlCommand(args);
     if (cmd == "game")
         return runGameCommand(args);
+    if (cmd == "end")
+        return runEndCommand(args);
     std::cerr << "kestamo-sim: unknown command '" << cmd << "'\n";
     return 2;
 }

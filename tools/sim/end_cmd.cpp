@@ -1,0 +1,156 @@
+// kestamo-sim end: one end played on the rules alone from given deliveries, with
+// the count of shots after every bowl and where everything came to rest.
+#include <charconv>
+#include <iostream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "commands.h"
+#include "green/Match.h"
+#include "platform/Random.h"
+
+namespace {
+
+void usage()
+{
+    std::cerr << "usage: kestamo-sim end --rink R --jack-top T --first F --interact yes|no\n"
+                 "                       --deliveries W:A,W:A,... [--seed X]\n"
+                 "  R  rink 1 to 4;  T  top of the jack on its home line, twips\n"
+                 "  F  player who bowls slot 1 (1 or 2)\n"
+                 "  W:A  one delivery per slot in delivery order, up to eight: W the meter\n"
+                 "       reading 1 to 50, A the aim as in 'kestamo-sim bowl' (negative: left)\n"
+                 "  X  seed of the random draws of collisions (default 1)\n";
+}
+
+bool toInt(std::string_view text, long long& out)
+{
+    const char* begin = text.data();
+    const char* end = begin + text.size();
+    const auto [ptr, ec] = std::from_chars(begin, end, out);
+    return ec == std::errc() && ptr == end;
+}
+
+int fail(const std::string& what)
+{
+    std::cerr << "kestamo-sim end: " << what << "\n";
+    usage();
+    return 2;
+}
+
+struct Bowl {
+    int weight;
+    int aim;
+};
+
+bool parseDeliveries(const std::string& text, std::vector<Bowl>& out, std::string& why)
+{
+    std::size_t pos = 0;
+    while (pos <= text.size()) {
+        const std::size_t comma = std::min(text.find(',', pos), text.size());
+        const std::string_view item(text.data() + pos, comma - pos);
+        const std::size_t colon = item.find(':');
+        long long w = 0, a = 0;
+        if (colon == std::string_view::npos || !toInt(item.substr(0, colon), w) || !toInt(item.substr(colon + 1), a)) {
+            why = "each delivery is W:A with two whole numbers, not '" + std::string(item) + "'";
+            return false;
+        }
+        if (w < 1 || w > 50) {
+            why = "a weight must be 1 to 50, not " + std::to_string(w);
+            return false;
+        }
+        if (a < -2000 || a > 2000) {
+            why = "an aim must be -2000 to 2000, not " + std::to_string(a);
+            return false;
+        }
+        out.push_back({static_cast<int>(w), static_cast<int>(a)});
+        if (out.size() > 8) {
+            why = "an end has at most eight deliveries";
+            return false;
+        }
+        pos = comma + 1;
+    }
+    return true;
+}
+
+constexpr const char* kBoxNames[] = {"bowl1a", "bowl1b", "bowl1c", "bowl1d",
+                                     "bowl2a", "bowl2b", "bowl2c", "bowl2d"};
+
+}  // namespace
+
+int runEndCommand(const std::vector<std::string>& args)
+{
+    using namespace kestamo;
+    using namespace kestamo::green;
+
+    std::map<std::string, std::string> opts{{"--seed", "1"}};
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& key = args[i];
+        if (key == "-h" || key == "--help") {
+            usage();
+            return 0;
+        }
+        if (key != "--rink" && key != "--jack-top" && key != "--first" && key != "--interact" &&
+            key != "--deliveries" && key != "--seed")
+            return fail("unknown option '" + key + "'");
+        if (i + 1 >= args.size())
+            return fail(key + " needs a value");
+        opts[key] = args[++i];
+    }
+    for (const char* needed : {"--rink", "--jack-top", "--first", "--interact", "--deliveries"})
+        if (!opts.count(needed))
+            return fail(std::string(needed) + " is missing");
+
+    long long rink = 0, jackTop = 0, first = 0, seed = 0;
+    if (!toInt(opts["--rink"], rink) || rink < 1 || rink > 4)
+        return fail("--rink must be 1 to 4, not '" + opts["--rink"] + "'");
+    if (!toInt(opts["--jack-top"], jackTop) || jackTop < -10000 || jackTop > 10000)
+        return fail("--jack-top must be a whole number of twips");
+    if (!toInt(opts["--first"], first) || (first != 1 && first != 2))
+        return fail("--first must be 1 or 2");
+    if (opts["--interact"] != "yes" && opts["--interact"] != "no")
+        return fail("--interact must be yes or no");
+    if (!toInt(opts["--seed"], seed) || seed < 0)
+        return fail("--seed must be a whole number, 0 or more");
+    std::vector<Bowl> bowls;
+    std::string why;
+    if (!parseDeliveries(opts["--deliveries"], bowls, why))
+        return fail(why);
+
+    MatchState s;
+    s.Play = 0;
+    s.Inter = opts["--interact"] == "yes" ? 1 : 2;
+    s.Total3 = 25;
+    const int r = static_cast<int>(rink);
+    prepareMatch(s, r, jackHome(r), static_cast<int>(first), static_cast<int>(jackTop), 1, 2);
+    layOutMatch(s);
+    Random rng(static_cast<std::uint64_t>(seed));
+
+    const int nearX = lineNearX(r);
+    std::vector<int> delivered;
+    for (std::size_t k = 0; k < bowls.size(); ++k) {
+        const int slot = s.Bowl;
+        const auto d = deliveryValues(bowls[k].weight, nearX + bowls[k].aim, nearX);
+        BowlRun run(s, *d, rng);
+        run.runToEnd();
+        measureShots(s);
+        std::cout << "after=" << slot << " shot1=" << s.Shot1 << " shot2=" << s.Shot2 << "\n";
+        delivered.push_back(slot);
+        // The eighth bowl ends the end; its count is the end's result, and the
+        // bowls are left where they lie.
+        if (slot < 8) {
+            completeBowl(s, rng);
+            readyNextDelivery(s, true);
+        }
+    }
+    for (const int slot : delivered) {
+        const BowlBox box = boxOfSlot(slot, s.First);
+        const Piece& p = s.bowl(box);
+        std::cout << "slot=" << slot << " box=" << kBoxNames[box] << " left=" << (p.visible ? p.left : 0)
+                  << " top=" << (p.visible ? p.top : 0) << " inplay=" << (p.visible ? 1 : 0)
+                  << " toucher=" << (s.Toucher[box] ? 1 : 0) << "\n";
+    }
+    std::cout << "jackleft=" << s.jack.left << "\n"
+              << "jacktop=" << s.jack.top << "\n";
+    return 0;
+}
