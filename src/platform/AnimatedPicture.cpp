@@ -43,11 +43,12 @@ const QHash<QString, IndexEntry>& stripIndex()
 
 }  // namespace
 
-const Animation& animationNamed(const QString& name)
+std::shared_ptr<const Animation> animationNamed(const QString& name)
 {
-    static QHash<QString, Animation> cache;
-    auto it = cache.find(name);
-    if (it != cache.end())
+    // The hash moves its values when it grows, so it holds pointers only.
+    static QHash<QString, std::shared_ptr<const Animation>> cache;
+    auto it = cache.constFind(name);
+    if (it != cache.constEnd())
         return *it;
 
     Animation anim;
@@ -65,7 +66,9 @@ const Animation& animationNamed(const QString& name)
         for (int i = 0; i < entry->frames; ++i)
             anim.frames.append(strip.copy(i * w, 0, w, strip.height()));
     }
-    return *cache.insert(name, anim);
+    auto shared = std::make_shared<const Animation>(std::move(anim));
+    cache.insert(name, shared);
+    return shared;
 }
 
 AnimatedPicture::AnimatedPicture(QWidget* parent) : QWidget(parent)
@@ -77,7 +80,7 @@ void AnimatedPicture::setAnimation(const QString& name)
 {
     const bool wasRunning = running();
     timer_.stop();
-    anim_ = name.isEmpty() ? nullptr : &animationNamed(name);
+    anim_ = name.isEmpty() ? nullptr : animationNamed(name);
     frame_ = 0;
     if (anim_ && !anim_->frames.isEmpty())
         resize(anim_->frames.front().size());

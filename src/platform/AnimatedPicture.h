@@ -6,6 +6,7 @@
 #include <QTimer>
 #include <QVector>
 #include <QWidget>
+#include <memory>
 
 namespace kestamo {
 
@@ -16,7 +17,9 @@ struct Animation {
 };
 
 // Loads a strip from the resources once; an unknown name gives no frames.
-const Animation& animationNamed(const QString& name);
+// The animation is shared and never changes, so a holder keeps it valid
+// however many other strips are loaded later.
+std::shared_ptr<const Animation> animationNamed(const QString& name);
 
 class AnimatedPicture : public QWidget {
     Q_OBJECT
@@ -45,7 +48,7 @@ protected:
 private:
     void advance();
 
-    const Animation* anim_ = nullptr;
+    std::shared_ptr<const Animation> anim_;
     int frame_ = 0;
     QTimer timer_;
 };

@@ -1,6 +1,7 @@
 #include "startup/AppData.h"
 
 #include <QString>
+#include <cassert>
 #include <memory>
 
 #include "platform/MessageBox.h"
@@ -23,9 +24,17 @@ bool& broken()
 
 store::DataStore& dataStore()
 {
+    // Reaching here before start-up chose the folder is a fault in the caller.
+    assert(current() && "dataStore() used before the data folder was chosen");
     if (!current())
-        current() = std::make_unique<store::DataStore>(std::filesystem::path("."));
+        current() = std::make_unique<store::DataStore>(std::filesystem::path());
     return *current();
+}
+
+void forgetDataFolder()
+{
+    current().reset();
+    broken() = false;
 }
 
 void setDataFolder(const std::filesystem::path& folder)
@@ -48,10 +57,12 @@ void reportDataError(QWidget* owner, const store::StoreError& error)
 {
     if (broken())
         return;
-    MessageBox::show(owner, QStringLiteral("Kestamo data"),
-                     QStringLiteral("Kestamo could not keep its data:\n%1\n\n"
-                                    "The game goes on, but this change was not saved.")
-                         .arg(QString::fromLocal8Bit(error.what())));
+    const QString text = error.reading()
+        ? QStringLiteral("Kestamo could not read one of its files:\n%1\n\n"
+                         "The game goes on without what that file holds; the file is left as it is.")
+        : QStringLiteral("Kestamo could not keep its data:\n%1\n\n"
+                         "The game goes on, but this change was not saved.");
+    MessageBox::show(owner, QStringLiteral("Kestamo data"), text.arg(QString::fromLocal8Bit(error.what())));
 }
 
 }  // namespace kestamo

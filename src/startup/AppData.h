@@ -8,8 +8,12 @@ class QWidget;
 
 namespace kestamo {
 
+// Asserts in a debug build when no folder has been set; in a release build
+// every operation then fails with a clear reason and nothing is written.
 store::DataStore& dataStore();
 void setDataFolder(const std::filesystem::path& folder);
+// Back to the state before start-up chose a folder (tests).
+void forgetDataFolder();
 
 // Runs a data-file step; a file that cannot be written is reported in one
 // clear box instead of escaping the event handler. False when it failed.

@@ -1,6 +1,10 @@
 #include "startup/DataPrefix.h"
 
-#include <fstream>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <system_error>
 #include <vector>
 
@@ -14,7 +18,20 @@ std::filesystem::path withSeparator(std::filesystem::path p)
     return p;
 }
 
-// The folder is usable when it exists (or can be made) and a file can be written in it.
+std::string canWriteIn(const std::filesystem::path& dir)
+{
+    const auto probe = dir / ".kestamo-write-test";
+    const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return std::strerror(errno);
+    ::close(fd);
+    ::unlink(probe.c_str());
+    return {};
+}
+
+// The folder is usable when it exists (or can be made) and its data files can
+// be written. A career already there lives in Data/, which is what has to be
+// writable: the folder above it may well be read-only.
 std::string tryFolder(const std::filesystem::path& dir)
 {
     std::error_code ec;
@@ -23,14 +40,13 @@ std::string tryFolder(const std::filesystem::path& dir)
         return "cannot be created (" + ec.message() + ")";
     if (!std::filesystem::is_directory(dir, ec))
         return "is not a folder";
-    const auto probe = dir / ".kestamo-write-test";
-    {
-        std::ofstream out(probe, std::ios::binary | std::ios::trunc);
-        if (!out)
-            return "cannot be written";
-    }
-    std::filesystem::remove(probe, ec);
-    return {};
+    const auto data = dir / "Data";
+    const bool haveData = std::filesystem::is_directory(data, ec);
+    const std::string err = canWriteIn(haveData ? data : dir);
+    if (err.empty())
+        return {};
+    return haveData ? "has a Data folder that cannot be written (" + err + ")"
+                    : "cannot be written (" + err + ")";
 }
 
 }  // namespace
@@ -49,17 +65,23 @@ DataPrefix chooseDataPrefix(const char* xdgDataHome, const char* home)
         candidates.push_back(std::filesystem::path(homeDir) / ".kestamo");
 
     if (candidates.empty())
-        return {std::filesystem::path("kestamo") / "", "no home folder is known (HOME is not set)"};
+        // No folder at all rather than one relative to wherever the program was started.
+        return {{}, "no home folder is known (HOME is not set)", {}};
 
     std::string firstError;
     for (const auto& dir : candidates) {
         const std::string err = tryFolder(dir);
-        if (err.empty())
-            return {withSeparator(dir), {}};
+        if (err.empty()) {
+            DataPrefix chosen{withSeparator(dir), {}, {}};
+            // Moving elsewhere hides whatever the first folder holds, so say so.
+            if (!firstError.empty())
+                chosen.moved = firstError + " Kestamo keeps your games and settings in " + dir.string() + " instead.";
+            return chosen;
+        }
         if (firstError.empty())
             firstError = "The folder " + dir.string() + " " + err + ".";
     }
-    return {withSeparator(candidates.front()), firstError};
+    return {withSeparator(candidates.front()), firstError, {}};
 }
 
 }  // namespace kestamo

@@ -6,8 +6,9 @@
 namespace kestamo {
 
 struct DataPrefix {
-    std::filesystem::path folder;  // always ends with a separator
+    std::filesystem::path folder;  // ends with a separator; empty when no home folder is known
     std::string error;             // empty when the folder exists and can be written
+    std::string moved;             // which folder failed and which is used instead, when one did
 };
 
 // $XDG_DATA_HOME/kestamo/ (or ~/.local/share/kestamo/), else ~/.kestamo/.

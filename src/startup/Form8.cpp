@@ -35,6 +35,11 @@ void Form8::chooseFolder(const char* xdgDataHome, const char* home)
                          QStringLiteral("Kestamo cannot keep your games and settings:\n%1\n\n"
                                         "You can still play, but nothing will be saved.")
                              .arg(QString::fromStdString(prefix.error)));
+    } else if (!prefix.moved.empty()) {
+        MessageBox::show(nullptr, QStringLiteral("Kestamo data folder"),
+                         QStringLiteral("%1\n\nGames and settings kept in the first folder are not shown "
+                                        "while it cannot be written.")
+                             .arg(QString::fromStdString(prefix.moved)));
     }
 }
 

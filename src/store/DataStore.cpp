@@ -5,8 +5,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <system_error>
 #include <utility>
 
@@ -27,12 +25,17 @@ std::string quoted(const fs::path& path) {
     return text;
 }
 
-[[noreturn]] void fail(const std::string& what, const fs::path& path, int err) {
-    throw StoreError(what + " " + quoted(path) + ": " + std::strerror(err));
+using Op = StoreError::Op;
+
+// Callers pass errno as saved right after the failing call: any later
+// library call (a stat, a close) may overwrite it with an unrelated reason.
+[[noreturn]] void fail(const std::string& what, const fs::path& path, int err, Op op = Op::Write) {
+    throw StoreError(what + " " + quoted(path) + ": " + std::strerror(err), op);
 }
 
-[[noreturn]] void fail(const std::string& what, const fs::path& path, const std::error_code& ec) {
-    throw StoreError(what + " " + quoted(path) + ": " + ec.message());
+[[noreturn]] void fail(const std::string& what, const fs::path& path, const std::error_code& ec,
+                       Op op = Op::Write) {
+    throw StoreError(what + " " + quoted(path) + ": " + ec.message(), op);
 }
 
 bool isRegular(const fs::path& path) {
@@ -82,9 +85,16 @@ std::optional<long long> asNumber(std::string_view line) {
 
 DataStore::DataStore(fs::path root) : root_(std::move(root)) {}
 
-fs::path DataStore::full(const std::string& rel) const { return root_ / fs::path(rel); }
+// Without a root a relative name would land in the working folder.
+fs::path DataStore::full(const std::string& rel) const {
+    if (!hasFolder()) {
+        throw StoreError(std::string("Cannot use ") + quoted(fs::path(rel)) + ": no data folder has been chosen yet");
+    }
+    return root_ / fs::path(rel);
+}
 
 bool DataStore::exists(const std::string& rel) const {
+    if (!hasFolder()) return false;
     std::error_code ec;
     return fs::exists(full(rel), ec);
 }
@@ -94,18 +104,33 @@ void DataStore::unlock(const std::string& rel) { setPerms(full(rel), kUnlocked);
 void DataStore::lock(const std::string& rel) { setPerms(full(rel), kLocked); }
 
 std::vector<std::string> DataStore::read(const std::string& rel) {
+    if (!hasFolder()) {
+        throw StoreError(std::string("Cannot read ") + quoted(fs::path(rel)) + ": no data folder has been chosen yet", Op::Read);
+    }
     const fs::path path = full(rel);
     std::error_code ec;
     const auto status = fs::status(path, ec);
-    if (!fs::exists(status)) fail("Cannot read", path, std::make_error_code(std::errc::no_such_file_or_directory));
-    if (fs::is_directory(status)) fail("Cannot read", path, std::make_error_code(std::errc::is_a_directory));
+    if (!fs::exists(status)) {
+        fail("Cannot read", path, std::make_error_code(std::errc::no_such_file_or_directory), Op::Read);
+    }
+    if (fs::is_directory(status)) fail("Cannot read", path, std::make_error_code(std::errc::is_a_directory), Op::Read);
 
-    errno = 0;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) fail("Cannot open", path, errno ? errno : EACCES);
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) fail("Cannot read", path, errno ? errno : EIO);
-    in.close();
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) fail("Cannot open", path, errno, Op::Read);
+    std::string text;
+    char buffer[4096];
+    for (;;) {
+        ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n == 0) break;
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            const int err = errno;
+            ::close(fd);
+            fail("Cannot read", path, err, Op::Read);
+        }
+        text.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
 
     std::vector<std::string> lines;
     std::size_t start = 0;
@@ -133,13 +158,15 @@ void DataStore::writeFile(const fs::path& path, const std::vector<std::string>& 
     }
 
     int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0 && errno == EACCES && isRegular(path)) {
+    int err = fd < 0 ? errno : 0;
+    if (err == EACCES && isRegular(path)) {
         // A locked file left from before: open it up and try once more.
         std::error_code ec;
         fs::permissions(path, kUnlocked, fs::perm_options::replace, ec);
         fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        err = fd < 0 ? errno : 0;
     }
-    if (fd < 0) fail("Cannot create", path, errno);
+    if (fd < 0) fail("Cannot create", path, err);
 
     const char* data = text.data();
     std::size_t left = text.size();
@@ -147,7 +174,7 @@ void DataStore::writeFile(const fs::path& path, const std::vector<std::string>& 
         ssize_t n = ::write(fd, data, left);
         if (n < 0) {
             if (errno == EINTR) continue;
-            int err = errno;
+            err = errno;
             ::close(fd);
             fail("Cannot write", path, err);
         }
@@ -155,7 +182,7 @@ void DataStore::writeFile(const fs::path& path, const std::vector<std::string>& 
         left -= static_cast<std::size_t>(n);
     }
     if (::fsync(fd) != 0) {
-        int err = errno;
+        err = errno;
         ::close(fd);
         fail("Cannot write", path, err);
     }
@@ -195,7 +222,13 @@ void DataStore::replaceFresh(const std::string& rel, const std::vector<std::stri
 void DataStore::replaceCopyThrough(
     const std::string& rel,
     const std::function<std::vector<std::string>(const std::vector<std::string>&)>& transform) {
-    const std::vector<std::string> oldLines = read(rel);
+    std::vector<std::string> oldLines;
+    try {
+        oldLines = read(rel);
+    } catch (const StoreError& e) {
+        // Here a failed read means the change itself was not saved.
+        throw StoreError(e.what(), Op::Write);
+    }
     replaceFresh(rel, transform(oldLines));
 }
 

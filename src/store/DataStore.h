@@ -22,10 +22,17 @@ inline constexpr const char* kHints = "Data/data005";
 inline constexpr const char* kMarker = "kest.txt";
 
 // A file that could not be created, read, written or renamed. The message
-// names the file and the reason, ready for one message box.
+// names the file, the operation and the reason, ready for one message box;
+// reading() tells a failed read (nothing was lost) from a failed write.
 class StoreError : public std::runtime_error {
 public:
-    using std::runtime_error::runtime_error;
+    enum class Op { Read, Write };
+    explicit StoreError(const std::string& what, Op op = Op::Write)
+        : std::runtime_error(what), op_(op) {}
+    bool reading() const { return op_ == Op::Read; }
+
+private:
+    Op op_;
 };
 
 // A line read as a whole number: optional blanks around an optional sign and
@@ -35,7 +42,11 @@ std::optional<long long> asNumber(std::string_view line);
 
 class DataStore {
 public:
+    // An empty root stands for "no data folder chosen yet": every operation
+    // then fails and nothing is written anywhere.
     explicit DataStore(std::filesystem::path root);
+
+    bool hasFolder() const { return !root_.empty(); }
 
     const std::filesystem::path& root() const { return root_; }
     std::filesystem::path full(const std::string& rel) const;

@@ -63,6 +63,34 @@ private slots:
         QCOMPARE(figure.frameCount(), templ.frameCount());
     }
 
+    void heldAnimationSurvivesManyLaterLoads()
+    {
+        AnimatedPicture figure;
+        figure.setAnimation(QStringLiteral("AniGIF5"));
+        const int frames = figure.frameCount();
+        QVERIFY(frames > 1);
+        figure.setFrame(1);
+        const QImage before = figure.grab().toImage();
+
+        // The cache used to move its values once it held some 49 strips; an
+        // unknown name is cached too, so these grow it well past that.
+        for (int i = 0; i < 120; ++i) {
+            AnimatedPicture other;
+            other.setAnimation(QStringLiteral("NoSuchStrip%1").arg(i));
+        }
+        for (const char* real : {"POWER", "AniGIF1", "AniGIF98", "AniGIFWls"}) {
+            AnimatedPicture other;
+            other.setAnimation(QString::fromLatin1(real));
+            QVERIFY(other.frameCount() > 0);
+        }
+
+        QCOMPARE(figure.animation(), QStringLiteral("AniGIF5"));
+        QCOMPARE(figure.frameCount(), frames);
+        figure.setFrame(frames - 1);
+        figure.setFrame(1);
+        QCOMPARE(figure.grab().toImage(), before);
+    }
+
     void scriptedAnswererReplacesTheBox()
     {
         QStringList seen;

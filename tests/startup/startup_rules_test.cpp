@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
+#include <fstream>
+
+#include "../store/Unprivileged.h"
 #include "startup/DataPrefix.h"
 #include "startup/ScreenAdvice.h"
 
@@ -74,6 +77,51 @@ TEST_F(DataPrefixTest, UnwritableXdgFallsBackToDotKestamo)
     const auto p = chooseDataPrefix((tmp / "ro").c_str(), (tmp / "home").c_str());
     EXPECT_EQ(p.folder, tmp / "home" / ".kestamo" / "");
     EXPECT_TRUE(p.error.empty());
+    // The player is told which folder failed and which one is used instead.
+    EXPECT_NE(p.moved.find((tmp / "ro" / "kestamo").string()), std::string::npos) << p.moved;
+    EXPECT_NE(p.moved.find((tmp / "home" / ".kestamo").string()), std::string::npos) << p.moved;
+}
+
+TEST_F(DataPrefixTest, ReadOnlyFolderWithAWritableDataFolderIsKept)
+{
+    struct Case {
+        const char* what;
+        mode_t dataMode;
+        fs::path expected;
+        bool moved;
+    };
+    const fs::path kept = tmp / "xdg" / "kestamo";
+    const Case cases[] = {
+        {"Data writable: the career stays where it is", 0755, kept / "", false},
+        {"Data read-only too: elsewhere, and the player is told", 0555, tmp / "home" / ".kestamo" / "", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(tmp / "home" / ".kestamo");
+        fs::create_directories(kept / "Data");
+        std::ofstream(kept / "Data" / "data004") << "True\r\n";
+        const auto result = kestamo::testing::runUnprivileged(tmp, [&] {
+            ::chmod((kept / "Data").c_str(), c.dataMode);
+            ::chmod(kept.c_str(), 0555);
+            const auto p = chooseDataPrefix((tmp / "xdg").c_str(), (tmp / "home").c_str());
+            ::chmod(kept.c_str(), 0755);
+            ::chmod((kept / "Data").c_str(), 0755);
+            return p.folder.string() + "\n" + p.error + "\n" + p.moved;
+        });
+        if (!result.ran) GTEST_SKIP() << "cannot run as an unprivileged user: " << result.why;
+        const auto firstBreak = result.result.find('\n');
+        const auto secondBreak = result.result.find('\n', firstBreak + 1);
+        ASSERT_NE(secondBreak, std::string::npos) << result.result;
+        EXPECT_EQ(result.result.substr(0, firstBreak), c.expected.string());
+        EXPECT_EQ(result.result.substr(firstBreak + 1, secondBreak - firstBreak - 1), "");
+        const std::string moved = result.result.substr(secondBreak + 1);
+        EXPECT_EQ(!moved.empty(), c.moved) << moved;
+        if (c.moved) {
+            EXPECT_NE(moved.find(kept.string()), std::string::npos) << moved;
+            EXPECT_NE(moved.find((tmp / "home" / ".kestamo").string()), std::string::npos) << moved;
+        }
+        EXPECT_FALSE(fs::exists(kept / "Data" / ".kestamo-write-test"));
+    }
 }
 
 TEST_F(DataPrefixTest, NothingUsableIsReportedWithTheFolder)
@@ -83,5 +131,10 @@ TEST_F(DataPrefixTest, NothingUsableIsReportedWithTheFolder)
     std::ofstream(tmp / "home2") << "x";
     const auto p = chooseDataPrefix((tmp / "blocker").c_str(), (tmp / "home2").c_str());
     EXPECT_FALSE(p.error.empty());
+    EXPECT_TRUE(p.moved.empty());
+    // Without a home there is no folder at all, never one under the working folder.
+    const auto none = chooseDataPrefix(nullptr, nullptr);
+    EXPECT_TRUE(none.folder.empty()) << none.folder;
+    EXPECT_FALSE(none.error.empty());
     EXPECT_NE(p.error.find((tmp / "blocker" / "kestamo").string()), std::string::npos) << p.error;
 }

@@ -1,10 +1,18 @@
+#include <QDir>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <functional>
 
 #include "platform/MessageBox.h"
 #include "startup/AppData.h"
 #include "startup/Form8.h"
 #include "store/DataStore.h"
+#include "store/Settings.h"
 
 using namespace kestamo;
 using Lines = std::vector<std::string>;
@@ -24,8 +32,10 @@ private slots:
     void init()
     {
         boxes.clear();
-        MessageBox::setAnswerer([this](const QString& title, const QString&, BoxButtons) {
+        texts.clear();
+        MessageBox::setAnswerer([this](const QString& title, const QString& text, BoxButtons) {
             boxes << title;
+            texts << text;
             return BoxAnswer::Ok;
         });
     }
@@ -116,8 +126,92 @@ private slots:
         QCOMPARE(boxes.size(), 1);
     }
 
+    void movingToAnotherFolderIsReportedOnce()
+    {
+        QTemporaryDir tmp;
+        const QString blocker = tmp.path() + "/xdg";
+        QFile f(blocker);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.close();
+        Form8 form8;
+        const QByteArray x = blocker.toLocal8Bit();
+        const QByteArray home = tmp.path().toLocal8Bit();
+        form8.chooseFolder(x.constData(), home.constData());
+        QVERIFY(!form8.dataFolderBroken());
+        QCOMPARE(form8.MyFile2, tmp.path() + "/.kestamo/");
+        QCOMPARE(boxes, QStringList{QStringLiteral("Kestamo data folder")});
+        QVERIFY2(texts[0].contains(blocker + "/kestamo") && texts[0].contains(tmp.path() + "/.kestamo"),
+                 qPrintable(texts[0]));
+    }
+
+    void withoutDataFolderNothingIsWrittenAndTheSaveFails()
+    {
+#ifndef NDEBUG
+        // A debug build stops at once, so the fault is found where it is made.
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            ::signal(SIGABRT, SIG_DFL);
+            forgetDataFolder();
+            dataStore();
+            ::_exit(0);
+        }
+        int status = 0;
+        QVERIFY(::waitpid(pid, &status, 0) == pid);
+        QVERIFY(WIFSIGNALED(status) && WTERMSIG(status) == SIGABRT);
+#else
+        struct Case {
+            const char* what;
+            std::function<void()> step;
+        };
+        const Case cases[] = {
+            {"first-run marker", [] { store::markFirstRun(dataStore()); }},
+            {"data folder and hint list",
+             [] {
+                 dataStore().createFolder();
+                 store::writeDefaultHints(dataStore());
+             }},
+            {"settings", [] { dataStore().rewrite(store::kSettings, {"True"}); }},
+        };
+        const QString started = QDir::currentPath();
+        for (const Case& c : cases) {
+            QTemporaryDir cwd;
+            QVERIFY(QDir::setCurrent(cwd.path()));
+            forgetDataFolder();
+            boxes.clear();
+            texts.clear();
+            const bool saved = withData(nullptr, c.step);
+            QDir::setCurrent(started);
+            QVERIFY2(!saved, c.what);
+            QVERIFY2(QDir(cwd.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty(),
+                     c.what);
+            QCOMPARE(boxes.size(), 1);
+            QVERIFY2(texts[0].contains("no data folder") && texts[0].contains("not saved"), qPrintable(texts[0]));
+        }
+#endif
+    }
+
+    void messagesSayWhatFailedAndWhatWasLost()
+    {
+        QTemporaryDir tmp;
+        setDataFolder(tmp.path().toStdString());
+        // "Data" as a plain file blocks every write inside it, even for root.
+        QFile f(tmp.path() + "/Data");
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.close();
+        QVERIFY(!withData(nullptr, [] { dataStore().read(store::kHints); }));
+        QVERIFY(!withData(nullptr, [] { dataStore().rewrite(store::kFlag, {"No"}); }));
+        QCOMPARE(texts.size(), 2);
+        QVERIFY2(texts[0].contains("could not read") && texts[0].contains("data005") &&
+                     !texts[0].contains("not saved"),
+                 qPrintable(texts[0]));
+        QVERIFY2(texts[1].contains("Cannot create") && texts[1].contains("data000") &&
+                     texts[1].contains("not saved"),
+                 qPrintable(texts[1]));
+    }
+
 private:
     QStringList boxes;
+    QStringList texts;
 };
 
 QTEST_MAIN(StartupTest)

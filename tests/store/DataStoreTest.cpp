@@ -1,8 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
 #include <functional>
+#include <sstream>
 
 #include "StoreFixture.h"
+#include "Unprivileged.h"
 
 namespace kestamo::store::testing {
 namespace {
@@ -125,18 +131,21 @@ TEST_F(DataStoreTest, FailuresNameTheFileAndTheReason) {
         const char* name;
         std::function<void(DataStore&)> op;
         std::string inMessage;
+        bool reading;  // a failed read loses nothing; a failed write loses the change
     };
     // "Data" made a plain file: nothing can be created inside it, even as root.
     DataStore blocked(root_ / "blocked");
     std::filesystem::create_directory(root_ / "blocked");
     std::ofstream(root_ / "blocked" / "Data") << "x";
     const Case cases[] = {
-        {"read of a missing file", [](DataStore& s) { s.read(kSeason); }, "data002"},
+        {"read of a missing file", [](DataStore& s) { s.read(kSeason); }, "data002", true},
         {"copy-through of a missing file",
-         [](DataStore& s) { s.replaceCopyThrough(kSeason, [](const Lines& l) { return l; }); }, "data002"},
-        {"rewrite", [&](DataStore&) { blocked.rewrite(kFlag, {"No"}); }, "blocked/Data/data000"},
-        {"replace", [&](DataStore&) { blocked.replaceFresh(kFlag, {"No"}); }, "blocked/Data/data0000"},
-        {"create folder", [&](DataStore&) { blocked.createFolder(); }, "blocked/Data"},
+         [](DataStore& s) { s.replaceCopyThrough(kSeason, [](const Lines& l) { return l; }); }, "data002", false},
+        {"rewrite", [&](DataStore&) { blocked.rewrite(kFlag, {"No"}); }, "blocked/Data/data000", false},
+        {"replace", [&](DataStore&) { blocked.replaceFresh(kFlag, {"No"}); }, "blocked/Data/data0000", false},
+        {"create folder", [&](DataStore&) { blocked.createFolder(); }, "blocked/Data", false},
+        {"store without a folder", [](DataStore&) { DataStore(std::filesystem::path()).rewrite(kFlag, {"No"}); },
+         "no data folder", false},
     };
     for (const auto& c : cases) {
         try {
@@ -146,8 +155,53 @@ TEST_F(DataStoreTest, FailuresNameTheFileAndTheReason) {
             const std::string message = e.what();
             EXPECT_NE(message.find(c.inMessage), std::string::npos) << c.name << ": " << message;
             EXPECT_NE(message.find(": "), std::string::npos) << c.name << ": no reason in " << message;
+            EXPECT_EQ(e.reading(), c.reading) << c.name;
         }
     }
+}
+
+TEST_F(DataStoreTest, ReadOnlyFolderFailuresGiveTheRealReason) {
+    struct Case {
+        const char* name;
+        std::function<void(DataStore&)> op;
+        std::string file;
+        bool reading;
+    };
+    const Case cases[] = {
+        {"replace", [](DataStore& s) { s.replaceFresh(kSettings, {"x"}); }, "Data/data0040", false},
+        {"rewrite of a new file", [](DataStore& s) { s.rewrite(kFlag, {"No"}); }, "Data/data000", false},
+        {"read of an unreadable file", [](DataStore& s) { s.read(kHistory); }, "Data/data003", true},
+    };
+    put(kSettings, {"True"});
+    put(kHistory, {"End"});
+    const auto result = kestamo::testing::runUnprivileged(root_, [&] {
+        ::chmod(path(kHistory).c_str(), 0);
+        ::chmod(path(kDataFolder).c_str(), 0555);
+        std::string out;
+        for (const auto& c : cases) {
+            try {
+                c.op(store());
+                out += "no error\n";
+            } catch (const StoreError& e) {
+                out += std::string(e.reading() ? "R " : "W ") + e.what() + "\n";
+            }
+        }
+        ::chmod(path(kDataFolder).c_str(), 0755);
+        return out;
+    });
+    if (!result.ran) GTEST_SKIP() << "cannot run as an unprivileged user: " << result.why;
+
+    std::istringstream messages(result.result);
+    for (const auto& c : cases) {
+        std::string line;
+        std::getline(messages, line);
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(line.substr(0, 2), c.reading ? "R " : "W ") << line;
+        EXPECT_NE(line.find((root_ / c.file).string() + "\""), std::string::npos) << line;
+        EXPECT_NE(line.find(std::strerror(EACCES)), std::string::npos) << line;
+    }
+    EXPECT_EQ(lines(kSettings), Lines{"True"});
+    EXPECT_FALSE(store().exists("Data/data0040"));
 }
 
 TEST_F(DataStoreTest, ReplaceOfAFolderFailsAndLeavesNoTemporary) {
