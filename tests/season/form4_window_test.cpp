@@ -1,0 +1,156 @@
+// The tournament window driven through its buttons, the way a player does it,
+// checked against the season rules at every step.
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "green/Green.h"
+#include "platform/MessageBox.h"
+#include "platform/PictureButton.h"
+#include "platform/Pictures.h"
+#include "screens/Form7.h"
+#include "season/Form4.h"
+#include "season/SeasonRules.h"
+#include "setup/Form2.h"
+#include "startup/AppData.h"
+#include "startup/Form1.h"
+#include "startup/Windows.h"
+#include "store/Settings.h"
+
+using namespace kestamo;
+
+class Form4WindowTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        tmp = std::make_unique<QTemporaryDir>();
+        setDataFolder(tmp->path().toStdString() + "/");
+        messages.clear();
+        MessageBox::setAnswerer([this](const QString& title, const QString&, BoxButtons) {
+            messages << title;
+            return BoxAnswer::Ok;
+        });
+        form1 = new Form1();
+        form1->load();
+        // No hint screens in the way.
+        store::DataStore& ds = dataStore();
+        ds.unlock(store::kHints);
+        ds.rewrite(store::kHints, {"End"});
+    }
+
+    void cleanup()
+    {
+        delete form1;
+        form1 = nullptr;
+        windows() = Windows{};
+        MessageBox::setAnswerer({});
+    }
+
+    // A zero-player season: Skip where the rules allow it, Watch where they do
+    // not, NEXT after each title, until entry a is beaten from the District on
+    // (Skip, Watch and Play disabled) or the World title is won. Whenever the
+    // window waits for the player its bracket and captions are the rules' own.
+    void zeroPlayerSeasonClimbsThroughTheButtons()
+    {
+        Form2* form2 = windows().form2;
+        Form4* form4 = windows().form4;
+        Green* g = form1->green();
+        form2->play1->click();  // no person
+        QCOMPARE(form2->Play, 0);
+        g->setSettings(0, 1, 1, 1, 5);
+        g->random().seed(5);
+
+        int skips = 0, watches = 0, nexts = 0, mismatches = 0;
+        int endGame = 0;
+        bool endEntryAIn = true;
+        QStringList endTitles;
+        std::array<bool, 4> endButtons{};
+        bool over = false;
+        QTimer driver;
+        int ticks = 0;
+        connect(&driver, &QTimer::timeout, this, [&] {
+            if (qEnvironmentVariableIsSet("KESTAMO_TRACE") && ++ticks % 200 == 0)
+                qInfo("game %d Q %d visible %d modal %s rinkShown %d", int(form4->Game), int(form4->Q),
+                      form4->isVisible(), QApplication::activeModalWidget() ? qPrintable(QApplication::activeModalWidget()->objectName()) : "-",
+                      g->state().rinkShown), qInfo("t1 %d t2 %d t3 %d msgs %lld last %s codes %d %d %d %d tokens %d %d %d %d", form4->Timer1.isActive(), form4->Timer2.isActive(), form4->Timer3.isActive(), (long long)messages.size(), messages.isEmpty() ? "" : qPrintable(messages.last()), form4->state.codes[0], form4->state.codes[1], form4->state.codes[2], form4->state.codes[3], form4->state.tokens[0], form4->state.tokens[1], form4->state.tokens[2], form4->state.tokens[3]);
+            if (over || !form4->isVisible() || QApplication::activeModalWidget() != form4)
+                return;
+            for (QTimer* t : {&form4->Timer1, &form4->Timer2, &form4->Timer3})
+                if (t->isActive())
+                    return;
+            // What the window shows is what the rules say.
+            for (int box = 1; box <= 15; ++box) {
+                const auto bitmap = season::bracketBitmap(form4->state, box, 0);
+                if (bitmap && form4->Picture[box - 1]->pixmap().cacheKey() !=
+                                  Pictures::get(QString::number(*bitmap)).cacheKey())
+                    ++mismatches;
+            }
+            if (!form4->Skip->isEnabled() || form4->Game == 35) {
+                // What the end looks like, then Quit: it closes the window,
+                // which unwinds the modal showings back to the test.
+                over = true;
+                endGame = form4->Game;
+                endTitles = {form4->windowTitle(), form1->windowTitle()};
+                endEntryAIn = season::entryAStillIn(form4->state);
+                endButtons = {form4->Skip->isEnabled(), form4->Watch->isEnabled(), form4->Playy->isEnabled(),
+                              form4->Quit->isEnabled()};
+                form4->Quit->click();
+                return;
+            }
+            if (form4->Q == 2) {
+                ++nexts;
+                form4->Quit->click();
+                return;
+            }
+            const auto before = messages.size();
+            const int game = form4->Game;
+            form4->Skip->click();
+            if (messages.size() == before) {
+                ++skips;
+                return;
+            }
+            QCOMPARE(messages.last(), QStringLiteral("Skip"));
+            QCOMPARE(int(form4->Game), game);
+            ++watches;
+            form4->Watch->click();
+        });
+        driver.start(5);
+        QTimer::singleShot(0, form4, [form4] {
+            form4->Teama = 100;
+            form4->exec();
+        });
+        QVERIFY(QTest::qWaitFor([&] { return over; }, 240000));
+        driver.stop();
+
+        QCOMPARE(mismatches, 0);
+        QVERIFY(skips > 0);
+        QVERIFY(nexts >= 1);  // the Club final is always celebrated
+        if (endGame == 35) {
+            QCOMPARE(endTitles, (QStringList{QStringLiteral("  World Singles Champion"),
+                                             QStringLiteral(" Kestamo - World Singles Champion")}));
+        } else {
+            // Entry a was beaten from the District on: only Quit is left.
+            QVERIFY(endGame > 8);
+            QVERIFY(!endEntryAIn);
+            QVERIFY((endButtons == std::array<bool, 4>{false, false, false, true}));
+        }
+        qInfo("season ended at match %d: %d skipped, %d watched, %d titles", endGame, skips, watches, nexts);
+        // Quit closed the window and emptied the green; no career file was touched.
+        QTRY_VERIFY(!form4->isVisible());
+        QCOMPARE(form4->Teama, std::int16_t(100));
+        QVERIFY(!g->state().rinkShown);
+        QVERIFY(!dataStore().exists(store::kSeason));
+        QVERIFY(!dataStore().exists(store::kHistory));
+    }
+
+private:
+    std::unique_ptr<QTemporaryDir> tmp;
+    Form1* form1 = nullptr;
+    QStringList messages;
+};
+
+QTEST_MAIN(Form4WindowTest)
+#include "form4_window_test.moc"
