@@ -274,12 +274,17 @@ void Form4::Timer2Tick()
         setCaptions(*out.captions);
 }
 
-void Form4::skipClicked()
+season::ButtonAction Form4::press(season::Button button)
 {
-    const season::ButtonAnswer answer = season::pressButton(state, season::Button::Skip, players());
+    const season::ButtonAnswer answer = season::pressButton(state, button, players());
     for (const season::Message& m : answer.messages)
         say(this, m);
-    if (answer.action != season::ButtonAction::ApplySkip)
+    return answer.action;
+}
+
+void Form4::skipClicked()
+{
+    if (press(season::Button::Skip) != season::ButtonAction::ApplySkip)
         return;
     Green* g = theGreen();
     const auto sides = season::sidesOf(state);
@@ -297,12 +302,11 @@ void Form4::skipClicked()
 
 void Form4::watchClicked()
 {
-    const season::ButtonAnswer answer = season::pressButton(state, season::Button::Watch, players());
-    for (const season::Message& m : answer.messages)
-        say(this, m);
+    if (press(season::Button::Watch) != season::ButtonAction::SetUpMatch)
+        return;
     Green* g = theGreen();
     const auto sides = season::sidesOf(state);
-    if (answer.action != season::ButtonAction::SetUpMatch || !g || !sides)
+    if (!g || !sides)
         return;
     g->state().AI1 = sides->side1.code;
     g->state().AI2 = sides->side2.code;
@@ -311,11 +315,10 @@ void Form4::watchClicked()
 
 void Form4::playClicked()
 {
-    const season::ButtonAnswer answer = season::pressButton(state, season::Button::Play, players());
-    for (const season::Message& m : answer.messages)
-        say(this, m);
+    if (press(season::Button::Play) != season::ButtonAction::SetUpMatch)
+        return;
     Green* g = theGreen();
-    if (answer.action != season::ButtonAction::SetUpMatch || !g)
+    if (!g)
         return;
     g->state().AI1 = state.Team1();
     g->state().AI2 = state.Team2();

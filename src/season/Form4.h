@@ -94,6 +94,8 @@ protected:
 
 private:
     int players() const;
+    // Shows the button's messages in order; what the rules let it do next.
+    season::ButtonAction press(season::Button button);
     void setCaptions(const season::Captions& c);
     void setCaptionsForGame();
     void showLabels();

@@ -155,6 +155,20 @@ TEST(Quit, WhatAClickLeadsTo)
     }
 }
 
+// With no season in memory there is nothing to save: Quit closes the window
+// whoever plays now, so it can never stay open for good.
+TEST(Quit, WithoutASeasonAlwaysCloses)
+{
+    for (const int players : {0, 1, 2}) {
+        TournamentState s;
+        startNewSeason(s);
+        s.Game = 0;
+        const QuitDecision d = pressQuit(s, players);
+        EXPECT_FALSE(d.openQuitAndSave) << players;
+        EXPECT_TRUE(d.resetAndHide) << players;
+    }
+}
+
 TEST(Dialogs, CancelLeadsFromOneToTheOtherUntilOk)
 {
     const DialogRow* row = dialogStep(Dialog::SeasonOver, Answer::Cancel);

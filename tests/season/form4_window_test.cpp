@@ -70,12 +70,7 @@ private slots:
         std::array<bool, 4> endButtons{};
         bool over = false;
         QTimer driver;
-        int ticks = 0;
         connect(&driver, &QTimer::timeout, this, [&] {
-            if (qEnvironmentVariableIsSet("KESTAMO_TRACE") && ++ticks % 200 == 0)
-                qInfo("game %d Q %d visible %d modal %s rinkShown %d", int(form4->Game), int(form4->Q),
-                      form4->isVisible(), QApplication::activeModalWidget() ? qPrintable(QApplication::activeModalWidget()->objectName()) : "-",
-                      g->state().rinkShown), qInfo("t1 %d t2 %d t3 %d msgs %lld last %s codes %d %d %d %d tokens %d %d %d %d", form4->Timer1.isActive(), form4->Timer2.isActive(), form4->Timer3.isActive(), (long long)messages.size(), messages.isEmpty() ? "" : qPrintable(messages.last()), form4->state.codes[0], form4->state.codes[1], form4->state.codes[2], form4->state.codes[3], form4->state.tokens[0], form4->state.tokens[1], form4->state.tokens[2], form4->state.tokens[3]);
             if (over || !form4->isVisible() || QApplication::activeModalWidget() != form4)
                 return;
             for (QTimer* t : {&form4->Timer1, &form4->Timer2, &form4->Timer3})

@@ -1,12 +1,13 @@
 // kestamo-sim bowl: one bowl delivered on an empty rink, for checking and
 // tuning the run. The other seven bowls wait in their row as at the start of
 // an end; the bowl is slot 1 with player 1 opening, and bowls interact.
-#include <charconv>
+#include <climits>
 #include <iostream>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "args.h"
 #include "commands.h"
 #include "green/Match.h"
 #include "platform/Random.h"
@@ -21,14 +22,6 @@ void usage()
                  "  A      far end of the aim line minus its near end, twips (negative: left)\n"
                  "  T      top of the jack on its home line, twips (980 or less: in the ditch)\n"
                  "  S      seed of the random draws of collisions (default 1)\n";
-}
-
-bool toInt(const std::string& text, long long& out)
-{
-    const char* begin = text.data();
-    const char* end = begin + text.size();
-    const auto [ptr, ec] = std::from_chars(begin, end, out);
-    return ec == std::errc() && ptr == end;
 }
 
 }  // namespace
@@ -52,7 +45,7 @@ int runBowlCommand(const std::vector<std::string>& args)
             return 2;
         }
         long long v = 0;
-        if (i + 1 >= args.size() || !toInt(args[i + 1], v)) {
+        if (i + 1 >= args.size() || !readInt(args[i + 1], LLONG_MIN, LLONG_MAX, v)) {
             std::cerr << "kestamo-sim bowl: " << key << " needs a whole number\n";
             return 2;
         }

@@ -1,11 +1,12 @@
 // kestamo-sim end: one end played on the rules alone from given deliveries, with
 // the count of shots after every bowl and where everything came to rest.
-#include <charconv>
+#include <climits>
 #include <iostream>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "args.h"
 #include "commands.h"
 #include "green/Match.h"
 #include "platform/Random.h"
@@ -21,14 +22,6 @@ void usage()
                  "  W:A  one delivery per slot in delivery order, up to eight: W the meter\n"
                  "       reading 1 to 50, A the aim as in 'kestamo-sim bowl' (negative: left)\n"
                  "  X  seed of the random draws of collisions (default 1)\n";
-}
-
-bool toInt(std::string_view text, long long& out)
-{
-    const char* begin = text.data();
-    const char* end = begin + text.size();
-    const auto [ptr, ec] = std::from_chars(begin, end, out);
-    return ec == std::errc() && ptr == end;
 }
 
 int fail(const std::string& what)
@@ -48,11 +41,12 @@ bool parseDeliveries(const std::string& text, std::vector<Bowl>& out, std::strin
     std::size_t pos = 0;
     while (pos <= text.size()) {
         const std::size_t comma = std::min(text.find(',', pos), text.size());
-        const std::string_view item(text.data() + pos, comma - pos);
+        const std::string item = text.substr(pos, comma - pos);
         const std::size_t colon = item.find(':');
         long long w = 0, a = 0;
-        if (colon == std::string_view::npos || !toInt(item.substr(0, colon), w) || !toInt(item.substr(colon + 1), a)) {
-            why = "each delivery is W:A with two whole numbers, not '" + std::string(item) + "'";
+        if (colon == std::string::npos || !readInt(item.substr(0, colon), LLONG_MIN, LLONG_MAX, w) ||
+            !readInt(item.substr(colon + 1), LLONG_MIN, LLONG_MAX, a)) {
+            why = "each delivery is W:A with two whole numbers, not '" + item + "'";
             return false;
         }
         if (w < 1 || w > 50) {
@@ -102,15 +96,15 @@ int runEndCommand(const std::vector<std::string>& args)
             return fail(std::string(needed) + " is missing");
 
     long long rink = 0, jackTop = 0, first = 0, seed = 0;
-    if (!toInt(opts["--rink"], rink) || rink < 1 || rink > 4)
+    if (!readInt(opts["--rink"], 1, 4, rink))
         return fail("--rink must be 1 to 4, not '" + opts["--rink"] + "'");
-    if (!toInt(opts["--jack-top"], jackTop) || jackTop < -10000 || jackTop > 10000)
+    if (!readInt(opts["--jack-top"], -10000, 10000, jackTop))
         return fail("--jack-top must be a whole number of twips");
-    if (!toInt(opts["--first"], first) || (first != 1 && first != 2))
+    if (!readInt(opts["--first"], 1, 2, first))
         return fail("--first must be 1 or 2");
     if (opts["--interact"] != "yes" && opts["--interact"] != "no")
         return fail("--interact must be yes or no");
-    if (!toInt(opts["--seed"], seed) || seed < 0)
+    if (!readInt(opts["--seed"], 0, LLONG_MAX, seed))
         return fail("--seed must be a whole number, 0 or more");
     std::vector<Bowl> bowls;
     std::string why;
