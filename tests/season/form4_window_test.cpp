@@ -7,6 +7,7 @@
 #include <QtTest>
 
 #include "green/Green.h"
+#include "platform/AnimatedPicture.h"
 #include "platform/MessageBox.h"
 #include "platform/PictureButton.h"
 #include "platform/Pictures.h"
@@ -17,6 +18,7 @@
 #include "startup/AppData.h"
 #include "startup/Form1.h"
 #include "startup/Windows.h"
+#include "store/Career.h"
 #include "store/Settings.h"
 
 using namespace kestamo;
@@ -139,6 +141,99 @@ private slots:
         QVERIFY(!g->state().rinkShown);
         QVERIFY(!dataStore().exists(store::kSeason));
         QVERIFY(!dataStore().exists(store::kHistory));
+    }
+
+    // One person: the Club draw puts the person in entry a with the face; Play
+    // sets the match up on one rink with the person's figure; the test bowls by
+    // keys; the result comes back to the window and moves the bracket.
+    void personsOwnMatchByKeysComesBackToTheDraw()
+    {
+        Form2* form2 = windows().form2;
+        Form4* form4 = windows().form4;
+        Green* g = form1->green();
+        form2->play2->click();  // one person
+        QCOMPARE(form2->Play, 1);
+        g->setSettings(1, 1, 1, 4, 6);
+        g->setRunPace(0);
+        g->random().seed(11);
+
+        bool drawChecked = false, setUpChecked = false, backChecked = false, done = false;
+        int presses = 0;
+        QTimer driver;
+        connect(&driver, &QTimer::timeout, this, [&] {
+            green::MatchState& s = g->state();
+            const bool atDraw = form4->isVisible() && QApplication::activeModalWidget() == form4 &&
+                                !form4->Timer1.isActive() && !form4->Timer2.isActive();
+            if (atDraw && !drawChecked) {
+                drawChecked = true;
+                QCOMPARE(form4->Label[0]->text(), QStringLiteral("ME"));
+                QCOMPARE(form4->Picture[0]->pixmap().cacheKey(), Pictures::get(QStringLiteral("10")).cacheKey());
+                QCOMPARE(form4->windowTitle(), QStringLiteral("  Club Singles"));
+                QCOMPARE(form1->windowTitle(), QStringLiteral(" Kestamo - Club Singles"));
+                form4->Playy->click();
+                return;
+            }
+            if (drawChecked && !setUpChecked && !form4->isVisible() && s.rinkShown) {
+                setUpChecked = true;
+                QCOMPARE(form4->Into, 2);
+                QCOMPARE(form4->Ply, 1);
+                for (int k = 0; k < 4; ++k) {
+                    const bool mine = k == s.Rink - 1;
+                    QCOMPARE(g->Jack[k]->isVisible(), mine);
+                    QCOMPARE(g->Mat[k]->isVisible(), mine);
+                    QCOMPARE(g->Power[k]->isVisible(), mine);
+                    QCOMPARE(g->Char[2 * k]->isVisible(), mine);
+                    QCOMPARE(g->Who[2 * k + 1]->isVisible(), mine);
+                }
+                for (QLabel* bowl : g->bowls)
+                    QVERIFY(bowl->isVisible());
+                QCOMPARE(s.AI1, 8);
+                QCOMPARE(g->Who[2 * (s.Rink - 1)]->pixmap().cacheKey(), Pictures::get(QStringLiteral("ME")).cacheKey());
+                return;
+            }
+            if (setUpChecked && !backChecked && atDraw) {
+                backChecked = true;
+                QCOMPARE(int(form4->Game), 2);
+                const int winner = s.Total1 > s.Total2 ? 8 : form4->Teamb;
+                QCOMPARE(int(form4->state.Teamii()), winner);
+                QCOMPARE(form4->Picture[8]->pixmap().cacheKey(),
+                         Pictures::get(QString::number(winner == 8 ? 10 : winner)).cacheKey());
+                QCOMPARE(form4->Into, 1);
+                QCOMPARE(form4->Ply, 0);
+                form4->Quit->click();  // Quit & Save, answered OK
+                return;
+            }
+            if (backChecked && !form4->isVisible()) {
+                done = true;
+                return;
+            }
+            // The person's turn: aim left, start the meter, stop it at a good weight.
+            if (setUpChecked && !backChecked && green::personDue(s) && s.Lgth1 == 0 && !g->running() && s.Busy == 0) {
+                if (s.Pass == 2 && s.lineFarX == green::lineNearX(s.Rink)) {
+                    for (int i = 0; i < 14; ++i)
+                        QTest::keyClick(g, Qt::Key_Left);
+                    QTest::keyClick(g, Qt::Key_Return);
+                } else if (s.Pass == 1 && g->Power[s.Rink - 1]->frame() >= (6640 - s.jack.top) / 140) {
+                    QTest::keyClick(g, Qt::Key_Return);
+                    ++presses;
+                }
+            }
+        });
+        driver.start(2);
+        QTimer::singleShot(0, form4, [form4] {
+            for (int i = 0; i < 8; ++i)
+                form4->state.tokens[i] = std::int16_t(100 - i);
+            form4->exec();
+        });
+        QVERIFY(QTest::qWaitFor([&] { return done; }, 120000));
+        driver.stop();
+        QVERIFY(drawChecked && setUpChecked && backChecked);
+        QVERIFY(presses >= 1);
+        QVERIFY(messages.contains(QStringLiteral("  Game Completed...")));
+        QVERIFY(messages.contains(QStringLiteral("Quit & Save")));
+        // The position was saved at match 2 and the green emptied.
+        QCOMPARE(dataStore().read(store::kPosition).at(0), std::string("2"));
+        QVERIFY(!g->state().rinkShown);
     }
 
 private:
