@@ -250,11 +250,20 @@ void Form4::Timer2Tick()
     Green* g = theGreen();
     if (!g)
         return;
+    // The bracket is drawn in the layout of the match just played: after a
+    // final, Game already names the next level, whose draw is not made yet.
+    const std::int16_t played = Game;
+    showLabels();
+    redrawBracket();
     const season::ResultOutcome out = season::applyResult(state, g->state().Total1, g->state().Total2, players());
     if (out.spendPosition)
         withData(this, [] { store::positionSpend(dataStore()); });
-    showLabels();
-    redrawBracket();
+    if (out.picture >= 1 && out.picture <= 15) {
+        season::TournamentState asPlayed = state;
+        asPlayed.Game = played;
+        if (const auto bitmap = season::bracketBitmap(asPlayed, out.picture, players()))
+            Picture[out.picture - 1]->setPixmap(Pictures::get(QString::number(*bitmap)));
+    }
     if (!out.entryAStillIn)
         enableButtons(!out.disableSkipWatchPlay, !out.disableQuit);
     if (!out.titleRecord.empty())

@@ -78,9 +78,14 @@ private slots:
             for (QTimer* t : {&form4->Timer1, &form4->Timer2, &form4->Timer3})
                 if (t->isActive())
                     return;
-            // What the window shows is what the rules say.
+            // What the window shows is what the rules say, in the layout of
+            // the level being played: while a title is celebrated that is
+            // still the level of the final just won.
+            season::TournamentState shown = form4->state;
+            if (shown.Q == 2)
+                shown.Game = static_cast<std::int16_t>(shown.Game - 1);
             for (int box = 1; box <= 15; ++box) {
-                const auto bitmap = season::bracketBitmap(form4->state, box, 0);
+                const auto bitmap = season::bracketBitmap(shown, box, 0);
                 if (bitmap && form4->Picture[box - 1]->pixmap().cacheKey() !=
                                   Pictures::get(QString::number(*bitmap)).cacheKey())
                     ++mismatches;
@@ -98,6 +103,11 @@ private slots:
                 return;
             }
             if (form4->Q == 2) {
+                // The winner of the final stands in the winner's box.
+                const auto winner = season::bracketBitmap(shown, 15, 0);
+                if (!winner || form4->Picture[14]->pixmap().cacheKey() !=
+                                   Pictures::get(QString::number(*winner)).cacheKey())
+                    ++mismatches;
                 ++nexts;
                 form4->Quit->click();
                 return;
