@@ -25,6 +25,7 @@
 #include "startup/AppData.h"
 #include "startup/Form1.h"
 #include "startup/Windows.h"
+#include "store/Career.h"
 #include "store/Settings.h"
 
 namespace kestamo {
@@ -232,6 +233,7 @@ Form2::Form2(QWidget* owner)
     Picture18->setObjectName(QStringLiteral("Picture18"));
     Picture18->setPicture(Pictures::get(QStringLiteral("LOAD")));
     place(Picture18, 1680, 2750, 1200, 315);
+    connect(Picture18, &QAbstractButton::clicked, this, &Form2::loadPress);
 
     Label6->raise();
     Label9->raise();
@@ -242,6 +244,7 @@ Form2::Form2(QWidget* owner)
         t->setInterval(timings::kNextStepMs);
     }
     connect(&Timer1, &QTimer::timeout, this, &Form2::newCareerConfirmation);
+    connect(&Timer2, &QTimer::timeout, this, &Form2::loadWhilePlayingConfirmation);
 }
 
 void Form2::load()
@@ -410,6 +413,84 @@ void Form2::newCareerConfirmation()
                 ds.remove(file);
             }
         }
+    });
+    if (Form4* form4 = windows().form4)
+        form4->Teama = season::kNewSeasonMark;
+    clearGreen();
+    tournamentHandOver();
+}
+
+void Form2::loadPress()
+{
+    shotsToWinCheck();
+    tournamentHintCheck();
+    Form4* form4 = windows().form4;
+    if (!form4)
+        return;
+    if (Play == 1 && form4->Ply == 1) {
+        Pass0 = 2;
+        Timer2.start();
+        return;
+    }
+    if (Play != 1) {
+        MessageBox::show(this, QStringLiteral("Load game ..."), QStringLiteral("Load game in Player1 mode only"));
+        return;
+    }
+    if (Pass0 == 0) {
+        MessageBox::show(this, QStringLiteral("Shots to win ..."), QStringLiteral("Enter a value between 1 and 25"));
+        return;
+    }
+    setupSave();
+    bool position = false, career = false;
+    withData(this, [&] {
+        position = dataStore().exists(store::kPosition);
+        career = dataStore().exists(store::kSeason);
+    });
+    if (position) {
+        store::PositionLoad loaded;
+        if (!withData(this, [&loaded] { loaded = store::positionLoad(dataStore()); }))
+            return;
+        // A damaged file is refused whole and left for the player to look at;
+        // nothing of it reaches the draw.
+        if (!loaded.position) {
+            MessageBox::show(this, QStringLiteral("Load"), QString::fromStdString(loaded.error));
+            return;
+        }
+        const store::SeasonPosition& p = *loaded.position;
+        form4->Q = 3;
+        Game2 = p.game;
+        season::TournamentState& t = form4->state;
+        for (int i = 0; i < season::kEntries; ++i) {
+            t.labels[i] = p.labels[i];
+            t.codes[i] = static_cast<std::int16_t>(p.teams[i]);
+            t.tokens[i] = static_cast<std::int16_t>(p.tokens[i]);
+        }
+        for (int i = 0; i < season::kSlots; ++i)
+            t.bracket[i] = static_cast<std::int16_t>(p.bracket[i]);
+        tournamentHandOver();
+    } else if (career) {
+        form4->Teama = season::kNewSeasonMark;
+        tournamentHandOver();
+    } else {
+        MessageBox::show(this, QStringLiteral("Load"), QStringLiteral("No Career Data to Load!!"));
+    }
+}
+
+void Form2::loadWhilePlayingConfirmation()
+{
+    Timer2.stop();
+    const BoxAnswer answer = MessageBox::show(this, QStringLiteral("New Game"),
+                                              QStringLiteral("Loading a game in Player'1' mode\n"
+                                                             "while playing will Delete all of your\n"
+                                                             "previous Season Data!!\n"
+                                                             "\n"
+                                                             "                  Proceed?"),
+                                              BoxButtons::OkCancel);
+    if (answer != BoxAnswer::Ok)
+        return;
+    withData(this, [] {
+        store::positionSpend(dataStore());
+        store::seasonCancel(dataStore());
     });
     if (Form4* form4 = windows().form4)
         form4->Teama = season::kNewSeasonMark;

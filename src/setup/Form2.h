@@ -46,6 +46,9 @@ public:
     void tournamentHandOver();
     // Timer1: the new-career confirmation, after the NEW press has returned.
     void newCareerConfirmation();
+    // The LOAD press, and Timer2: the load-while-playing confirmation.
+    void loadPress();
+    void loadWhilePlayingConfirmation();
     void clearGreen();
 
     QLabel* Label1 = nullptr;

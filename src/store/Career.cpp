@@ -85,18 +85,20 @@ PositionLoad positionLoad(DataStore& store) {
     }
     const auto lines = store.read(kPosition);
     if (lines.size() < static_cast<std::size_t>(kPositionLines)) {
-        result.error = "The saved season is incomplete: it holds " + std::to_string(lines.size()) + " of its " +
+        result.error = "The saved season file data001 is incomplete: it holds " + std::to_string(lines.size()) + " of its " +
                        std::to_string(kPositionLines) + " lines.";
         return result;
     }
 
+    // Every number must be one the tournament window can show; the first that
+    // is not refuses the whole file, which stays as it is.
     std::size_t at = 0;
-    const auto number = [&](int& out) {
+    const auto number = [&](int& out, int low, int high, const char* what) {
         const std::size_t lineNo = at + 1;
         const auto value = asNumber(lines[at++]);
-        if (!value || *value < std::numeric_limits<short>::min() || *value > std::numeric_limits<short>::max()) {
-            result.error = "The saved season is damaged: line " + std::to_string(lineNo) + " (\"" +
-                           shortened(lines[lineNo - 1]) + "\") is not a whole number.";
+        if (!value || *value < low || *value > high) {
+            result.error = "The saved season file data001 is damaged: line " + std::to_string(lineNo) + " (\"" +
+                           shortened(lines[lineNo - 1]) + "\") is not " + what + ".";
             return false;
         }
         out = static_cast<int>(*value);
@@ -104,14 +106,14 @@ PositionLoad positionLoad(DataStore& store) {
     };
 
     SeasonPosition p;
-    if (!number(p.game)) return result;
+    if (!number(p.game, 1, 35, "a match number from 1 to 35")) return result;
     for (auto& label : p.labels) label = lines[at++];
     for (auto& v : p.teams)
-        if (!number(v)) return result;
+        if (!number(v, 1, 12, "a skill code from 1 to 12")) return result;
     for (auto& v : p.tokens)
-        if (!number(v)) return result;
+        if (!number(v, 1, 100, "a token from 1 to 100")) return result;
     for (auto& v : p.bracket)
-        if (!number(v)) return result;
+        if (!number(v, 1, 100, "a token from 1 to 100")) return result;
     result.position = p;
     return result;
 }

@@ -108,6 +108,11 @@ TEST_F(CareerFilesTest, DamagedPositionIsRefusedWholeAndLeftOnDisk) {
         {"an empty token line", with(20, ""), "line 20"},
         {"a word as the last bracket token", with(40, "F"), "line 40"},
         {"beyond a 16-bit number", with(30, "40000"), "line 30"},
+        {"a game past the World title", with(1, "36"), "line 1 (\"36\") is not a match number"},
+        {"game 0", with(1, "0"), "line 1"},
+        {"a skill code past 12", with(13, "13"), "line 13 (\"13\") is not a skill code"},
+        {"a token of 0", with(18, "0"), "line 18 (\"0\") is not a token"},
+        {"a bracket token past 100", with(33, "101"), "line 33"},
     };
     for (const auto& c : cases) {
         put(kPosition, c.file);
@@ -115,6 +120,7 @@ TEST_F(CareerFilesTest, DamagedPositionIsRefusedWholeAndLeftOnDisk) {
         const PositionLoad loaded = positionLoad(store());
         EXPECT_FALSE(loaded.position) << c.name;
         EXPECT_NE(loaded.error.find(c.inError), std::string::npos) << c.name << ": " << loaded.error;
+        EXPECT_NE(loaded.error.find("data001"), std::string::npos) << c.name << ": " << loaded.error;
         EXPECT_EQ(raw(kPosition), before) << c.name;
     }
     store().remove(kPosition);
