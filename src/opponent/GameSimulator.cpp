@@ -38,10 +38,14 @@ std::optional<ComputerBowl> playComputerBowl(green::MatchState& s, ComputerTurn&
 
 void setUpComputerMatch(green::MatchState& s, const GameOptions& o, Random& rng)
 {
+    setUpComputerMatch(s, o, green::drawMatchStart(rng));
+}
+
+void setUpComputerMatch(green::MatchState& s, const GameOptions& o, const green::MatchStart& start)
+{
     s.Play = 0;
     s.Inter = o.interact ? 1 : 2;
     s.Total3 = o.shots;
-    const green::MatchStart start = green::drawMatchStart(rng);
     green::prepareMatch(s, start.rink, start.jackLeft, start.first, start.jackTop, o.code1, o.code2);
     green::layOutMatch(s);
 }
@@ -71,6 +75,13 @@ GameRecord playComputerGame(const GameOptions& o, Random& rng)
 {
     green::MatchState s;
     setUpComputerMatch(s, o, rng);
+    return playMatch(s, rng);
+}
+
+GameRecord playComputerGame(const GameOptions& o, const green::MatchStart& start, Random& rng)
+{
+    green::MatchState s;
+    setUpComputerMatch(s, o, start);
     return playMatch(s, rng);
 }
 

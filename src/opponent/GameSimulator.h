@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "green/Aim.h"
+#include "green/MatchDraws.h"
 #include "green/MatchState.h"
 #include "opponent/ComputerAim.h"
 #include "opponent/ComputerTurn.h"
@@ -43,10 +44,14 @@ struct GameRecord {
 // first and the first jack drawn from rng.
 void setUpComputerMatch(green::MatchState& s, const GameOptions& o, Random& rng);
 
+// The same from a start already drawn, as the tournament's match set-up draws it.
+void setUpComputerMatch(green::MatchState& s, const GameOptions& o, const green::MatchStart& start);
+
 // Plays a prepared computer match to the end.
 GameRecord playMatch(green::MatchState& s, Random& rng);
 
 // setUpComputerMatch and playMatch.
 GameRecord playComputerGame(const GameOptions& o, Random& rng);
+GameRecord playComputerGame(const GameOptions& o, const green::MatchStart& start, Random& rng);
 
 }  // namespace kestamo::opponent

@@ -9,3 +9,4 @@ int runEndCommand(const std::vector<std::string>& args);
 int runSkipCommand(const std::vector<std::string>& args);
 int runDrawCommand(const std::vector<std::string>& args);
 int runSeasonCommand(const std::vector<std::string>& args);
+int runCareerCommand(const std::vector<std::string>& args);

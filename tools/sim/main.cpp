@@ -8,7 +8,7 @@ int main(int argc, char** argv)
 {
     std::vector<std::string> args(argv + 1, argv + argc);
     if (args.empty()) {
-        std::cerr << "usage: kestamo-sim bowl|end|game|skip|draw|season [options]\n";
+        std::cerr << "usage: kestamo-sim bowl|end|game|skip|draw|season|career [options]\n";
         return 2;
     }
     const std::string cmd = args.front();
@@ -25,6 +25,8 @@ int main(int argc, char** argv)
         return runDrawCommand(args);
     if (cmd == "season")
         return runSeasonCommand(args);
+    if (cmd == "career")
+        return runCareerCommand(args);
     std::cerr << "kestamo-sim: unknown command '" << cmd << "'\n";
     return 2;
 }
