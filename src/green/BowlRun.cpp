@@ -69,6 +69,7 @@ BowlRun::BowlRun(MatchState& s, const Delivery& d, Random& rng)
         sprites_[stage - 1] = bowlSprite(colour, side, stage);
     delay_ = person_ ? timings::kRunStepSeconds : 0.0;
     s_.Pass = 10;
+    s_.holdsShot.fill(false);
     s_.Busy = 1;
     s_.lineShown = false;
     slowMark_ = travel_ / 4.0 * 3.0;

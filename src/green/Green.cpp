@@ -158,6 +158,9 @@ bool Green::handleKey(int key)
 
 bool Green::previewKey(QKeyEvent* event)
 {
+    // Space elsewhere keeps its usual meaning (a focused button).
+    if (event->key() == Qt::Key_Space)
+        return hurry();
     // A held Return would start and stop the meter at once.
     const bool isReturn = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
     if (isReturn && event->isAutoRepeat())
@@ -174,6 +177,8 @@ void Green::keyPressEvent(QKeyEvent* event)
 void Green::meterPressed(int rink)
 {
     if (rink != state_.Rink)
+        return;
+    if (hurry())
         return;
     pressDeliver(rink);
     syncView();
@@ -202,6 +207,9 @@ void Green::startRun(const green::Delivery& d)
 {
     if (run_)
         return;
+    hurryAllowed_ = green::mayHurry(state_);
+    hurried_ = false;
+    hurriedSteps_ = 0;
     run_ = std::make_unique<green::BowlRun>(state_, d, random_);
     runClock_.start();
     runSchedule_ = {};
@@ -210,8 +218,23 @@ void Green::startRun(const green::Delivery& d)
     scheduleStep();
 }
 
+bool Green::hurry()
+{
+    if (!run_ || !hurryAllowed_)
+        return false;
+    if (!hurried_) {
+        hurried_ = true;
+        runTimer_.start(0);
+    }
+    return true;
+}
+
 void Green::scheduleStep()
 {
+    if (hurried_) {
+        runTimer_.start(0);
+        return;
+    }
     const double ms = run_->delay() * 1000.0 * runPace_;
     runTimer_.start(ms > 0 ? runSchedule_.waitMs(ms, runClock_.nsecsElapsed() / 1e6) : 0);
 }
@@ -223,9 +246,14 @@ void Green::runStep()
     QElapsedTimer frame;
     frame.start();
     bool goesOn = run_->step();
+    int steps = 1;
     // Unpaced steps run on until a frame's time has passed; the green is drawn once.
-    while (goesOn && run_->delay() * runPace_ <= 0 && frame.elapsed() < kFrameBudgetMs)
+    while (goesOn && (hurried_ || run_->delay() * runPace_ <= 0) && frame.elapsed() < kFrameBudgetMs) {
         goesOn = run_->step();
+        ++steps;
+    }
+    if (hurried_)
+        hurriedSteps_ += steps;
     syncView();
     if (goesOn)
         scheduleStep();

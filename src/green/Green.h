@@ -72,6 +72,23 @@ public:
     // computer's Timer4).
     void startRun(const green::Delivery& d);
     bool running() const { return run_ != nullptr; }
+    // Runs the rest of the computer's bowl now running without its step
+    // delays (Space or a press on the meter); the steps themselves are the
+    // same. False when no bowl may be hurried: a person's never is.
+    bool hurry();
+    // Steps of the current or last run taken without their wait because it
+    // was hurried.
+    int hurriedSteps() const { return hurriedSteps_; }
+
+    // Comforts the original game lacks; each off shows the green as it was.
+    void setShowWhoseTurn(bool on);
+    bool showWhoseTurn() const { return showWhoseTurn_; }
+    void setShowShotBowls(bool on);
+    bool showShotBowls() const { return showShotBowls_; }
+    // The frame around the score box of the side to bowl, and the rings on
+    // the bowls that hold shot (index by green::BowlBox); hidden when unused.
+    QWidget* turnFrame() const { return turnFrame_; }
+    const std::array<QWidget*, green::kBowls>& shotRings() const { return shotRings_; }
 
     // Brings every control in line with the match state.
     void syncView();
@@ -126,6 +143,7 @@ private:
     void resetMeters();
     void startComputerIfDue();
     void showPiece(QLabel* label, const green::Piece& piece, QString& shownSprite);
+    void syncComforts();
 
     green::MatchState state_;
     Random random_;
@@ -134,6 +152,13 @@ private:
     QElapsedTimer runClock_;
     green::RunSchedule runSchedule_;
     double runPace_ = 1.0;
+    bool hurryAllowed_ = false;
+    bool hurried_ = false;
+    int hurriedSteps_ = 0;
+    bool showWhoseTurn_ = true;
+    bool showShotBowls_ = true;
+    QWidget* turnFrame_ = nullptr;
+    std::array<QWidget*, green::kBowls> shotRings_{};
     int computerPace_ = timings::kComputerPaceWithPersonMs;
     // Bumped whenever a match is prepared or the green cleared, so that a game
     // ending under a modal hand-back leaves a new match alone.

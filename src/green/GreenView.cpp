@@ -4,6 +4,7 @@
 #include <QLineEdit>
 #include <QPainter>
 
+#include "green/Colours.h"
 #include "green/Green.h"
 #include "platform/AnimatedPicture.h"
 #include "platform/Pictures.h"
@@ -59,6 +60,80 @@ QLineEdit* lockedBox(QWidget* parent, const QString& name, const QRect& where, c
                            .arg(back.name()));
     box->hide();
     return box;
+}
+
+// Drawn over the green; never takes a click and leaves what it frames visible.
+class Overlay : public QWidget {
+public:
+    Overlay(QWidget* parent, const QString& name) : QWidget(parent)
+    {
+        setObjectName(name);
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        hide();
+    }
+    void setColour(const QColor& c)
+    {
+        if (c != colour_) {
+            colour_ = c;
+            update();
+        }
+    }
+    QColor colour() const { return colour_; }
+
+protected:
+    QColor colour_;
+};
+
+// Margin of the turn frame around its score box, in pixels.
+constexpr int kTurnMargin = 4;
+
+// A frame in the side's colour with a pale edge, so that dark colours read
+// against the turf too.
+class TurnFrame : public Overlay {
+public:
+    explicit TurnFrame(QWidget* parent) : Overlay(parent, QStringLiteral("TurnFrame")) {}
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setPen(QPen(QColor(250, 248, 220), 1));
+        p.drawRect(rect().adjusted(0, 0, -1, -1));
+        p.setPen(QPen(colour_, 3, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
+        p.drawRect(QRectF(rect()).adjusted(2.5, 2.5, -2.5, -2.5));
+    }
+};
+
+// Side of the square holding a shot ring, in pixels.
+constexpr int kRingBox = 15;
+
+// A ring round a bowl that holds shot: bright yellow on a dark edge, wide
+// enough that the 5 x 6 bowl shows whole inside it.
+class ShotRing : public Overlay {
+public:
+    ShotRing(QWidget* parent, const QString& name) : Overlay(parent, name)
+    {
+        resize(kRingBox, kRingBox);
+        colour_ = QColor(255, 232, 40);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF ring(2, 2, kRingBox - 4, kRingBox - 4);
+        p.setPen(QPen(QColor(24, 24, 16, 210), 3.4));
+        p.drawEllipse(ring);
+        p.setPen(QPen(colour_, 1.8));
+        p.drawEllipse(ring);
+    }
+};
+
+QColor sideColour(int code)
+{
+    const green::BowlColour* c = green::bowlColour(code);
+    return c ? QColor::fromRgb(c->rgb) : QColor(Qt::white);
 }
 
 QLabel* pictureBox(QWidget* parent, const QString& name, const QRect& where)
@@ -138,6 +213,52 @@ void Green::buildControls()
         bowls[b] = pictureBox(this, QLatin1String(kBowlNames[b]),
                               twipsRect(0, 0, green::kBowlWidth, green::kBowlHeight));
     }
+    // The comforts lie over everything else.
+    for (int b = 0; b < green::kBowls; ++b)
+        shotRings_[b] = new ShotRing(this, QStringLiteral("Ring_") + QLatin1String(kBowlNames[b]));
+    turnFrame_ = new TurnFrame(this);
+    // The badges stay readable where the frame passes under them.
+    turnFrame_->stackUnder(Who[0]);
+}
+
+void Green::setShowWhoseTurn(bool on)
+{
+    showWhoseTurn_ = on;
+    syncComforts();
+}
+
+void Green::setShowShotBowls(bool on)
+{
+    showShotBowls_ = on;
+    syncComforts();
+}
+
+void Green::syncComforts()
+{
+    const green::MatchState& s = state_;
+    const bool onShow = s.rinkShown && s.Rink >= 1 && s.Rink <= 4;
+
+    const int side = showWhoseTurn_ && onShow && !run_ ? green::sideToBowl(s) : 0;
+    if (side != 0) {
+        const QLineEdit* box = Text[2 * (s.Rink - 1) + side - 1];
+        auto* frame = static_cast<TurnFrame*>(turnFrame_);
+        frame->setGeometry(box->geometry().adjusted(-kTurnMargin, -kTurnMargin, kTurnMargin, kTurnMargin));
+        frame->setColour(sideColour(green::colourOf(s, side)));
+        frame->show();
+    } else {
+        turnFrame_->hide();
+    }
+
+    for (int b = 0; b < green::kBowls; ++b) {
+        const green::Piece& p = s.bowls[b];
+        const bool marked = showShotBowls_ && onShow && s.holdsShot[b] && p.visible && !run_;
+        if (marked) {
+            const QPointF centre((p.left + green::kBowlWidth / 2.0) / kTwipsPerPixel,
+                                 (p.top + green::kBowlHeight / 2.0) / kTwipsPerPixel);
+            shotRings_[b]->move(qRound(centre.x() - kRingBox / 2.0), qRound(centre.y() - kRingBox / 2.0));
+        }
+        shotRings_[b]->setVisible(marked);
+    }
 }
 
 void Green::showPiece(QLabel* label, const green::Piece& piece, QString& shownSprite)
@@ -198,6 +319,7 @@ void Green::syncView()
 
     for (int b = 0; b < green::kBowls; ++b)
         showPiece(bowls[b], s.bowls[b], bowlSprites_[b]);
+    syncComforts();
 
     if (linesChanged)
         update();

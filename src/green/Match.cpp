@@ -58,6 +58,21 @@ bool personDue(const MatchState& s)
     return (s.Play == 1 && s.AI1 == 8 && ownerOfSlot(s.Bowl, s.First) == 1) || s.Play == 2;
 }
 
+int sideToBowl(const MatchState& s)
+{
+    const bool laidOut = s.rinkShown && s.Rink >= 1 && s.Rink <= 4 && s.Shotz != 2;
+    const bool free = s.Busy == 0 && s.Pass != 10 && s.Lgth1 == 0 && s.CpuTurn == 0;
+    const bool gameOn = s.Total3 <= 0 || (s.Total1 < s.Total3 && s.Total2 < s.Total3);
+    if (!laidOut || !free || !gameOn || !personDue(s))
+        return 0;
+    return ownerOfSlot(s.Bowl, s.First);
+}
+
+bool mayHurry(const MatchState& s)
+{
+    return personTakesPart(s) && !personDue(s);
+}
+
 bool computerDue(const MatchState& s)
 {
     return (s.Play == 1 && ownerOfSlot(s.Bowl, s.First) == 2) || (s.Play == 1 && s.AI1 != 8) ||
@@ -91,6 +106,7 @@ void prepareMatch(MatchState& s, int rink, int jackHomeLeft, int first, int jack
     s.Ang4 = 0;
     s.Bowl = 1;
     s.Toucher.fill(0);
+    s.holdsShot.fill(false);
     s.Pass = 2;
     s.Shotz = 2;
     s.Shot1 = s.Shot2 = 0;
@@ -138,6 +154,7 @@ void clearGreen(MatchState& s)
     s.Ang4 = 0;
     s.Bowl = 1;
     s.Toucher.fill(0);
+    s.holdsShot.fill(false);
     s.Shotz = 1;
     s.Shot1 = s.Shot2 = 0;
     s.Pass = 10;

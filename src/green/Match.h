@@ -35,6 +35,12 @@ bool personTakesPart(const MatchState& s);
 // The slot now due is bowled by a person (MayAim) or by the computer.
 bool personDue(const MatchState& s);
 bool computerDue(const MatchState& s);
+// The side (1 or 2) whose person may bowl now, or 0 while a bowl runs or
+// settles, the computer chooses, or no match is on.
+int sideToBowl(const MatchState& s);
+// The bowl now due may be run without its step delays at the player's asking:
+// only the computer's, and only where a person watches it at the real pace.
+bool mayHurry(const MatchState& s);
 
 // Score text: five blanks, the shots, "|", the total with at least two digits.
 std::string scoreText(int shots, int total);

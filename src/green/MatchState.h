@@ -87,6 +87,9 @@ struct MatchState {
     // always Shot1 and Shot2: a new end shows 0 shots while Shot1 and Shot2
     // keep the end just played for the computer's first bowl.
     std::array<std::string, 2> scoreTexts{"0-00", "0-00"};
+    // The bowls that held shot at the last count, by BowlBox. Cleared when the
+    // next bowl is delivered and when the bowls go back for a new end.
+    std::array<bool, kBowls> holdsShot{};
 
     Piece& bowl(BowlBox b) { return bowls[b]; }
     const Piece& bowl(BowlBox b) const { return bowls[b]; }

@@ -53,6 +53,7 @@ bool measureShots(MatchState& s)
     }
 
     s.Shot1 = s.Shot2 = 0;
+    s.holdsShot.fill(false);
     for (int r = 0; r < kBowls; ++r) {
         const int slot = slotOfRank[r];
         if (slot == 0 || dist[slot - 1] == kWaitingDistance)
@@ -66,6 +67,7 @@ bool measureShots(MatchState& s)
                 break;
             ++s.Shot2;
         }
+        s.holdsShot[boxOfSlot(slot, s.First)] = true;
     }
 
     s.scoreTexts = {scoreText(s.Shot1, s.Total1), scoreText(s.Shot2, s.Total2)};
@@ -88,6 +90,7 @@ AfterBowl completeBowl(MatchState& s, Random& rng)
     out.endCompleted = true;
     s.Bowl = 1;
     s.Toucher.fill(0);
+    s.holdsShot.fill(false);
     if (s.Shot1 > 0)
         s.First = 1;
     if (s.Shot2 > 0)

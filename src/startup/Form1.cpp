@@ -14,6 +14,7 @@
 #include "green/Green.h"
 #include "opponent/Form3.h"
 #include "platform/Pictures.h"
+#include "platform/Preferences.h"
 #include "platform/SoundPlayer.h"
 #include "platform/Twips.h"
 #include "season/Form4.h"
@@ -114,6 +115,24 @@ void Form1::buildMenus()
         mnuScene[k - 1] = a;
         connect(a, &QAction::triggered, this, [this, k] { pickScene(k); });
     }
+    // Comforts of our own, each remembered in the player's configuration.
+    scene->addSeparator();
+    mnuShowWhoseTurn = scene->addAction(QStringLiteral("Show Whose Turn"));
+    mnuShowWhoseTurn->setCheckable(true);
+    mnuShowWhoseTurn->setChecked(preferences::showWhoseTurn());
+    green_->setShowWhoseTurn(mnuShowWhoseTurn->isChecked());
+    connect(mnuShowWhoseTurn, &QAction::toggled, this, [this](bool on) {
+        preferences::setShowWhoseTurn(on);
+        green_->setShowWhoseTurn(on);
+    });
+    mnuShowShotBowls = scene->addAction(QStringLiteral("Show Shot Bowls"));
+    mnuShowShotBowls->setCheckable(true);
+    mnuShowShotBowls->setChecked(preferences::showShotBowls());
+    green_->setShowShotBowls(mnuShowShotBowls->isChecked());
+    connect(mnuShowShotBowls, &QAction::toggled, this, [this](bool on) {
+        preferences::setShowShotBowls(on);
+        green_->setShowShotBowls(on);
+    });
 
     mnuHistory = menuBar()->addAction(QStringLiteral("History"));
 

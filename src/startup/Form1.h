@@ -53,6 +53,8 @@ public:
     QAction* mnuFileLoadGame = nullptr;
     QAction* mnuFileExit = nullptr;
     std::array<QAction*, 6> mnuScene{};
+    QAction* mnuShowWhoseTurn = nullptr;
+    QAction* mnuShowShotBowls = nullptr;
     QAction* mnuHistory = nullptr;
     QAction* mnuHelpTurnOn = nullptr;
     QAction* mnuHelpContents = nullptr;

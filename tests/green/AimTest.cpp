@@ -244,6 +244,57 @@ TEST(Keys, RefusedWhenNoPersonIsDueOrABowlIsBusy)
     EXPECT_EQ(pressDeliver(s, 20).result, PressResult::Ignored);
 }
 
+// Whose turn the green shows, and whose bowl may be hurried.
+struct TurnCase {
+    const char* what;
+    int play;
+    int ai1;
+    int first;
+    int bowl;
+    void (*change)(MatchState&);
+    int side;    // sideToBowl
+    bool hurry;  // mayHurry
+};
+
+class Turn : public ::testing::TestWithParam<TurnCase> {};
+
+TEST_P(Turn, SideToBowlAndHurry)
+{
+    const TurnCase& c = GetParam();
+    MatchState s;
+    s.Play = c.play;
+    s.Total3 = 7;
+    prepareMatch(s, 3, jackHome(3), c.first, 2000, c.ai1, 4);
+    layOutMatch(s);
+    s.Bowl = c.bowl;
+    s.CpuTurn = 0;
+    if (c.change)
+        c.change(s);
+    EXPECT_EQ(sideToBowl(s), c.side) << c.what;
+    EXPECT_EQ(mayHurry(s), c.hurry) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, Turn,
+    ::testing::Values(
+        TurnCase{"two people, player 1 opens", 2, 1, 1, 1, nullptr, 1, false},
+        TurnCase{"two people, second slot", 2, 1, 1, 2, nullptr, 2, false},
+        TurnCase{"two people, player 2 opens", 2, 1, 2, 1, nullptr, 2, false},
+        TurnCase{"person's slot", 1, 8, 1, 3, nullptr, 1, false},
+        TurnCase{"computer's slot in the person's match", 1, 8, 1, 4, nullptr, 0, true},
+        TurnCase{"computer opens against the person", 1, 8, 2, 1, nullptr, 0, true},
+        TurnCase{"watching two computers", 1, 3, 1, 1, nullptr, 0, false},
+        TurnCase{"nobody plays", 0, 1, 1, 1, nullptr, 0, false},
+        TurnCase{"meter running: still the person's turn", 2, 1, 1, 1,
+                 [](MatchState& m) { m.Pass = 1; }, 1, false},
+        TurnCase{"a bowl runs", 2, 1, 1, 1, [](MatchState& m) { m.Pass = 10; m.Busy = 1; }, 0, false},
+        TurnCase{"the eighth bowl settles", 2, 1, 1, 8, [](MatchState& m) { m.Busy = 1; }, 0, false},
+        TurnCase{"the computer chooses", 1, 8, 1, 2, [](MatchState& m) { m.CpuTurn = 1; }, 0, true},
+        TurnCase{"a computer length pending", 1, 8, 1, 2, [](MatchState& m) { m.Lgth1 = 20; }, 0, true},
+        TurnCase{"game over", 2, 1, 1, 1, [](MatchState& m) { m.Total2 = 7; }, 0, false},
+        TurnCase{"prepared, not laid out", 2, 1, 1, 1, [](MatchState& m) { m.Shotz = 2; }, 0, false},
+        TurnCase{"green cleared", 2, 1, 1, 1, [](MatchState& m) { clearGreen(m); }, 0, false}));
+
 TEST(Computer, TurnAndDelivery)
 {
     MatchState s;

@@ -11,6 +11,8 @@ namespace {
 using namespace green::testing;
 
 constexpr int kOut = -1;
+// Taken out of play where it lay, right on the jack: hidden, never measured.
+constexpr int kDeadOnJack = -2;
 
 // Puts the bowl of `slot` straight below the jack, `below` twips further down
 // (centre to centre), or out of play.
@@ -19,6 +21,10 @@ void placeSlot(MatchState& s, int slot, int below)
     Piece& p = s.bowls[boxOfSlot(slot, s.First)];
     if (below == kOut) {
         p = Piece{0, 0, false, p.sprite};
+        return;
+    }
+    if (below == kDeadOnJack) {
+        p = Piece{s.jack.left - 15, s.jack.top - 22, false, p.sprite};
         return;
     }
     p.left = s.jack.left - 15;
@@ -36,12 +42,23 @@ MatchState headOf(int first, const std::vector<int>& below, int jackTop = 2000)
     return s;
 }
 
+// The boxes that hold shot, as the slots that delivered them.
+std::vector<int> markedSlots(const MatchState& s)
+{
+    std::vector<int> slots;
+    for (int slot = 1; slot <= kBowls; ++slot)
+        if (s.holdsShot[boxOfSlot(slot, s.First)])
+            slots.push_back(slot);
+    return slots;
+}
+
 struct CountCase {
     const char* what;
     int first;
     std::vector<int> below;  // per slot, in slot order
     int shot1;
     int shot2;
+    std::vector<int> marked;  // slots whose bowls hold shot
 };
 
 class Count : public ::testing::TestWithParam<CountCase> {};
@@ -54,23 +71,49 @@ TEST_P(Count, ShotsOfTheNearerSide)
     EXPECT_EQ(s.Shot1, c.shot1) << c.what;
     EXPECT_EQ(s.Shot2, c.shot2) << c.what;
     EXPECT_EQ(s.Pass, 2);
+    // The markers are exactly the bowls counted, one per shot.
+    EXPECT_EQ(markedSlots(s), c.marked) << c.what;
+    EXPECT_EQ(static_cast<int>(c.marked.size()), c.shot1 + c.shot2) << c.what;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, Count,
     ::testing::Values(
-        CountCase{"first bowl holds one shot", 1, {900}, 1, 0},
-        CountCase{"first bowl of player 2 opening", 2, {900}, 0, 1},
-        CountCase{"equal distance: lower slot ranks first", 1, {300, 300}, 1, 0},
-        CountCase{"equal distance, player 2 in the lower slot", 2, {300, 300}, 0, 1},
-        CountCase{"nearer second bowl", 1, {300, 200}, 0, 1},
-        CountCase{"two of player 1 nearer", 1, {100, 300, 200}, 2, 0},
-        CountCase{"player 2 holds three", 1, {400, 100, 500, 150, 600, 200, 700, 800}, 0, 3},
-        CountCase{"player 1 holds four", 1, {10, 100, 20, 150, 30, 200, 40, 800}, 4, 0},
-        CountCase{"out of play never counts", 1, {kOut, 3000}, 0, 1},
+        CountCase{"first bowl holds one shot", 1, {900}, 1, 0, {1}},
+        CountCase{"first bowl of player 2 opening", 2, {900}, 0, 1, {1}},
+        CountCase{"equal distance: lower slot ranks first", 1, {300, 300}, 1, 0, {1}},
+        CountCase{"equal distance, player 2 in the lower slot", 2, {300, 300}, 0, 1, {1}},
+        CountCase{"nearer second bowl", 1, {300, 200}, 0, 1, {2}},
+        CountCase{"two of player 1 nearer", 1, {100, 300, 200}, 2, 0, {1, 3}},
+        CountCase{"player 2 holds three", 1, {400, 100, 500, 150, 600, 200, 700, 800}, 0, 3, {2, 4, 6}},
+        CountCase{"player 1 holds four", 1, {10, 100, 20, 150, 30, 200, 40, 800}, 4, 0, {1, 3, 5, 7}},
+        CountCase{"out of play never counts", 1, {kOut, 3000}, 0, 1, {2}},
+        CountCase{"dead bowl on the jack is not marked", 1, {kDeadOnJack, 500, 300}, 1, 0, {3}},
         CountCase{"opponent all out: every live bowl counts", 2,
-                  {100, kOut, 3000, kOut, 200, kOut, kOut, kOut}, 0, 3},
-        CountCase{"everything out: no shots", 1, {kOut, kOut}, 0, 0}));
+                  {100, kOut, 3000, kOut, 200, kOut, kOut, kOut}, 0, 3, {1, 3, 5}},
+        CountCase{"everything out: no shot, nothing marked", 1, {kOut, kOut}, 0, 0, {}}));
+
+TEST(Count, MarkersLastUntilTheNextDelivery)
+{
+    MatchState s = headOf(1, {100, 300, 200});
+    measureShots(s);
+    ASSERT_EQ(markedSlots(s), (std::vector<int>{1, 3}));
+    s.Bowl = 4;
+    Random rng(3);
+    BowlRun run(s, aimed(1, 20, 0), rng);
+    EXPECT_TRUE(markedSlots(s).empty());
+    run.runToEnd();
+    measureShots(s);
+    EXPECT_FALSE(markedSlots(s).empty());
+    // The bowls go back for a new end: nothing holds shot there.
+    MatchState end = headOf(1, {400, 100, 500, 150, 600, 200, 700, 800});
+    end.Total3 = 21;
+    measureShots(end);
+    ASSERT_FALSE(markedSlots(end).empty());
+    const AfterBowl a = afterBowl(end, rng);
+    ASSERT_TRUE(a.newEnd);
+    EXPECT_TRUE(markedSlots(end).empty());
+}
 
 TEST(Count, OutOfPlayBowlIsNotMeasuredFromTheCorner)
 {
@@ -88,6 +131,7 @@ TEST(Count, OutOfPlayBowlIsNotMeasuredFromTheCorner)
     measureShots(s);
     EXPECT_EQ(s.Shot1, 0);
     EXPECT_EQ(s.Shot2, 1);
+    EXPECT_EQ(markedSlots(s), std::vector<int>{2});
 }
 
 TEST(Count, DistanceIsCentreToCentreRoundedHalfToEven)

@@ -6,6 +6,7 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include "green/Colours.h"
 #include "green/Green.h"
 #include "platform/AnimatedPicture.h"
 #include "platform/MessageBox.h"
@@ -289,6 +290,116 @@ private slots:
         QTest::keyClick(&g, Qt::Key_Left);
         const BowlBox opener = s.First == 1 ? bowl1a : bowl2a;
         QCOMPARE(g.bowls[opener]->pos(), QPoint(px(s.MatLeft), px(s.MatTop)));
+    }
+
+    // Rings stand exactly on the bowls the last count gave, and nowhere else.
+    static void checkRings(const Green& g)
+    {
+        const MatchState& s = g.state();
+        int shown = 0;
+        for (int b = 0; b < kBowls; ++b) {
+            const QWidget* ring = g.shotRings()[b];
+            const bool want = s.holdsShot[b] && s.bowls[b].visible;
+            QCOMPARE(ring->isVisible(), want);
+            if (!want)
+                continue;
+            ++shown;
+            const QPointF bowlCentre = QRectF(g.bowls[b]->geometry()).center();
+            const QPointF ringCentre = QRectF(ring->geometry()).center();
+            QVERIFY(std::abs(bowlCentre.x() - ringCentre.x()) <= 1.0);
+            QVERIFY(std::abs(bowlCentre.y() - ringCentre.y()) <= 1.0);
+        }
+        QCOMPARE(shown, s.Shot1 + s.Shot2);
+    }
+
+    // The frame surrounds the score box of the side to bowl, in its colour.
+    static void checkFrameOn(const Green& g, int side)
+    {
+        const MatchState& s = g.state();
+        const QWidget* frame = g.turnFrame();
+        QVERIFY(frame->isVisible());
+        const QLineEdit* box = g.Text[2 * (s.Rink - 1) + side - 1];
+        QVERIFY(frame->geometry().contains(box->geometry()));
+        const QLineEdit* other = g.Text[2 * (s.Rink - 1) + 2 - side];
+        QVERIFY(!frame->geometry().intersects(other->geometry()));
+        // Its colour is the colour of the side's bowls, seen in the picture.
+        const QImage picture = const_cast<QWidget*>(frame)->grab().toImage();
+        const BowlColour* colour = bowlColour(colourOf(s, side));
+        QCOMPARE(picture.pixelColor(picture.width() / 2, 2).rgb() & 0xFFFFFF, colour->rgb);
+    }
+
+    void turnFrameAndShotRingsFollowThePlay()
+    {
+        Green g;
+        g.show();
+        startTwoPersonMatch(g, 7, 42);
+        const int rink = g.state().Rink;
+        AnimatedPicture* meter = g.Power[rink - 1];
+
+        const Bowl plan[8] = {{-14, 29}, {14, 29}, {-13, 28}, {15, 30},
+                              {-14, 30}, {14, 28}, {-12, 29}, {13, 29}};
+        // One end and the first bowl of the next, whose opener is the winner.
+        for (int n = 1; n <= 9; ++n) {
+            const MatchState& s = g.state();
+            const int side = ownerOfSlot(s.Bowl, s.First);
+            checkFrameOn(g, side);
+            if (n == 1)
+                QVERIFY(std::none_of(g.shotRings().begin(), g.shotRings().end(),
+                                     [](const QWidget* r) { return r->isVisible(); }));
+            if (n == 2)
+                shot(g, QStringLiteral("turn-side-2"));
+            if (n == 3)
+                shot(g, QStringLiteral("turn-side-1"));
+            if (n == 9) {
+                QCOMPARE(s.Bowl, 1);
+                QCOMPARE(side, s.First);
+                // The bowls went back: nothing holds shot in the waiting row,
+                // though Shot1 and Shot2 keep the end just played.
+                QVERIFY(std::none_of(g.shotRings().begin(), g.shotRings().end(),
+                                     [](const QWidget* r) { return r->isVisible(); }));
+                break;
+            }
+
+            const Bowl& b = plan[n - 1];
+            for (int i = 0; i < std::abs(b.arrows); ++i)
+                QTest::keyClick(&g, b.arrows < 0 ? Qt::Key_Left : Qt::Key_Right);
+            QTest::keyClick(&g, Qt::Key_Return);
+            QVERIFY(meter->running());
+            checkFrameOn(g, side);  // the meter runs: still this side's turn
+            meter->setFrame(b.weight);
+            QTest::keyClick(&g, Qt::Key_Return);
+            QVERIFY(g.running());
+            QVERIFY(!g.turnFrame()->isVisible());
+            QVERIFY(std::none_of(g.shotRings().begin(), g.shotRings().end(),
+                                 [](const QWidget* r) { return r->isVisible(); }));
+
+            QTRY_VERIFY_WITH_TIMEOUT(!g.running(), 5000);
+            if (n < 8) {
+                QTRY_COMPARE_WITH_TIMEOUT(g.state().Busy, 0, 5000);
+                checkRings(g);
+                if (n == 7)
+                    shot(g, QStringLiteral("shot-rings"));
+            } else {
+                // The head stays marked while the eighth bowl settles.
+                QVERIFY(g.Timer2.isActive());
+                QVERIFY(!g.turnFrame()->isVisible());
+                checkRings(g);
+                QTRY_COMPARE_WITH_TIMEOUT(g.state().Busy, 0, 5000);
+            }
+        }
+        QCOMPARE(int(boxes_.size()), 1);
+
+        // Turned off, the green is the original one: no frame, no rings.
+        MatchState& s = g.state();
+        g.setShowWhoseTurn(false);
+        QVERIFY(!g.turnFrame()->isVisible());
+        s.holdsShot[bowl1a] = true;
+        g.setShowShotBowls(false);
+        g.syncView();
+        QVERIFY(std::none_of(g.shotRings().begin(), g.shotRings().end(),
+                             [](const QWidget* r) { return r->isVisible(); }));
+        g.setShowWhoseTurn(true);
+        checkFrameOn(g, s.First);
     }
 
     void oneShotToWinCompletesTheGame()
