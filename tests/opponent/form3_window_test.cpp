@@ -1,8 +1,10 @@
 // The computer's delivery chain through the real timers of the green and Form3.
 #include <QDir>
+#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <functional>
 #include <vector>
 
 #include "green/Green.h"
@@ -272,6 +274,144 @@ private slots:
             QCOMPARE(s.First, 1);
         if (s.Total2 > 0)
             QCOMPARE(s.First, 2);
+    }
+
+private:
+    // Waits in the event loop itself: QTest::qWaitFor sleeps between its looks,
+    // which would make every paced step late.
+    static bool waitUntil(const std::function<bool()>& done, int timeoutMs)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        QTimer beat;
+        beat.start(20);
+        while (!done()) {
+            if (clock.elapsed() > timeoutMs)
+                return false;
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        }
+        return true;
+    }
+
+    // Where an end of the person's match left everything, and how its runs went.
+    struct PlayedEnd {
+        std::vector<Piece> rest;  // the eight bowls, then the jack
+        std::vector<qint64> computerMs;
+        std::vector<int> computerHurriedSteps;
+        std::vector<int> personHurriedSteps;
+    };
+
+    // The person's match on rink 1 from seed 7, the person's four bowls the
+    // same every time. With `hurry`, every run is asked to hurry a little after
+    // it starts: the computer's by Space and by a press on the meter in turn,
+    // the person's by Space.
+    PlayedEnd playEnd(bool hurry, double pace)
+    {
+        PlayedEnd out;
+        Green g;
+        Form3 f(g);
+        g.show();
+        g.setSettings(1, 1, 21, 4, 8);
+        g.setComputerPace(1);
+        g.setRunPace(pace);
+        g.random().seed(7);
+        g.prepareMatch(1, jackHome(1), 1, 2600, 8, 12);
+        g.activateMatch();
+
+        bool endSeen = false;
+        MessageBox::setAnswerer([&](const QString& title, const QString&, BoxButtons) {
+            if (title == QStringLiteral("  End Completed...") && !endSeen) {
+                endSeen = true;
+                out.rest.assign(g.state().bowls.begin(), g.state().bowls.end());
+                out.rest.push_back(g.state().jack);
+            }
+            return BoxAnswer::Ok;
+        });
+
+        QElapsedTimer clock;
+        bool computersRun = false;
+        int computerRuns = 0;
+        connect(&g, &Green::runningChanged, &g, [&](bool running) {
+            if (running) {
+                clock.start();
+                computersRun = mayHurry(g.state());
+                if (!hurry)
+                    return;
+                const bool byMeter = computersRun && computerRuns % 2 == 1;
+                QTimer::singleShot(20, &g, [&g, byMeter] {
+                    if (byMeter)
+                        QTest::mouseClick(g.Power[0], Qt::LeftButton);
+                    else
+                        QTest::keyClick(&g, Qt::Key_Space);
+                });
+                return;
+            }
+            if (computersRun) {
+                ++computerRuns;
+                out.computerMs.push_back(clock.elapsed());
+                out.computerHurriedSteps.push_back(g.hurriedSteps());
+            } else {
+                out.personHurriedSteps.push_back(g.hurriedSteps());
+            }
+        });
+
+        const int weights[] = {27, 29, 28, 30};
+        int personBowls = 0;
+        while (!endSeen) {
+            if (!waitUntil([&] { return endSeen || personReady(g); }, 120000)) {
+                qWarning("the end stalled");
+                break;
+            }
+            if (endSeen || personBowls == 4)
+                break;
+            for (int i = 0; i < 14 - 3 * personBowls; ++i)
+                g.handleKey(Qt::Key_Left);
+            g.handleKey(Qt::Key_Return);
+            g.Power[0]->setFrame(weights[personBowls]);
+            g.handleKey(Qt::Key_Return);
+            ++personBowls;
+        }
+        waitUntil([&] { return endSeen; }, 120000);
+        MessageBox::setAnswerer({});
+        return out;
+    }
+
+private slots:
+    void hurriedComputerBowlsRestWhereUnhurriedOnesDo()
+    {
+        // Paced at a tenth, so that every step still waits.
+        const double pace = qEnvironmentVariableIsSet("KESTAMO_HURRY_PACE")
+                                ? qEnvironmentVariable("KESTAMO_HURRY_PACE").toDouble()
+                                : 0.1;
+        const PlayedEnd plain = playEnd(false, pace);
+        const PlayedEnd hurried = playEnd(true, pace);
+
+        QCOMPARE(plain.rest.size(), std::size_t(kBowls + 1));
+        QCOMPARE(hurried.rest.size(), plain.rest.size());
+        for (std::size_t i = 0; i < plain.rest.size(); ++i) {
+            QCOMPARE(hurried.rest[i].left, plain.rest[i].left);
+            QCOMPARE(hurried.rest[i].top, plain.rest[i].top);
+            QCOMPARE(hurried.rest[i].visible, plain.rest[i].visible);
+            QCOMPARE(hurried.rest[i].sprite, plain.rest[i].sprite);
+        }
+
+        QCOMPARE(plain.computerHurriedSteps, (std::vector<int>{0, 0, 0, 0}));
+        QCOMPARE(plain.personHurriedSteps, (std::vector<int>{0, 0, 0, 0}));
+        // Space and the meter hurried each computer bowl; the person's never.
+        QCOMPARE(hurried.computerHurriedSteps.size(), std::size_t(4));
+        for (int steps : hurried.computerHurriedSteps)
+            QVERIFY(steps > 0);
+        QCOMPARE(hurried.personHurriedSteps, (std::vector<int>{0, 0, 0, 0}));
+
+        // For the record, not a check: how long the computer's bowls took.
+        auto list = [](const std::vector<qint64>& ms) {
+            QStringList out;
+            for (qint64 m : ms)
+                out << QString::number(m);
+            return out.join(QLatin1Char(' '));
+        };
+        qInfo("pace %.2f: computer bowls unhurried %s ms, hurried %s ms", pace,
+              qPrintable(list(plain.computerMs)), qPrintable(list(hurried.computerMs)));
     }
 };
 
