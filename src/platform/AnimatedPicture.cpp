@@ -7,6 +7,7 @@
 #include <QTextStream>
 #include <QtDebug>
 
+#include "platform/Pictures.h"
 #include "platform/Resources.h"
 
 namespace kestamo {
@@ -55,7 +56,7 @@ std::shared_ptr<const Animation> animationNamed(const QString& name)
     anim.name = name;
     const auto& index = stripIndex();
     const auto entry = index.constFind(name);
-    const QPixmap strip(QStringLiteral(":/animations/%1.png").arg(name));
+    const QPixmap strip = Pictures::forScreen(QPixmap(QStringLiteral(":/animations/%1.png").arg(name)));
     if (entry == index.constEnd() || strip.isNull()) {
 #ifndef NDEBUG
         qCritical("AnimatedPicture: no animation named \"%s\" among the resources", qPrintable(name));
@@ -63,8 +64,11 @@ std::shared_ptr<const Animation> animationNamed(const QString& name)
     } else {
         anim.frameMs = entry->ms;
         const int w = strip.width() / entry->frames;
-        for (int i = 0; i < entry->frames; ++i)
-            anim.frames.append(strip.copy(i * w, 0, w, strip.height()));
+        for (int i = 0; i < entry->frames; ++i) {
+            QPixmap frame = strip.copy(i * w, 0, w, strip.height());
+            frame.setDevicePixelRatio(strip.devicePixelRatio());
+            anim.frames.append(frame);
+        }
     }
     auto shared = std::make_shared<const Animation>(std::move(anim));
     cache.insert(name, shared);
@@ -83,7 +87,7 @@ void AnimatedPicture::setAnimation(const QString& name)
     anim_ = name.isEmpty() ? nullptr : animationNamed(name);
     frame_ = 0;
     if (anim_ && !anim_->frames.isEmpty())
-        resize(anim_->frames.front().size());
+        resize(anim_->frames.front().deviceIndependentSize().toSize());
     if (wasRunning)
         setRunning(true);
     update();

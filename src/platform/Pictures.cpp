@@ -1,6 +1,7 @@
 #include "platform/Pictures.h"
 
 #include <QFile>
+#include <QGuiApplication>
 #include <QHash>
 #include <QtDebug>
 
@@ -22,7 +23,7 @@ QPixmap Pictures::get(const QString& name)
     if (it != cache.constEnd())
         return *it;
     initResources();
-    QPixmap pix(pathOf(name));
+    const QPixmap pix = forScreen(QPixmap(pathOf(name)));
     if (pix.isNull()) {
 #ifndef NDEBUG
         qCritical("Pictures: no picture named \"%s\" among the resources", qPrintable(name));
@@ -31,6 +32,23 @@ QPixmap Pictures::get(const QString& name)
     }
     cache.insert(name, pix);
     return pix;
+}
+
+int Pictures::screenScale()
+{
+    // Decided once: the cache holds pictures at this scale.
+    static const int scale = qMax(1, qRound(qApp ? qApp->devicePixelRatio() : 1.0));
+    return scale;
+}
+
+QPixmap Pictures::forScreen(const QPixmap& picture)
+{
+    const int n = screenScale();
+    if (n == 1 || picture.isNull() || picture.devicePixelRatio() != 1.0)
+        return picture;
+    QPixmap out = picture.scaled(picture.size() * n, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    out.setDevicePixelRatio(n);
+    return out;
 }
 
 bool Pictures::has(const QString& name)

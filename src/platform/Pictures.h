@@ -9,6 +9,13 @@ class Pictures {
 public:
     static QPixmap get(const QString& name);
     static bool has(const QString& name);
+    // A picture as the screen draws it: on a screen of two or more device
+    // pixels to a point, blown up by that whole number pixel for pixel, so
+    // that pixel art stays sharp (Qt's own scaling of labels would blur it).
+    // Sizes of widgets must come from deviceIndependentSize().
+    static QPixmap forScreen(const QPixmap& picture);
+    // The whole number of device pixels to a point pictures are drawn at.
+    static int screenScale();
 };
 
 }  // namespace kestamo

@@ -1,6 +1,7 @@
 #include "platform/Preferences.h"
 
 #include <QSettings>
+#include <QtGlobal>
 
 namespace kestamo::preferences {
 
@@ -32,5 +33,18 @@ bool showWhoseTurn() { return read("green/showWhoseTurn", true); }
 void setShowWhoseTurn(bool on) { write("green/showWhoseTurn", on); }
 bool showShotBowls() { return read("green/showShotBowls", true); }
 void setShowShotBowls(bool on) { write("green/showShotBowls", on); }
+bool largeWindow() { return read("window/large", false); }
+void setLargeWindow(bool on) { write("window/large", on); }
+
+void applyLargeWindowBeforeStart()
+{
+    if (!largeWindow())
+        return;
+    bool ok = false;
+    double factor = qEnvironmentVariable("QT_SCALE_FACTOR").toDouble(&ok);
+    if (!ok || factor <= 0)
+        factor = 1.0;
+    qputenv("QT_SCALE_FACTOR", QByteArray::number(factor * 2.0));
+}
 
 }  // namespace kestamo::preferences

@@ -12,4 +12,13 @@ void setShowWhoseTurn(bool on);
 bool showShotBowls();
 void setShowShotBowls(bool on);
 
+// Every window at twice its size, pixel art without blur. Off unless turned
+// on; it takes effect at the next start, before the first window exists.
+bool largeWindow();
+void setLargeWindow(bool on);
+
+// Sets the scale the windows are drawn at from largeWindow(), on top of any
+// scale the desktop asks for. Call before the application object exists.
+void applyLargeWindowBeforeStart();
+
 }  // namespace kestamo::preferences

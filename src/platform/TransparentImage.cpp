@@ -24,7 +24,7 @@ void TransparentImage::setPicture(const QPixmap& picture)
 {
     pix_ = whiteSeeThrough(picture);
     if (!pix_.isNull())
-        resize(pix_.size());
+        resize(pix_.deviceIndependentSize().toSize());
     update();
 }
 

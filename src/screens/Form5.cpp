@@ -32,7 +32,7 @@ void loadPicture(PictureButton* button, const char* name)
     const QPixmap picture = Pictures::get(QString::fromLatin1(name));
     button->setPicture(picture);
     if (!picture.isNull())
-        button->resize(picture.size());
+        button->resize(picture.deviceIndependentSize().toSize());
 }
 
 }  // namespace

@@ -126,7 +126,7 @@ void Form7::activate()
     const QPixmap close = Pictures::get(QStringLiteral("CLOSE1"));
     Close1->setPicture(close);
     if (!close.isNull())
-        Close1->resize(close.size());
+        Close1->resize(close.deviceIndependentSize().toSize());
 
     if (View == hints::kAbout) {
         Check1->hide();

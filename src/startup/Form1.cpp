@@ -13,6 +13,7 @@
 
 #include "green/Green.h"
 #include "opponent/Form3.h"
+#include "platform/MessageBox.h"
 #include "platform/Pictures.h"
 #include "platform/Preferences.h"
 #include "platform/SoundPlayer.h"
@@ -132,6 +133,18 @@ void Form1::buildMenus()
     connect(mnuShowShotBowls, &QAction::toggled, this, [this](bool on) {
         preferences::setShowShotBowls(on);
         green_->setShowShotBowls(on);
+    });
+    // Qt sets the scale of every window before the first one opens, so the
+    // new size waits for the next start; the player is told so.
+    mnuLargeWindow = scene->addAction(QStringLiteral("Large Window"));
+    mnuLargeWindow->setCheckable(true);
+    mnuLargeWindow->setChecked(preferences::largeWindow());
+    mnuLargeWindow->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_G));
+    connect(mnuLargeWindow, &QAction::toggled, this, [this](bool on) {
+        preferences::setLargeWindow(on);
+        MessageBox::show(this, QStringLiteral(" Large Window"),
+                         on ? QStringLiteral("Kestamo opens its windows at twice their size from the next start.")
+                            : QStringLiteral("Kestamo opens its windows at their usual size from the next start."));
     });
 
     mnuHistory = menuBar()->addAction(QStringLiteral("History"));

@@ -55,6 +55,7 @@ public:
     std::array<QAction*, 6> mnuScene{};
     QAction* mnuShowWhoseTurn = nullptr;
     QAction* mnuShowShotBowls = nullptr;
+    QAction* mnuLargeWindow = nullptr;
     QAction* mnuHistory = nullptr;
     QAction* mnuHelpTurnOn = nullptr;
     QAction* mnuHelpContents = nullptr;
