@@ -389,8 +389,27 @@ private slots:
         }
         QCOMPARE(int(boxes_.size()), 1);
 
-        // Turned off, the green is the original one: no frame, no rings.
+        // A head where one side holds three: three rings, one on each.
         MatchState& s = g.state();
+        const int below[8] = {900, 150, 1000, 400, 1100, 650, 1200, 1400};
+        for (int slot = 1; slot <= 8; ++slot) {
+            Piece& p = s.bowls[boxOfSlot(slot, s.First)];
+            const int side = slot % 2 == 1 ? -1 : 1;
+            p.left = s.jack.left - 15 + side * (slot * 45);
+            p.top = s.jack.top - 22 + below[slot - 1];
+            p.visible = true;
+        }
+        s.Bowl = 8;
+        measureShots(s);
+        QCOMPARE(s.Shot1 + s.Shot2, 3);
+        g.syncView();
+        checkRings(g);
+        shot(g, QStringLiteral("head-three-shots"));
+        s.Bowl = 1;
+        s.holdsShot.fill(false);
+        g.syncView();
+
+        // Turned off, the green is the original one: no frame, no rings.
         g.setShowWhoseTurn(false);
         QVERIFY(!g.turnFrame()->isVisible());
         s.holdsShot[bowl1a] = true;
