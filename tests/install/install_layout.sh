@@ -70,29 +70,32 @@ if [ -f "$man" ]; then
     || fail "the manual does not name the installed help document"
 fi
 
-# Starts PREFIX/bin/kestamo --guide in a fresh home whose data folder is as
-# a previous start leaves it (so no first-run box waits for a click), waits
-# up to 30 s for a line matching PATTERN, then ends it. Succeeds when seen.
+# Starts PROGRAM --guide in a fresh home whose data folder is as a previous
+# start leaves it (so no first-run box waits for a click), with DATA_DIRS as
+# the system's data folders, waits up to 30 s for the help view's first line,
+# then ends it. Succeeds when that line holds PATTERN.
 guide_names() {
-  local from="$1" pattern="$2" name="$3"
+  local program="$1" pattern="$2" name="$3" data_dirs="${4:-$work/no-system-data}"
   local home="$work/home-$name" log="$work/guide-$name.log"
   mkdir -p "$home/data/kestamo/Data" "$home/config" "$work/no-system-data"
+  chmod 700 "$home"
   HOME="$home" XDG_DATA_HOME="$home/data" XDG_CONFIG_HOME="$home/config" \
-    XDG_DATA_DIRS="$work/no-system-data" XDG_RUNTIME_DIR="$home" \
+    XDG_DATA_DIRS="$data_dirs" XDG_RUNTIME_DIR="$home" \
     QT_QPA_PLATFORM=offscreen QT_LOGGING_RULES="kestamo.help.info=true" \
-    timeout -s KILL 60 "$from/bin/kestamo" --guide >"$log" 2>&1 &
+    timeout -s KILL 60 "$program" --guide >"$log" 2>&1 &
   pid=$!
   local seen=1
   for _ in $(seq 300); do
-    if grep -qF -- "$pattern" "$log"; then seen=0; break; fi
+    grep -q "^kestamo.help: " "$log" && break
     kill -0 "$pid" 2>/dev/null || break
     sleep 0.1
   done
+  grep -qF -- "$pattern" "$log" && seen=0
   kill "$pid" 2>/dev/null
   wait "$pid" 2>/dev/null
   pid=""
   if [ "$seen" -ne 0 ]; then
-    echo "--- output of $from/bin/kestamo --guide:"
+    echo "--- output of $program --guide:"
     cat "$log"
   fi
   return "$seen"
@@ -100,7 +103,7 @@ guide_names() {
 
 doc="share/kestamo/HelpReadMe.txt"
 if [ -x "$prefix/bin/kestamo" ]; then
-  guide_names "$prefix" "kestamo.help: help document loaded from $prefix/$doc" installed \
+  guide_names "$prefix/bin/kestamo" "kestamo.help: help document loaded from $prefix/$doc" installed \
     || fail "the installed program did not load $prefix/$doc"
 
   # The same check must fail without the document: the program then names
@@ -108,13 +111,29 @@ if [ -x "$prefix/bin/kestamo" ]; then
   scratch="$work/scratch"
   cp -a "$prefix" "$scratch"
   rm -f "$scratch/$doc"
-  guide_names "$scratch" "kestamo.help: no help document in" missing \
+  guide_names "$scratch/bin/kestamo" "kestamo.help: no help document in" missing \
     || fail "without $doc the program did not say where it looked"
   if grep -q "help document loaded from" "$work/guide-missing.log"; then
     fail "without $doc the program still loaded a help document"
   fi
   grep -qF "$scratch/$doc" "$work/guide-missing.log" \
     || fail "without $doc the program did not name $scratch/$doc among the places it looked"
+
+  # Last, the desktop's data folders.
+  mkdir -p "$work/system-data/kestamo"
+  cp "$prefix/$doc" "$work/system-data/kestamo/"
+  guide_names "$scratch/bin/kestamo" \
+    "kestamo.help: help document loaded from $work/system-data/kestamo/HelpReadMe.txt" system \
+    "$work/no-system-data:$work/system-data" \
+    || fail "the program did not find the guide in XDG_DATA_DIRS"
+fi
+
+# A build folder works too: the copy beside the program comes first.
+built="$(cd "$build" && pwd -P)"
+if [ -x "$built/kestamo" ] && [ -f "$built/HelpReadMe.txt" ]; then
+  guide_names "$built/kestamo" "kestamo.help: help document loaded from $built/HelpReadMe.txt" build \
+    "$work/system-data" \
+    || fail "the program in the build folder did not load the guide beside it"
 fi
 
 if [ "$status" -eq 0 ]; then
