@@ -66,7 +66,8 @@ public:
     QPushButton* Command1 = nullptr;
     QTimer Timer5;
 
-    // Where the help document is looked for (beside the program).
+    // The help document the view shows, or, when there is none, the first
+    // place it is looked for.
     static QString helpDocumentPath();
 
 signals:

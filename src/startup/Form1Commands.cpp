@@ -12,6 +12,7 @@
 #include "setup/Form2.h"
 #include "startup/AppData.h"
 #include "startup/Form1.h"
+#include "startup/HelpDocument.h"
 #include "startup/Windows.h"
 #include "store/Career.h"
 #include "store/Settings.h"
@@ -20,7 +21,8 @@ namespace kestamo {
 
 QString Form1::helpDocumentPath()
 {
-    return QCoreApplication::applicationDirPath() + QStringLiteral("/HelpReadMe.txt");
+    const HelpDocument doc = findHelpDocument();
+    return doc.path.isEmpty() ? doc.looked.first() : doc.path;
 }
 
 void Form1::closeHelpView()
@@ -40,17 +42,23 @@ void Form1::openHelpView()
     Text9->setGeometry(px(100), px(1020), px(9250), px(5380));
     Command1->setGeometry(px(110), px(6410), px(9250), px(495));
 
-    // The program's folder is usually not ours to write, so a missing
+    // The program's folders are usually not ours to write, so a missing
     // document is reported where it was looked for, not created.
-    const QString path = helpDocumentPath();
-    QFile doc(path);
+    const HelpDocument found = findHelpDocument();
+    QFile doc(found.path);
     QString text;
-    if (!doc.open(QIODevice::ReadOnly))
-        text = QStringLiteral("The help document could not be found.\n\nKestamo looked for it here:\n%1").arg(path);
-    else {
+    if (found.path.isEmpty()) {
+        qCWarning(lcHelp).noquote() << "no help document in" << found.looked.join(QStringLiteral(", "));
+        text = QStringLiteral("The help document could not be found.\n\nKestamo looked for it here:\n%1")
+                   .arg(found.looked.join(QLatin1Char('\n')));
+    } else if (!doc.open(QIODevice::ReadOnly)) {
+        qCWarning(lcHelp).noquote() << "cannot read the help document" << found.path << doc.errorString();
+        text = QStringLiteral("The help document could not be read:\n%1\n\n%2").arg(found.path, doc.errorString());
+    } else {
         text = QString::fromUtf8(doc.readAll());
+        qCInfo(lcHelp).noquote() << "help document loaded from" << found.path;
         if (text.trimmed().isEmpty())
-            text = QStringLiteral("The help document is empty:\n%1").arg(path);
+            text = QStringLiteral("The help document is empty:\n%1").arg(found.path);
     }
     Text9->setPlainText(text);
     Text9->show();

@@ -1,5 +1,7 @@
 #include "startup/Form8.h"
 
+#include <QAction>
+#include <QTimer>
 #include <cstdlib>
 
 #include "platform/MessageBox.h"
@@ -73,6 +75,9 @@ void Form8::load()
     screenAdviceIfNoData();
     hide();
     auto* form1 = new Form1();
+    // Queued, so it runs once the load's own boxes let events through.
+    if (openGuide)
+        QTimer::singleShot(0, form1, [form1] { form1->mnuHelpContents->trigger(); });
     form1->load();
 }
 

@@ -17,6 +17,10 @@ public:
     // The start-up sequence. Returns the main window it opened.
     void load();
 
+    // Set before load(): the main window opens Help > Contents as soon as it
+    // runs, through the menu entry itself.
+    bool openGuide = false;
+
     // The steps of the sequence, separately for tests.
     void chooseFolder(const char* xdgDataHome, const char* home);
     void markFirstRun();

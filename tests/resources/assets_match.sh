@@ -31,7 +31,7 @@ while IFS= read -r rel; do
 done <<<"$generated"
 
 # Only generated files belong in these folders; a leftover would still be compiled in.
-for dir in pictures animations sounds; do
+for dir in pictures animations sounds icons; do
   [ -d "$resources/$dir" ] || continue
   while IFS= read -r rel; do
     if [ ! -f "$out/$rel" ]; then

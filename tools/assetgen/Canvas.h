@@ -31,8 +31,15 @@ struct Sound {
     QByteArray wav;
 };
 
+// The desktop icon at one size, for the hicolor theme.
+struct Icon {
+    int size = 0;
+    QImage image;
+};
+
 struct Assets {
     std::vector<Picture> pictures;
+    std::vector<Icon> icons;
     std::vector<Animation> animations;
     std::vector<Sound> sounds;
 };

@@ -11,5 +11,6 @@ void addTokens(Assets& out);      // the 15 x 15 player tokens and flags
 void addScreens(Assets& out);     // SELECT, TOURNEY, BOARD, CONF1..CONF5
 void addAnimations(Assets& out);  // POWER and the players' figures
 void addSounds(Assets& out);      // 101 and 102
+void addIcons(Assets& out);       // the desktop icon, 16 to 256 px
 
 }  // namespace kestamo::assetgen

@@ -1,4 +1,5 @@
-// The green itself, the hint-screen felt, the icon, the mat and the jack.
+// The green itself, the hint-screen felt, the icon, the mat and the jack,
+// and the desktop icon at every size the menus ask for.
 #include "Makers.h"
 
 #include <QPainterPath>
@@ -133,30 +134,59 @@ void sphere(QPainter& p, const QPointF& c, double r, const QColor& base) {
     p.drawEllipse(c, r, r);
 }
 
-QImage icon() {
-    QImage img = blank(32, 32);
+// The same design at every size, drawn at that size: the 32 px picture is the
+// window icon; below it details that would only smear are left out, above it
+// the turf stripes and a second ring show.
+QImage icon(int size) {
+    const double k = size / 32.0;
+    const bool tiny = size < 24;
+    const bool large = size >= 48;
+    QImage img = blank(size, size);
     QPainter p(&img);
     p.setRenderHint(QPainter::Antialiasing);
+    // Whole-pixel border, so the tile's edge stays sharp at every size.
+    const double border = std::max(1.0, std::round(k));
+    const double inset = border / 2;
     QPainterPath tile;
-    tile.addRoundedRect(QRectF(0.5, 0.5, 31, 31), 5, 5);
-    QLinearGradient bg(0, 0, 0, 32);
+    tile.addRoundedRect(QRectF(inset, inset, size - border, size - border), tiny ? 3 : 5 * k,
+                        tiny ? 3 : 5 * k);
+    QLinearGradient bg(0, 0, 0, size);
     bg.setColorAt(0, QColor(120, 168, 70));
     bg.setColorAt(1, QColor(64, 112, 40));
     p.fillPath(tile, bg);
-    p.setPen(QPen(QColor(36, 70, 26), 1));
+    if (large) {
+        // Mown stripes, as on the green.
+        p.save();
+        p.setClipPath(tile);
+        const int band = size / 8;
+        for (int x = band; x < size; x += 2 * band)
+            p.fillRect(QRect(x, 0, band, size), QColor(255, 255, 255, 16));
+        p.restore();
+    }
+    p.setPen(QPen(QColor(36, 70, 26), border));
     p.drawPath(tile);
+
     // Shadow, bowl with its bias ring, and the jack.
     p.setBrush(QColor(0, 0, 0, 70));
     p.setPen(Qt::NoPen);
-    p.drawEllipse(QPointF(14, 23), 10, 4);
-    sphere(p, QPointF(13, 17), 9.5, QColor(28, 30, 48));
+    p.drawEllipse(QPointF(14 * k, 23 * k), 10 * k, 4 * k);
+    sphere(p, QPointF(13 * k, 17 * k), 9.5 * k, QColor(28, 30, 48));
     p.setBrush(Qt::NoBrush);
-    p.setPen(QPen(QColor(210, 190, 90), 1.2));
-    p.drawEllipse(QPointF(9.5, 17), 2.6, 4.2);
-    p.setBrush(QColor(0, 0, 0, 60));
-    p.setPen(Qt::NoPen);
-    p.drawEllipse(QPointF(26, 12.5), 4, 1.6);
-    sphere(p, QPointF(25, 9.5), 3.6, QColor(235, 235, 228));
+    if (!tiny) {
+        p.setPen(QPen(QColor(210, 190, 90), 1.2 * k));
+        p.drawEllipse(QPointF(9.5 * k, 17 * k), 2.6 * k, 4.2 * k);
+    }
+    if (large) {
+        p.setPen(QPen(QColor(210, 190, 90, 150), 0.6 * k));
+        p.drawEllipse(QPointF(9.5 * k, 17 * k), 1.3 * k, 2.4 * k);
+    }
+    if (!tiny) {
+        p.setBrush(QColor(0, 0, 0, 60));
+        p.setPen(Qt::NoPen);
+        p.drawEllipse(QPointF(26 * k, 12.5 * k), 4 * k, 1.6 * k);
+    }
+    // A jack under two pixels across would vanish at the smallest size.
+    sphere(p, QPointF(25 * k, 9.5 * k), std::max(3.6 * k, 2.2), QColor(235, 235, 228));
     p.end();
     return img;
 }
@@ -191,10 +221,14 @@ QImage jack() {
 
 }  // namespace
 
+void addIcons(Assets& out) {
+    for (int size : {16, 32, 48, 64, 128, 256}) out.icons.push_back({size, icon(size)});
+}
+
 void addScenery(Assets& out) {
     out.pictures.push_back({"GREEN", green()});
     out.pictures.push_back({"TIP", tipFelt()});
-    out.pictures.push_back({"ICON", icon()});
+    out.pictures.push_back({"ICON", icon(32)});
     out.pictures.push_back({"MAT", mat()});
     out.pictures.push_back({"JACK", jack()});
 }

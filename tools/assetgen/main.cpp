@@ -79,6 +79,12 @@ bool writeAll(const Assets& a, const QString& root) {
         if (!writeFile(dir.filePath(rel), s.wav)) return false;
         qrcFiles << rel;
     }
+    // The desktop icons are installed, not compiled in.
+    for (const Icon& i : a.icons) {
+        const QString sub = QString("icons/hicolor/%1x%1/apps").arg(i.size);
+        if (!dir.mkpath(sub) || !writePng(dir.filePath(sub + "/org.kestamo.Kestamo.png"), i.image))
+            return false;
+    }
     QByteArray qrc = "<!DOCTYPE RCC>\n<RCC version=\"1.0\">\n<qresource prefix=\"/\">\n";
     for (const QString& f : qrcFiles) qrc += "  <file>" + f.toLatin1() + "</file>\n";
     qrc += "</qresource>\n</RCC>\n";
@@ -95,6 +101,8 @@ struct Tile {
 QImage contactSheet(const Assets& a) {
     std::vector<Tile> tiles;
     for (const Picture& p : a.pictures) tiles.push_back({p.name, scaledUp(p.image, 4)});
+    // Desktop icons at their own size, the way a menu shows them.
+    for (const Icon& i : a.icons) tiles.push_back({QString("icon %1").arg(i.size), i.image});
     for (const Animation& an : a.animations) {
         const int fw = an.strip.width() / an.frames;
         for (int i = 0; i < an.frames; ++i) {
@@ -165,6 +173,7 @@ int main(int argc, char** argv) {
     addScreens(assets);
     addAnimations(assets);
     addSounds(assets);
+    addIcons(assets);
 
     if (!out.isEmpty() && !writeAll(assets, out)) {
         std::fprintf(stderr, "writing into %s failed\n", qPrintable(out));
@@ -174,7 +183,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "writing %s failed\n", qPrintable(sheet));
         return 1;
     }
-    std::printf("%zu pictures, %zu animations, %zu sounds\n", assets.pictures.size(),
-                assets.animations.size(), assets.sounds.size());
+    std::printf("%zu pictures, %zu animations, %zu sounds, %zu icons\n", assets.pictures.size(),
+                assets.animations.size(), assets.sounds.size(), assets.icons.size());
     return 0;
 }
