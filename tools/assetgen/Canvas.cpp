@@ -1,5 +1,7 @@
 #include "Canvas.h"
 
+#include "green/Colours.h"
+
 #include <QLinearGradient>
 
 #include <algorithm>
@@ -7,13 +9,15 @@
 
 namespace kestamo::assetgen {
 
+// From the game's own table, so that the bowls and what the green draws in
+// a side's colour agree.
 const std::vector<BowlColour>& bowlColours() {
-    static const std::vector<BowlColour> colours = {
-        {"BLACK", QColor(30, 30, 34)},    {"BLUE", QColor(28, 52, 178)},
-        {"LBLUE", QColor(110, 185, 250)}, {"RED", QColor(222, 30, 36)},
-        {"BROWN", QColor(122, 30, 48)},   {"AQUA", QColor(20, 222, 214)},
-        {"ORANGE", QColor(255, 138, 0)},  {"GREEN", QColor(26, 196, 70)},
-    };
+    static const std::vector<BowlColour> colours = [] {
+        std::vector<BowlColour> out;
+        for (const green::BowlColour& c : green::kBowlColours)
+            out.push_back({c.prefix.data(), QColor::fromRgb(c.rgb)});
+        return out;
+    }();
     return colours;
 }
 
