@@ -10,6 +10,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <functional>
 
 #include "green/Green.h"
 #include "opponent/Form3.h"
@@ -118,34 +119,32 @@ void Form1::buildMenus()
     }
     // Comforts of our own, each remembered in the player's configuration.
     scene->addSeparator();
-    mnuShowWhoseTurn = scene->addAction(QStringLiteral("Show Whose Turn"));
-    mnuShowWhoseTurn->setCheckable(true);
-    mnuShowWhoseTurn->setChecked(preferences::showWhoseTurn());
-    green_->setShowWhoseTurn(mnuShowWhoseTurn->isChecked());
-    connect(mnuShowWhoseTurn, &QAction::toggled, this, [this](bool on) {
+    const auto addChoice = [this, scene](const QString& text, bool on, std::function<void(bool)> apply) {
+        QAction* a = scene->addAction(text);
+        a->setCheckable(true);
+        a->setChecked(on);
+        connect(a, &QAction::toggled, this, std::move(apply));
+        return a;
+    };
+    mnuShowWhoseTurn = addChoice(QStringLiteral("Show Whose Turn"), preferences::showWhoseTurn(), [this](bool on) {
         preferences::setShowWhoseTurn(on);
         green_->setShowWhoseTurn(on);
     });
-    mnuShowShotBowls = scene->addAction(QStringLiteral("Show Shot Bowls"));
-    mnuShowShotBowls->setCheckable(true);
-    mnuShowShotBowls->setChecked(preferences::showShotBowls());
-    green_->setShowShotBowls(mnuShowShotBowls->isChecked());
-    connect(mnuShowShotBowls, &QAction::toggled, this, [this](bool on) {
+    green_->setShowWhoseTurn(mnuShowWhoseTurn->isChecked());
+    mnuShowShotBowls = addChoice(QStringLiteral("Show Shot Bowls"), preferences::showShotBowls(), [this](bool on) {
         preferences::setShowShotBowls(on);
         green_->setShowShotBowls(on);
     });
+    green_->setShowShotBowls(mnuShowShotBowls->isChecked());
     // Qt sets the scale of every window before the first one opens, so the
     // new size waits for the next start; the player is told so.
-    mnuLargeWindow = scene->addAction(QStringLiteral("Large Window"));
-    mnuLargeWindow->setCheckable(true);
-    mnuLargeWindow->setChecked(preferences::largeWindow());
-    mnuLargeWindow->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_G));
-    connect(mnuLargeWindow, &QAction::toggled, this, [this](bool on) {
+    mnuLargeWindow = addChoice(QStringLiteral("Large Window"), preferences::largeWindow(), [this](bool on) {
         preferences::setLargeWindow(on);
         MessageBox::show(this, QStringLiteral(" Large Window"),
                          on ? QStringLiteral("Kestamo opens its windows at twice their size from the next start.")
                             : QStringLiteral("Kestamo opens its windows at their usual size from the next start."));
     });
+    mnuLargeWindow->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_G));
 
     mnuHistory = menuBar()->addAction(QStringLiteral("History"));
 
