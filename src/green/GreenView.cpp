@@ -238,7 +238,8 @@ void Green::syncComforts()
     const green::MatchState& s = state_;
     const bool onShow = s.rinkShown && s.Rink >= 1 && s.Rink <= 4;
 
-    const int side = showWhoseTurn_ && onShow && !run_ ? green::sideToBowl(s) : 0;
+    // A running bowl sets Busy and clears the marks, so the rules hide both.
+    const int side = showWhoseTurn_ && onShow ? green::sideToBowl(s) : 0;
     if (side != 0) {
         const QLineEdit* box = Text[2 * (s.Rink - 1) + side - 1];
         auto* frame = static_cast<TurnFrame*>(turnFrame_);
@@ -251,7 +252,7 @@ void Green::syncComforts()
 
     for (int b = 0; b < green::kBowls; ++b) {
         const green::Piece& p = s.bowls[b];
-        const bool marked = showShotBowls_ && onShow && s.holdsShot[b] && p.visible && !run_;
+        const bool marked = showShotBowls_ && onShow && s.holdsShot[b] && p.visible;
         if (marked) {
             const QPointF centre((p.left + green::kBowlWidth / 2.0) / kTwipsPerPixel,
                                  (p.top + green::kBowlHeight / 2.0) / kTwipsPerPixel);
