@@ -51,6 +51,9 @@ public:
     void activateMatch();
     // Empties the green before a new season or a loaded career.
     void clearGreen();
+    // Changes whenever a match is prepared or the green cleared: tells the
+    // match that ended from any match before it.
+    int matchSerial() const { return matchSerial_; }
     // Side 1 or 2 of the match rink takes the figure of a template (its
     // animation is copied) and a badge picture.
     void dressFigure(int side, const QString& animationName, const QString& badge);

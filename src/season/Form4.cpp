@@ -4,6 +4,7 @@
 
 #include <QDate>
 #include <QLabel>
+#include <QHideEvent>
 #include <QPainter>
 
 #include "green/Green.h"
@@ -132,11 +133,26 @@ Form4::Form4(QWidget* owner) : QDialog(owner)
 
 int Form4::players() const
 {
-    return windows().form2 ? windows().form2->Play : 0;
+    return seasonPlayers_;
+}
+
+bool Form4::personsMatchOn() const
+{
+    return season::personsMatchOn(seasonPlayers_, Into == 2);
+}
+
+void Form4::matchCompleted(int serial)
+{
+    if (serial != awaitedMatch_)
+        return;
+    awaitedMatch_ = -1;
+    handBack();
 }
 
 void Form4::handBack()
 {
+    if (isVisible())
+        return;
     Q = 1;
     Quit->setPicture(Pictures::get(QStringLiteral("QUIT")));
     exec();
@@ -151,6 +167,17 @@ void Form4::showEvent(QShowEvent* event)
         if (isVisible())
             activation();
     });
+}
+
+void Form4::hideEvent(QHideEvent* event)
+{
+    QDialog::hideEvent(event);
+    // A hidden window has nothing to draw, celebrate or ask; what it left
+    // undone is decided again when it is next shown.
+    if (event->spontaneous())
+        return;
+    for (QTimer* t : {&Timer1, &Timer2, &Timer3, &Timer4, &Timer5, &Timer6, &Timer7, &Timer8, &Timer9})
+        t->stop();
 }
 
 void Form4::activation()
@@ -346,7 +373,7 @@ void Form4::Timer3Tick()
     const auto setUp = season::setUpMatch(state, g->random());
     if (!setUp)
         return;
-    if (people == 1)
+    if (season::setUpSpendsPosition(people))
         withData(this, [] { store::positionSpend(dataStore()); });
     Ply = 1;
     Into = 2;
@@ -356,6 +383,7 @@ void Form4::Timer3Tick()
 
     green::MatchState& s = g->state();
     g->prepareMatch(Rink, Jack, setUp->first, Jackz, s.AI1, s.AI2);
+    awaitMatch(g->matchSerial());
     if (const auto d = season::dressOf(state.Teamx, 1, people))
         g->dressFigure(1, qs(d->figure), qs(d->badge));
     if (const auto d = season::dressOf(state.Teamy, 2, people))

@@ -62,7 +62,20 @@ public:
     QTimer Timer9;  // celebration frames
 
     // The end of a game on the green: the totals stay in Total1 and Total2.
+    // A window already showing is never shown again from here.
     void handBack();
+    // The green's end of match `serial`: handed back only when it is the
+    // match this window is waiting for, so a match of an earlier season or
+    // one that ends while a draw is showing is left alone.
+    void matchCompleted(int serial);
+    void awaitMatch(int serial) { awaitedMatch_ = serial; }
+
+    // The number of people the season in memory was started with. Game
+    // Setup's boxes may change meanwhile; every rule of this season reads this.
+    void startSeasonFor(int people) { seasonPlayers_ = people; }
+    int seasonPlayers() const { return seasonPlayers_; }
+    // One of the person's season matches is on the green.
+    bool personsMatchOn() const;
 
     // What each step does; the timers call these, tests may too.
     void activation();
@@ -91,6 +104,7 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     int players() const;
@@ -104,6 +118,9 @@ private:
     void enableButtons(bool skipWatchPlay, bool quit);
     void runDialog(season::Dialog dialog, QTimer& own);
     QTimer& timerOf(season::Dialog dialog);
+
+    int seasonPlayers_ = 0;
+    int awaitedMatch_ = -1;
 };
 
 }  // namespace kestamo

@@ -140,17 +140,23 @@ void Form4::runDialog(season::Dialog dialog, QTimer& own)
         season::dialogStep(dialog, answer == BoxAnswer::Ok ? season::Answer::Ok : season::Answer::Cancel);
     if (!row)
         return;
-    withData(this, [&] {
+    const bool kept = withData(this, [&] {
         store::DataStore& ds = dataStore();
         if (row->archiveSeason)
             store::seasonArchive(ds);
         if (row->savePosition)
             store::positionSave(ds, positionOf(state));
-        if (row->spendPosition)
-            store::positionSpend(ds);
         if (row->cancelSeason)
-            store::seasonCancel(ds);
+            store::cancelRunningSeason(ds);
     });
+    // The season stays in memory until its files say what the answer asked
+    // for: the player has been told why, and is asked again. Without any data
+    // folder nothing can ever be kept, and the player knows it already.
+    if (!kept && !dataFolderBroken()) {
+        own.setInterval(timings::kNextStepMs);
+        own.start();
+        return;
+    }
     if (row->markNewSeason)
         Teama = season::kNewSeasonMark;
     enableButtons(row->enableButtons, row->enableButtons);
@@ -182,7 +188,7 @@ void Form4::Timer8Tick()
 
 void Form4::seasonReset()
 {
-    season::resetSeason(state);
+    season::newSeasonPlaceholders(state);
     Rink = 0;
     if (Green* g = windows().form1 ? windows().form1->green() : nullptr) {
         g->clearGreen();

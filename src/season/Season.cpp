@@ -158,7 +158,7 @@ PersonSeason playPersonSeason(Random& rng, const GreenMatch& green, CareerEvents
         out.archived = true;
     }
     if (ok && ok->resetSeason)
-        resetSeason(s);
+        newSeasonPlaceholders(s);
     return out;
 }
 

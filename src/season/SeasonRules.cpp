@@ -107,10 +107,10 @@ void startNewSeason(TournamentState& s)
 {
     s.Game = 1;
     s.Team0 = 0;
-    resetSeason(s);
+    newSeasonPlaceholders(s);
 }
 
-void resetSeason(TournamentState& s)
+void newSeasonPlaceholders(TournamentState& s)
 {
     for (int i = 0; i < kEntries; ++i)
         s.tokens[static_cast<std::size_t>(i)] = static_cast<std::int16_t>(kNewSeasonTokens[static_cast<std::size_t>(i)]);
@@ -383,7 +383,7 @@ QuitDecision pressQuit(TournamentState& s, int players)
         out.openQuitAndSave = true;
     if ((!onePerson(players) || noSeason) && (s.Q == 1 || s.Game == kChampionGame)) {
         out.resetAndHide = true;
-        resetSeason(s);
+        newSeasonPlaceholders(s);
     }
     if (s.Q == 2) {
         out.next = true;
@@ -402,6 +402,18 @@ const DialogRow* dialogStep(Dialog dialog, Answer answer)
         if (row.dialog == dialog && row.answer == answer)
             return &row;
     return nullptr;
+}
+
+// ---------------------------------------------------------------------------
+
+bool personsMatchOn(int players, bool seasonMatchOnGreen)
+{
+    return onePerson(players) && seasonMatchOnGreen;
+}
+
+bool setUpSpendsPosition(int players)
+{
+    return onePerson(players);
 }
 
 // ---------------------------------------------------------------------------

@@ -174,7 +174,18 @@ QuitDecision pressQuit(TournamentState& s, int players);
 const DialogRow* dialogStep(Dialog dialog, Answer answer);
 
 // Teama..Teamh back to the new-season mark.
-void resetSeason(TournamentState& s);
+void newSeasonPlaceholders(TournamentState& s);
+
+// ---------------------------------------------------------------------------
+// The person's season while a match is on the green.
+
+// One of the person's matches is on the green: leaving now (Quit Game, or
+// LOAD) cancels the season. `players` is the count the season began with.
+bool personsMatchOn(int players, bool seasonMatchOnGreen);
+
+// A match set up with the person spends the saved position, so that a kill
+// during the match cannot bring the match back.
+bool setUpSpendsPosition(int players);
 
 // ---------------------------------------------------------------------------
 // Match set-up on the green.

@@ -260,8 +260,7 @@ struct DialogRow {
     Answer answer;
     bool archiveSeason;   // season record into the history file
     bool savePosition;    // data001, when it does not exist
-    bool spendPosition;   // delete data001
-    bool cancelSeason;    // history block with "Season Cancel"
+    bool cancelSeason;    // position spent, history block with "Season Cancel"
     bool markNewSeason;   // Teama = 100
     bool enableButtons;   // all four; false: all four disabled
     bool resetSeason;     // Timer8
@@ -269,15 +268,15 @@ struct DialogRow {
 };
 
 inline constexpr std::array<DialogRow, 8> kDialogFlow{{
-    //  dialog                         answer          arch   save   spend  cancel mark   enable reset  next
-    {Dialog::SeasonOver,            Answer::Ok,     true,  false, false, false, false, true,  true,  Dialog::None},
-    {Dialog::SeasonOver,            Answer::Cancel, false, false, false, false, false, false, false, Dialog::DeleteFromSeasonOver},
-    {Dialog::QuitAndSave,           Answer::Ok,     false, true,  false, false, false, true,  true,  Dialog::None},
-    {Dialog::QuitAndSave,           Answer::Cancel, false, false, false, false, false, false, false, Dialog::DeleteFromQuitAndSave},
-    {Dialog::DeleteFromSeasonOver,  Answer::Ok,     false, false, true,  true,  true,  true,  true,  Dialog::None},
-    {Dialog::DeleteFromSeasonOver,  Answer::Cancel, false, false, false, false, false, false, false, Dialog::SeasonOver},
-    {Dialog::DeleteFromQuitAndSave, Answer::Ok,     false, false, true,  true,  true,  true,  true,  Dialog::None},
-    {Dialog::DeleteFromQuitAndSave, Answer::Cancel, false, false, false, false, false, false, false, Dialog::QuitAndSave},
+    //  dialog                         answer          arch   save   cancel mark   enable reset  next
+    {Dialog::SeasonOver,            Answer::Ok,     true,  false, false, false, true,  true,  Dialog::None},
+    {Dialog::SeasonOver,            Answer::Cancel, false, false, false, false, false, false, Dialog::DeleteFromSeasonOver},
+    {Dialog::QuitAndSave,           Answer::Ok,     false, true,  false, false, true,  true,  Dialog::None},
+    {Dialog::QuitAndSave,           Answer::Cancel, false, false, false, false, false, false, Dialog::DeleteFromQuitAndSave},
+    {Dialog::DeleteFromSeasonOver,  Answer::Ok,     false, false, true,  true,  true,  true,  Dialog::None},
+    {Dialog::DeleteFromSeasonOver,  Answer::Cancel, false, false, false, false, false, false, Dialog::SeasonOver},
+    {Dialog::DeleteFromQuitAndSave, Answer::Ok,     false, false, true,  true,  true,  true,  Dialog::None},
+    {Dialog::DeleteFromQuitAndSave, Answer::Cancel, false, false, false, false, false, false, Dialog::QuitAndSave},
 }};
 
 }  // namespace kestamo::season

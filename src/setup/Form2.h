@@ -4,6 +4,7 @@
 #include <QDialog>
 #include <QTimer>
 #include <array>
+#include <string>
 
 class QButtonGroup;
 class QCheckBox;
@@ -50,6 +51,8 @@ public:
     void loadPress();
     void loadWhilePlayingConfirmation();
     void clearGreen();
+    // Every new or loaded season reaches the tournament window through here.
+    void handOverSeason(int people);
 
     QLabel* Label1 = nullptr;
     QLabel* Label2 = nullptr;
@@ -88,6 +91,9 @@ private:
     void shotsEdited(const QString& text);
     // The choices as the green plays them.
     void passSettingsToGreen();
+    void restorePosition();
+    // A refused position: its reason, and the choice to set it aside.
+    void offerSetAside(const std::string& reason);
 
     QButtonGroup* players_ = nullptr;
     QButtonGroup* interaction_ = nullptr;

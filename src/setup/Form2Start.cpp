@@ -7,75 +7,105 @@
 #include "platform/MessageBox.h"
 #include "screens/Form7.h"
 #include "season/Form4.h"
+#include "season/SeasonRules.h"
 #include "season/SeasonTables.h"
+#include "setup/StartRules.h"
 #include "setup/Form2.h"
 #include "startup/AppData.h"
 #include "startup/Form1.h"
 #include "startup/Windows.h"
 #include "store/Career.h"
 
+#include <string>
+#include <utility>
+
 namespace kestamo {
 
 namespace {
 
-// The two people are shown as entrants 1 and 2 of the field.
-constexpr int kPersonCode1 = 1;
-constexpr int kPersonCode2 = 2;
+// The two people of a two-person match stand as entrants 1 and 2 of the
+// field, dressed as those entrants are.
+constexpr int kSide1Entrant = 1;
+constexpr int kSide2Entrant = 2;
+constexpr int kTwoPeople = 2;
 
 Green* theGreen()
 {
     return windows().form1 ? windows().form1->green() : nullptr;
 }
 
+void say(QWidget* owner, const setup::Box& box)
+{
+    MessageBox::show(owner, QString::fromUtf8(box.title.data(), static_cast<int>(box.title.size())),
+                     QString::fromUtf8(box.text.data(), static_cast<int>(box.text.size())));
+}
+
+BoxAnswer ask(QWidget* owner, const setup::Box& box)
+{
+    return MessageBox::show(owner, QString::fromUtf8(box.title.data(), static_cast<int>(box.title.size())),
+                            QString::fromUtf8(box.text.data(), static_cast<int>(box.text.size())),
+                            BoxButtons::OkCancel);
+}
+
+// Whether a career file exists; a folder that cannot be looked at has none.
+bool fileExists(QWidget* owner, const char* rel)
+{
+    bool found = false;
+    withData(owner, [&found, rel] { found = dataStore().exists(rel); });
+    return found;
+}
+
 }  // namespace
 
 void Form2::newPress()
 {
+    Form4* form4 = windows().form4;
     shotsToWinCheck();
-    if (Pass0 == 0) {
-        MessageBox::show(this, QStringLiteral("Shots to win ..."), QStringLiteral("Enter a value between 1 and 25"));
+    const setup::NewAction action =
+        setup::newDecision(Play, Pass0 != 0, [this] { return fileExists(this, store::kSeason); });
+    if (action == setup::NewAction::RefuseShots) {
+        say(this, *setup::messageOf(action));
         return;
     }
     // A settings file that cannot be written has been reported; the game
     // itself can still be played with the choices on screen.
     setupSave();
     tournamentHintCheck();
-    Form4* form4 = windows().form4;
-    if (Play == 0 && form4) {
-        form4->Teama = season::kNewSeasonMark;
-        tournamentHandOver();
-    } else if (Play == 1 && form4) {
-        bool career = false;
-        withData(this, [&career] { career = dataStore().exists(store::kSeason); });
-        if (career) {
-            Timer1.start();
-            return;
+    switch (action) {
+    case setup::NewAction::WatchSeason:
+        if (form4) {
+            form4->Teama = season::kNewSeasonMark;
+            handOverSeason(0);
         }
-        for (int i = 0; i < season::kEntries; ++i)
-            form4->state.tokens[i] = static_cast<std::int16_t>(season::kNewSeasonTokens[i]);
-        tournamentHandOver();
-    } else if (Play == 2) {
+        break;
+    case setup::NewAction::ConfirmErase:
+        Timer1.start();
+        break;
+    case setup::NewAction::FreshCareer:
+        if (form4) {
+            season::newSeasonPlaceholders(form4->state);
+            handOverSeason(1);
+        }
+        break;
+    case setup::NewAction::TwoPersonMatch:
         twoPersonStart();
+        break;
+    case setup::NewAction::RefuseShots:
+        break;
     }
 }
 
 void Form2::newCareerConfirmation()
 {
     Timer1.stop();
-    const BoxAnswer answer = MessageBox::show(this, QStringLiteral("New Game"),
-                                              QStringLiteral("Starting a new game in Player1\n"
-                                                             "mode will Delete your previous\n"
-                                                             "Season and Career Data!!\n"
-                                                             "\n"
-                                                             "                  Proceed?"),
-                                              BoxButtons::OkCancel);
-    if (answer != BoxAnswer::Ok)
+    if (ask(this, setup::kNewCareerQuestion) != BoxAnswer::Ok)
         return;
-    withData(this, [] { store::careerErase(dataStore()); });
+    // A career that could not be erased must not be played over.
+    if (!withData(this, [] { store::careerErase(dataStore()); }))
+        return;
     if (Form4* form4 = windows().form4)
         form4->Teama = season::kNewSeasonMark;
-    clearGreen();
-    tournamentHandOver();
+    handOverSeason(1);
 }
 
 void Form2::loadPress()
@@ -85,74 +115,94 @@ void Form2::loadPress()
     Form4* form4 = windows().form4;
     if (!form4)
         return;
-    if (Play == 1 && form4->Ply == 1) {
+    const setup::LoadDecision d = setup::loadDecision(
+        Play, form4->personsMatchOn(), Pass0 != 0, [this] { return fileExists(this, store::kPosition); },
+        [this] { return fileExists(this, store::kSeason); });
+    if (d.action == setup::LoadAction::ConfirmCancel) {
         Pass0 = 2;
         Timer2.start();
         return;
     }
-    if (Play != 1) {
-        MessageBox::show(this, QStringLiteral("Load game ..."), QStringLiteral("Load game in Player1 mode only"));
+    if (d.saveSettings)
+        setupSave();
+    if (const setup::Box* message = setup::messageOf(d.action)) {
+        say(this, *message);
         return;
     }
-    if (Pass0 == 0) {
-        MessageBox::show(this, QStringLiteral("Shots to win ..."), QStringLiteral("Enter a value between 1 and 25"));
-        return;
-    }
-    setupSave();
-    bool position = false, career = false;
-    withData(this, [&] {
-        position = dataStore().exists(store::kPosition);
-        career = dataStore().exists(store::kSeason);
-    });
-    if (position) {
-        store::PositionLoad loaded;
-        if (!withData(this, [&loaded] { loaded = store::positionLoad(dataStore()); }))
-            return;
-        // A damaged file is refused whole and left for the player to look at;
-        // nothing of it reaches the draw.
-        if (!loaded.position) {
-            MessageBox::show(this, QStringLiteral("Load"), QString::fromStdString(loaded.error));
-            return;
-        }
-        const store::SeasonPosition& p = *loaded.position;
-        form4->Q = 3;
-        Game2 = p.game;
-        season::TournamentState& t = form4->state;
-        for (int i = 0; i < season::kEntries; ++i) {
-            t.labels[i] = p.labels[i];
-            t.codes[i] = static_cast<std::int16_t>(p.teams[i]);
-            t.tokens[i] = static_cast<std::int16_t>(p.tokens[i]);
-        }
-        for (int i = 0; i < season::kSlots; ++i)
-            t.bracket[i] = static_cast<std::int16_t>(p.bracket[i]);
-        tournamentHandOver();
-    } else if (career) {
-        form4->Teama = season::kNewSeasonMark;
-        tournamentHandOver();
+    if (d.action == setup::LoadAction::RestorePosition) {
+        restorePosition();
     } else {
-        MessageBox::show(this, QStringLiteral("Load"), QStringLiteral("No Career Data to Load!!"));
+        form4->Teama = season::kNewSeasonMark;
+        handOverSeason(1);
     }
+}
+
+void Form2::restorePosition()
+{
+    Form4* form4 = windows().form4;
+    store::PositionLoad loaded;
+    if (!withData(this, [&loaded] { loaded = store::positionLoad(dataStore()); }))
+        return;
+    // A damaged file is refused whole; nothing of it reaches the draw.
+    if (!loaded.position) {
+        offerSetAside(loaded.error);
+        return;
+    }
+    const store::SeasonPosition& p = *loaded.position;
+    clearGreen();
+    form4->startSeasonFor(1);
+    form4->Q = 3;
+    Game2 = p.game;
+    season::TournamentState& t = form4->state;
+    for (int i = 0; i < season::kEntries; ++i) {
+        t.labels[i] = p.labels[i];
+        t.codes[i] = static_cast<std::int16_t>(p.teams[i]);
+        t.tokens[i] = static_cast<std::int16_t>(p.tokens[i]);
+    }
+    for (int i = 0; i < season::kSlots; ++i)
+        t.bracket[i] = static_cast<std::int16_t>(p.bracket[i]);
+    tournamentHandOver();
+}
+
+void Form2::offerSetAside(const std::string& reason)
+{
+    const std::string text = reason + std::string(setup::kSetAsideOffer);
+    const BoxAnswer answer = MessageBox::show(this, QStringLiteral("Load"), QString::fromStdString(text),
+                                              BoxButtons::OkCancel);
+    if (answer != BoxAnswer::Ok)
+        return;
+    // Its season is cancelled as Delete would, so its titles stay on the board.
+    if (!withData(this, [] {
+            store::DataStore& ds = dataStore();
+            store::positionSetAside(ds);
+            store::seasonCancel(ds);
+        }))
+        return;
+    if (Form4* form4 = windows().form4)
+        form4->Teama = season::kNewSeasonMark;
+    handOverSeason(1);
 }
 
 void Form2::loadWhilePlayingConfirmation()
 {
     Timer2.stop();
-    const BoxAnswer answer = MessageBox::show(this, QStringLiteral("New Game"),
-                                              QStringLiteral("Loading a game in Player'1' mode\n"
-                                                             "while playing will Delete all of your\n"
-                                                             "previous Season Data!!\n"
-                                                             "\n"
-                                                             "                  Proceed?"),
-                                              BoxButtons::OkCancel);
-    if (answer != BoxAnswer::Ok)
+    if (ask(this, setup::kLoadWhilePlayingQuestion) != BoxAnswer::Ok)
         return;
-    withData(this, [] {
-        store::positionSpend(dataStore());
-        store::seasonCancel(dataStore());
-    });
+    // A season that could not be cancelled goes on rather than being lost.
+    if (!withData(this, [] { store::cancelRunningSeason(dataStore()); }))
+        return;
     if (Form4* form4 = windows().form4)
         form4->Teama = season::kNewSeasonMark;
+    handOverSeason(1);
+}
+
+void Form2::handOverSeason(int people)
+{
+    // Whatever was on the green belongs to another game; it must not bowl on
+    // under the new draw or hand its result to it.
     clearGreen();
+    if (Form4* form4 = windows().form4)
+        form4->startSeasonFor(people);
     tournamentHandOver();
 }
 
@@ -178,9 +228,15 @@ void Form2::twoPersonStart()
         form4->Jack = start.jackLeft;
     }
     passSettingsToGreen();
-    g->prepareMatch(start.rink, start.jackLeft, start.first, start.jackTop, kPersonCode1, kPersonCode2);
-    g->dressFigure(1, QStringLiteral("AniGIF1"), QStringLiteral("AS"));
-    g->dressFigure(2, QStringLiteral("AniGIF2"), QStringLiteral("A3"));
+    g->prepareMatch(start.rink, start.jackLeft, start.first, start.jackTop, kSide1Entrant, kSide2Entrant);
+    // The end of the match hands back to the tournament window, as any match does.
+    if (Form4* form4 = windows().form4)
+        form4->awaitMatch(g->matchSerial());
+    for (const auto& [side, entrant] : {std::pair{1, kSide1Entrant}, std::pair{2, kSide2Entrant}}) {
+        if (const auto dress = season::dressOf(entrant, side, kTwoPeople))
+            g->dressFigure(side, QString::fromUtf8(dress->figure.data(), static_cast<int>(dress->figure.size())),
+                           QString::fromUtf8(dress->badge.data(), static_cast<int>(dress->badge.size())));
+    }
     Form7* form7 = windows().form7;
     if (form7 && form7->View == 3)
         form7->exec();

@@ -56,9 +56,9 @@ Form1::Form1(QWidget* parent) : QMainWindow(parent)
         mnuFileLoadGame->setEnabled(!running);
     });
     // The end of a game goes back to the tournament window.
-    connect(green_, &Green::gameCompleted, this, [] {
+    connect(green_, &Green::gameCompleted, this, [this] {
         if (windows().form4)
-            windows().form4->handBack();
+            windows().form4->matchCompleted(green_->matchSerial());
     });
 
     Head = new QLabel(area_);

@@ -115,8 +115,7 @@ void Form1::quitProcedure()
     if (ending_)
         return;
     const Windows& w = windows();
-    const bool tournamentMatchOn = w.form4 && w.form2 && w.form4->Into == 2 && w.form2->Play == 1;
-    if (tournamentMatchOn) {
+    if (w.form4 && w.form4->personsMatchOn()) {
         const BoxAnswer answer = MessageBox::show(
             this, QStringLiteral("Quit Game"),
             QStringLiteral("Leaving the game before completing\n"
@@ -127,10 +126,7 @@ void Form1::quitProcedure()
             BoxButtons::OkCancel);
         if (answer != BoxAnswer::Ok)
             return;  // the match goes on
-        withData(this, [] {
-            store::positionSpend(dataStore());
-            store::seasonCancel(dataStore());
-        });
+        withData(this, [] { store::cancelRunningSeason(dataStore()); });
     }
     ending_ = true;
     withData(this, [] { store::flagAtExit(dataStore()); });

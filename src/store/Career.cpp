@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <limits>
 
+#include "season/SeasonTables.h"
+
 namespace kestamo::store {
 
 namespace {
@@ -39,6 +41,22 @@ void appendToHistory(DataStore& store, const std::vector<std::string>& block) {
     } else {
         store.rewrite(kHistory, append({}));
     }
+}
+
+// A name a draw can give a label: a grade, a country, the person, or an
+// empty label of a four-player layout.
+bool drawLabel(const std::string& label) {
+    if (label.empty() || label == season::kPersonLabel) return true;
+    for (const auto& row : season::kDraws)
+        for (int v = 0; v < row.n; ++v)
+            if (row.values[v].label == label) return true;
+    return false;
+}
+
+// Entries hold drawn tokens; a bracket box may still hold its place-holder.
+bool drawnToken(long long v) { return v >= 1 && v <= season::kHighestDrawnToken; }
+bool bracketToken(long long v) {
+    return drawnToken(v) || (v >= season::kLowestPlaceholder && v <= season::kFirstBracketPlaceholder);
 }
 
 std::string shortened(const std::string& line) {
@@ -90,30 +108,40 @@ PositionLoad positionLoad(DataStore& store) {
         return result;
     }
 
-    // Every number must be one the tournament window can show; the first that
-    // is not refuses the whole file, which stays as it is.
+    // Every line must be one a saved season can hold; the first that is not
+    // refuses the whole file, which stays as it is. A new-season mark here
+    // would start a season over the one saved, dropping its titles.
     std::size_t at = 0;
-    const auto number = [&](int& out, int low, int high, const char* what) {
-        const std::size_t lineNo = at + 1;
+    const auto refuse = [&](const char* what) {
+        const std::size_t lineNo = at;
+        result.error = "The saved season file data001 is damaged: line " + std::to_string(lineNo) + " (\"" +
+                       shortened(lines[lineNo - 1]) + "\") is not " + what + ".";
+        return false;
+    };
+    const auto number = [&](int& out, bool (*fits)(long long), const char* what) {
         const auto value = asNumber(lines[at++]);
-        if (!value || *value < low || *value > high) {
-            result.error = "The saved season file data001 is damaged: line " + std::to_string(lineNo) + " (\"" +
-                           shortened(lines[lineNo - 1]) + "\") is not " + what + ".";
-            return false;
-        }
+        if (!value || !fits(*value)) return refuse(what);
         out = static_cast<int>(*value);
         return true;
     };
 
     SeasonPosition p;
-    if (!number(p.game, 1, 35, "a match number from 1 to 35")) return result;
-    for (auto& label : p.labels) label = lines[at++];
+    if (!number(p.game, [](long long v) { return v >= 1 && v < season::kChampionGame; },
+                "a match number from 1 to 34"))
+        return result;
+    for (auto& label : p.labels) {
+        label = lines[at++];
+        if (!drawLabel(label)) {
+            refuse("a name of the draw");
+            return result;
+        }
+    }
     for (auto& v : p.teams)
-        if (!number(v, 1, 12, "a skill code from 1 to 12")) return result;
+        if (!number(v, [](long long c) { return c >= 1 && c <= 12; }, "a skill code from 1 to 12")) return result;
     for (auto& v : p.tokens)
-        if (!number(v, 1, 100, "a token from 1 to 100")) return result;
+        if (!number(v, drawnToken, "a token drawn in a season (1 to 49)")) return result;
     for (auto& v : p.bracket)
-        if (!number(v, 1, 100, "a token from 1 to 100")) return result;
+        if (!number(v, bracketToken, "a bracket token (1 to 49, or 86 to 99)")) return result;
     result.position = p;
     return result;
 }
@@ -159,6 +187,16 @@ void seasonCancel(DataStore& store) {
     store.replaceCopyThrough(kSeason, [](const std::vector<std::string>& old) {
         return std::vector<std::string>{old.empty() ? std::string() : old.front(), "F"};
     });
+}
+
+void cancelRunningSeason(DataStore& store) {
+    positionSpend(store);
+    seasonCancel(store);
+}
+
+void positionSetAside(DataStore& store) {
+    if (!store.exists(kPosition)) return;
+    store.renameOver(kPosition, kPositionSetAside);
 }
 
 void careerErase(DataStore& store) {

@@ -63,6 +63,15 @@ void seasonArchive(DataStore& store);
 // the record back to its year and "F". Without a season record nothing happens.
 void seasonCancel(DataStore& store);
 
+// Leaving a season in play: its position is spent and its record cancelled,
+// so the honour board keeps its titles under "Season Cancel".
+void cancelRunningSeason(DataStore& store);
+
+// A position LOAD refused is moved aside to data001.bad (replacing an older
+// one) so the career can go on; the player can still look at it there.
+inline constexpr const char* kPositionSetAside = "Data/data001.bad";
+void positionSetAside(DataStore& store);
+
 // Deletes the saved position, the season record and the history file.
 void careerErase(DataStore& store);
 

@@ -241,6 +241,13 @@ void DataStore::remove(const std::string& rel) {
     if (ec) fail("Cannot delete", path, ec);
 }
 
+void DataStore::renameOver(const std::string& from, const std::string& to) {
+    const fs::path source = full(from);
+    const fs::path target = full(to);
+    if (::rename(source.c_str(), target.c_str()) != 0) fail("Cannot rename", source, errno);
+    syncFolder(target.parent_path());
+}
+
 void DataStore::createFolder() {
     const fs::path folder = full(kDataFolder);
     std::error_code ec;

@@ -78,6 +78,9 @@ public:
     // Unlock and delete; a missing file is not an error.
     void remove(const std::string& rel);
 
+    // Moves a file to another name in one step, replacing what was there.
+    void renameOver(const std::string& from, const std::string& to);
+
     // Creates the root folder and its Data folder when missing.
     void createFolder();
 

@@ -95,7 +95,7 @@ TEST(Buttons, EmptyDrawAfterAGameBetweenTwoPeopleRefusesSkipAndWatch)
     // place-holders with no skill code.
     TournamentState fresh;
     TournamentState reset;
-    resetSeason(reset);
+    newSeasonPlaceholders(reset);
     reset.Game = 1;
     for (const TournamentState* s : {&fresh, &reset}) {
         EXPECT_EQ(texts(pressButton(*s, Button::Skip, 2)), std::vector<std::string>{kSkipNo});

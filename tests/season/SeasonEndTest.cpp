@@ -190,7 +190,7 @@ TEST(Dialogs, CancelLeadsFromOneToTheOtherUntilOk)
     EXPECT_FALSE(save->archiveSeason || save->cancelSeason);
     for (Dialog del : {Dialog::DeleteFromSeasonOver, Dialog::DeleteFromQuitAndSave}) {
         const DialogRow* ok = dialogStep(del, Answer::Ok);
-        EXPECT_TRUE(ok->spendPosition && ok->cancelSeason && ok->markNewSeason && ok->resetSeason);
+        EXPECT_TRUE(ok->cancelSeason && ok->markNewSeason && ok->resetSeason);
         EXPECT_EQ(ok->next, Dialog::None);
     }
     EXPECT_FALSE(dialogStep(Dialog::None, Answer::Ok));

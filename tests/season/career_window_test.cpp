@@ -36,9 +36,12 @@ private slots:
         setDataFolder(tmp->path().toStdString() + "/");
         asked.clear();
         answers.clear();
+        onAsked = {};
         MessageBox::setAnswerer([this](const QString& title, const QString& text, BoxButtons) {
             asked << title;
             texts << text;
+            if (onAsked)
+                onAsked(title);
             if (!answers.isEmpty())
                 return answers.takeFirst() ? BoxAnswer::Ok : BoxAnswer::Cancel;
             return BoxAnswer::Ok;
@@ -219,24 +222,160 @@ private slots:
         QVERIFY(dataStore().read(store::kFlag) == Lines{"Yes"});
     }
 
-    // A damaged saved position is refused whole with the file and the line
-    // named; it stays as it was and no draw is shown.
-    void damagedPositionIsRefused()
+    // A saved position no season can hold (here entry a holds the new-season
+    // mark) is refused with the file and the line named. Cancel leaves every
+    // file as it is; OK sets it aside as data001.bad, cancels its season into
+    // the history, so its titles stay on the board, and starts the next one.
+    void damagedPositionCanBeSetAside_data()
     {
+        QTest::addColumn<bool>("ok");
+        QTest::newRow("Cancel") << false;
+        QTest::newRow("OK") << true;
+    }
+    void damagedPositionCanBeSetAside()
+    {
+        QFETCH(bool, ok);
         store::DataStore& ds = dataStore();
-        ds.rewrite(store::kSeason, {"2024", "F"});
-        Lines position(40, "5");
-        position[0] = "40";
+        const Lines record{"2024", "Club Singles Champion", "Me", "F"};
+        const Lines history{"2023", "F", "End"};
+        ds.rewrite(store::kSeason, record);
+        ds.rewrite(store::kHistory, history);
+        Lines position{"2", "ME", "AS", "A3", "A2", "AL", "BS", "B3", "B2"};
+        for (const char* v : {"8", "1", "2", "3", "4", "5", "6", "7", "100", "1", "2", "3", "4", "5", "6", "7",
+                              "8", "1", "2", "3", "4", "5", "6", "7", "99", "98", "97", "96", "95", "94", "93"})
+            position.push_back(v);
+        QCOMPARE(int(position.size()), store::kPositionLines);
         ds.rewrite(store::kPosition, position);
-        form2()->play2->click();
-        form2()->Text1->setText(QStringLiteral("3"));
-        form2()->Picture18->click();
-        QCOMPARE(asked.last(), QStringLiteral("Load"));
-        QVERIFY(texts.last().contains(QStringLiteral("data001")));
-        QVERIFY(texts.last().contains(QStringLiteral("line 1")));
-        QVERIFY(ds.read(store::kPosition) == position);
+
+        answers = {ok};
+        stopAt = 1;  // close the new season's first draw
+        if (!ok)
+            QTimer::singleShot(500, form2(), [this] { form2()->hide(); });
+        pressInsideSetup(form2()->Picture18);
+        QCOMPARE(asked.first(), QStringLiteral("Load"));
+        QVERIFY(texts.first().contains(QStringLiteral("data001")));
+        QVERIFY(texts.first().contains(QStringLiteral("line 18")));
+        QVERIFY(texts.first().contains(QStringLiteral("data001.bad")));
+        if (!ok) {
+            QVERIFY(ds.read(store::kPosition) == position);
+            QVERIFY(ds.read(store::kSeason) == record);
+            QVERIFY(ds.read(store::kHistory) == history);
+            QVERIFY(!ds.exists(store::kPositionSetAside));
+            QVERIFY(!shownOnce);
+            QVERIFY(form4()->Q != 3);
+            return;
+        }
+        QVERIFY(!ds.exists(store::kPosition));
+        QVERIFY(ds.read(store::kPositionSetAside) == position);
+        QVERIFY(ds.read(store::kHistory) ==
+                (Lines{"2023", "F", "2024", "Club Singles Champion", "Me", "Season Cancel", "F", "End"}));
+        QVERIFY(ds.read(store::kSeason) == (Lines{"2025", "F"}));
+        QVERIFY(shownOnce);
+        QCOMPARE(loadedGame, 1);
+    }
+
+    // A write that fails in a closing dialog keeps the season: the player is
+    // told which file and why, nothing is reset, and the same dialog asks
+    // again; answered again once the store works, it does what it says once.
+    void failedWriteInAClosingDialogKeepsTheSeason_data()
+    {
+        QTest::addColumn<bool>("seasonOver");
+        QTest::newRow("Season Over, archive") << true;
+        QTest::newRow("Quit & Save, position") << false;
+    }
+    void failedWriteInAClosingDialogKeepsTheSeason()
+    {
+        QFETCH(bool, seasonOver);
+        store::DataStore& ds = dataStore();
+        ds.rewrite(store::kHistory, {"2020", "F", "End"});
+        const char* failing = seasonOver ? store::kHistory : store::kPosition;
+        const QString dialog = seasonOver ? QStringLiteral("Season Over") : QStringLiteral("Quit & Save");
+        int failures = 0;
+        ds.setAfterTemporaryWritten([&failures, failing](const std::string& rel) {
+            if (rel == failing && failures++ == 0)
+                throw store::StoreError(std::string("Cannot replace \"") + rel + "\": No space left on device");
+        });
+        Lines recordAtFailure, historyAtFailure;
+        std::int16_t teamaAtFailure = 0;
+        bool quitEnabledAtFailure = true;
+        onAsked = [&](const QString& title) {
+            if (title != QStringLiteral("Kestamo data"))
+                return;
+            recordAtFailure = dataStore().read(store::kSeason);
+            historyAtFailure = dataStore().read(store::kHistory);
+            teamaAtFailure = form4()->Teama;
+            quitEnabledAtFailure = form4()->Quit->isEnabled();
+        };
+        Lines recordBefore;
+        int gameBefore = 0;
+        atFirstDraw = [&] {
+            answers = {true, true, true};
+            recordBefore = dataStore().read(store::kSeason);
+            gameBefore = form4()->Game;
+            if (seasonOver) {
+                form4()->Timer4.setInterval(0);
+                form4()->Timer4.start();
+            } else {
+                form4()->Quit->click();
+            }
+        };
+        pressInsideSetup(form2()->Picture17);
+        ds.setAfterTemporaryWritten({});
+        onAsked = {};
+
+        const int first = int(asked.indexOf(dialog));
+        QVERIFY(first >= 0);
+        QCOMPARE(asked.mid(first), (QStringList{dialog, QStringLiteral("Kestamo data"), dialog}));
+        const QString reason = texts[first + 1];
+        QVERIFY(reason.contains(QLatin1String(failing + 5)));  // the file's own name
+        QVERIFY(reason.contains(QStringLiteral("No space left on device")));
+        // Nothing was reset or written when the write failed.
+        QVERIFY(recordAtFailure == recordBefore);
+        QVERIFY(historyAtFailure == (Lines{"2020", "F", "End"}));
+        QVERIFY(teamaAtFailure != season::kNewSeasonMark);
+        // The second answer did it, once.
+        QCOMPARE(failures, 2);
+        if (seasonOver) {
+            Lines expected{"2020", "F"};
+            expected.insert(expected.end(), recordBefore.begin(), recordBefore.end());
+            expected.push_back("End");
+            QVERIFY(ds.read(store::kHistory) == expected);
+        } else {
+            QCOMPARE(ds.read(store::kPosition).at(0), std::to_string(gameBefore));
+            QVERIFY(ds.read(store::kHistory) == (Lines{"2020", "F", "End"}));
+        }
+        QCOMPARE(form4()->Teama, std::int16_t(season::kNewSeasonMark));
         QVERIFY(!form4()->isVisible());
-        QVERIFY(form4()->Q != 3);
+        Q_UNUSED(quitEnabledAtFailure);
+    }
+
+    // The tournament window keeps the number of people its season began
+    // with: ticking another count in Game Setup during the person's match
+    // changes neither what Quit Game nor what LOAD asks.
+    void thePlayerCountIsTheSeasons()
+    {
+        holdPersonsMatch = true;
+        pressInsideSetup(form2()->Picture17);
+        QVERIFY(QTest::qWaitFor([&] { return form4()->Into == 2 && form1->green()->state().rinkShown; }, 10000));
+        const Lines record = dataStore().read(store::kSeason);
+
+        form2()->play1->click();  // nobody plays, from now on
+        QCOMPARE(form2()->Play, 0);
+        answers = {false};
+        form1->quitProcedure();
+        QCOMPARE(asked.last(), QStringLiteral("Quit Game"));
+        QVERIFY(form1->green()->state().rinkShown);
+
+        // Back to one player: LOAD asks before it would cancel the season.
+        form2()->play2->click();
+        answers = {false};
+        QTimer::singleShot(500, form2(), [this] { form2()->hide(); });
+        QTimer::singleShot(0, form2()->Picture18, &QAbstractButton::click);
+        form2()->exec();
+        QCOMPARE(asked.last(), QStringLiteral("New Game"));
+        QVERIFY(dataStore().read(store::kSeason) == record);
+        QVERIFY(!dataStore().exists(store::kHistory));
+        QVERIFY(form1->green()->state().rinkShown);
     }
 
     // LOAD is for one player only, and needs a career.
@@ -393,6 +532,7 @@ private:
     QTimer driver;
     std::function<void()> atStop;
     std::function<void()> atFirstDraw;
+    std::function<void(const QString&)> onAsked;
     int loadedGame = 0;
     QStringList asked;
     QStringList texts;

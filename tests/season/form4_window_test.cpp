@@ -14,7 +14,10 @@
 #include "screens/Form7.h"
 #include "season/Form4.h"
 #include "season/SeasonRules.h"
+#include "platform/TransparentImage.h"
 #include "setup/Form2.h"
+#include <QAction>
+#include <QLineEdit>
 #include "startup/AppData.h"
 #include "startup/Form1.h"
 #include "startup/Windows.h"
@@ -127,6 +130,7 @@ private slots:
         driver.start(5);
         QTimer::singleShot(0, form4, [form4] {
             form4->Teama = 100;
+            form4->startSeasonFor(0);
             form4->exec();
         });
         QVERIFY(QTest::qWaitFor([&] { return over; }, 240000));
@@ -233,6 +237,7 @@ private slots:
         QTimer::singleShot(0, form4, [form4] {
             for (int i = 0; i < 8; ++i)
                 form4->state.tokens[i] = std::int16_t(100 - i);
+            form4->startSeasonFor(1);
             form4->exec();
         });
         QVERIFY(QTest::qWaitFor([&] { return done; }, 120000));
@@ -244,6 +249,131 @@ private slots:
         // The position was saved at match 2 and the green emptied.
         QCOMPARE(dataStore().read(store::kPosition).at(0), std::string("2"));
         QVERIFY(!g->state().rinkShown);
+    }
+
+    // A watched match is still bowling when Game Setup starts a new season
+    // with nobody playing: the match must stop with the hand-over, so the new
+    // draw runs to its Club final with no "Game Completed" over it, NEXT
+    // works, and nothing of the window runs once it has gone.
+    void newSeasonOverAWatchedMatchLeavesItNothing()
+    {
+        Form2* form2 = windows().form2;
+        Form4* form4 = windows().form4;
+        Green* g = form1->green();
+        form2->play1->click();  // no person
+        form2->Text1->setText(QStringLiteral("1"));
+        g->setSettings(0, 1, 1, 1, 5);
+        g->random().seed(3);
+        // One bowl at a time, so the test can step in between bowls.
+        g->setComputerPace(200);
+
+        // A match that ends while the draw is showing is not the draw's.
+        int completedOverTheDraw = 0;
+        MessageBox::setAnswerer([&](const QString& title, const QString&, BoxButtons) {
+            messages << title;
+            if (title == QStringLiteral("  Game Completed...") && form4->isVisible())
+                ++completedOverTheDraw;
+            return BoxAnswer::Ok;
+        });
+        enum class Stage { FirstDraw, Watching, SetupOpen, NewSeason, Final, Done } stage = Stage::FirstDraw;
+        int mismatches = 0, drawnSerial = 0;
+        bool nextShown = false, nextWorked = false, confettiRan = false;
+        QTimer driver;
+        connect(&driver, &QTimer::timeout, this, [&] {
+            QWidget* modal = QApplication::activeModalWidget();
+            const bool atDraw = form4->isVisible() && modal == form4 && !form4->Timer1.isActive() &&
+                                !form4->Timer2.isActive() && !form4->Timer3.isActive();
+            switch (stage) {
+            case Stage::FirstDraw:
+                if (!atDraw)
+                    return;
+                // Watch whatever match comes first.
+                stage = Stage::Watching;
+                form4->Watch->click();
+                return;
+            case Stage::Watching: {
+                // Between two bowls of the watched match, open Game Setup.
+                if (form4->isVisible() || !g->state().rinkShown || g->running() || g->state().Bowl < 3)
+                    return;
+                stage = Stage::SetupOpen;
+                drawnSerial = g->matchSerial();
+                QTimer::singleShot(0, form1, [this] { form1->mnuFileNewGame->trigger(); });
+                return;
+            }
+            case Stage::SetupOpen:
+                if (modal != form2)
+                    return;
+                stage = Stage::NewSeason;
+                form2->Picture17->click();  // NEW, still with nobody playing
+                return;
+            case Stage::NewSeason: {
+                if (!atDraw || form4->Game < 1)
+                    return;
+                if (form4->Q == 2) {
+                    stage = Stage::Final;
+                    return;
+                }
+                const auto before = messages.size();
+                form4->Skip->click();
+                if (messages.size() != before)
+                    form4->Watch->click();
+                return;
+            }
+            case Stage::Final: {
+                if (!atDraw)
+                    return;
+                if (!form4->Con->picture().isNull())
+                    confettiRan = true;
+                if (!confettiRan || !form4->Timer9.isActive())
+                    return;
+                // The Club final's bracket, as the rules draw it at the final.
+                season::TournamentState shown = form4->state;
+                shown.Game = static_cast<std::int16_t>(shown.Game - 1);
+                for (int box = 1; box <= 15; ++box) {
+                    const auto bitmap = season::bracketBitmap(shown, box, 0);
+                    if (bitmap && form4->Picture[box - 1]->pixmap().cacheKey() !=
+                                      Pictures::get(QString::number(*bitmap)).cacheKey())
+                        ++mismatches;
+                }
+                nextShown = form4->Quit->picture().cacheKey() == Pictures::get(QStringLiteral("NEXT")).cacheKey();
+                form4->Quit->click();  // NEXT
+                nextWorked = form4->Q == 1 && !form4->Timer9.isActive() && form4->Timer1.isActive();
+                stage = Stage::Done;
+                QTimer::singleShot(50, form4, [form4] { form4->Quit->click(); });
+                return;
+            }
+            case Stage::Done:
+                return;
+            }
+        });
+        driver.start(2);
+        QTimer::singleShot(0, form4, [form4] {
+            form4->Teama = 100;
+            form4->startSeasonFor(0);
+            form4->exec();
+        });
+        QVERIFY(QTest::qWaitFor([&] { return stage == Stage::Done && !form4->isVisible() &&
+                                              !QApplication::activeModalWidget(); }, 240000));
+        driver.stop();
+
+        QCOMPARE(completedOverTheDraw, 0);
+        QCOMPARE(int(form4->Game), 8);
+        QCOMPARE(mismatches, 0);
+        QVERIFY(nextShown);
+        QVERIFY(nextWorked);
+        QCOMPARE(int(form4->Q), 1);
+        // The watched match was stopped by the hand-over and never came back.
+        QVERIFY(g->matchSerial() != drawnSerial);
+        QVERIFY(!g->running());
+        for (QTimer* t : {&g->Timer1, &g->Timer2, &g->Timer3, &g->Timer4})
+            QVERIFY(!t->isActive());
+        // A hidden tournament window runs nothing.
+        for (QTimer* t : {&form4->Timer1, &form4->Timer2, &form4->Timer3, &form4->Timer4, &form4->Timer5,
+                          &form4->Timer6, &form4->Timer7, &form4->Timer8, &form4->Timer9})
+            QVERIFY(!t->isActive());
+        QTest::qWait(300);
+        QVERIFY(!form4->isVisible());
+        QCOMPARE(completedOverTheDraw, 0);
     }
 
 private:

@@ -6,6 +6,7 @@
 
 #include "platform/Random.h"
 #include "setup/Choices.h"
+#include "setup/StartRules.h"
 
 namespace kestamo::setup {
 namespace {
@@ -39,6 +40,92 @@ TEST(Colours, NamesAndCodesMatch) {
     EXPECT_EQ(colourName(0), nullptr);
     EXPECT_EQ(colourName(9), nullptr);
     for (const char* unknown : {"Brown", "black", "", "Black "}) EXPECT_FALSE(colourCode(unknown)) << unknown;
+}
+
+}  // namespace
+}  // namespace kestamo::setup
+
+namespace kestamo::setup {
+namespace {
+
+// A career file looked at only when the answer matters: NEW with nobody
+// playing or with two people never asks, LOAD asks only in one-player mode.
+struct Asked {
+    bool exists;
+    int* count;
+    bool operator()() const {
+        ++*count;
+        return exists;
+    }
+};
+
+TEST(StartRules, NewPress) {
+    struct Case {
+        int play;
+        bool shotsValid;
+        bool career;
+        NewAction action;
+        bool careerLookedAt;
+    };
+    const Case cases[] = {
+        {0, true, true, NewAction::WatchSeason, false},
+        {0, true, false, NewAction::WatchSeason, false},
+        {1, true, true, NewAction::ConfirmErase, true},
+        {1, true, false, NewAction::FreshCareer, true},
+        {2, true, true, NewAction::TwoPersonMatch, false},
+        {0, false, true, NewAction::RefuseShots, false},
+        {1, false, true, NewAction::RefuseShots, false},
+        {2, false, false, NewAction::RefuseShots, false},
+    };
+    for (const auto& c : cases) {
+        int looks = 0;
+        EXPECT_EQ(newDecision(c.play, c.shotsValid, Asked{c.career, &looks}), c.action)
+            << "play " << c.play << " shots " << c.shotsValid << " career " << c.career;
+        EXPECT_EQ(looks > 0, c.careerLookedAt) << "play " << c.play;
+    }
+    EXPECT_EQ(messageOf(NewAction::RefuseShots), &kShotsRefused);
+    EXPECT_EQ(messageOf(NewAction::ConfirmErase), &kNewCareerQuestion);
+    EXPECT_EQ(messageOf(NewAction::FreshCareer), nullptr);
+}
+
+TEST(StartRules, LoadPress) {
+    struct Case {
+        const char* what;
+        int play;
+        bool matchOn;
+        bool shotsValid;
+        bool position;
+        bool career;
+        LoadAction action;
+        bool saveSettings;
+        const Box* message;
+    };
+    const Case cases[] = {
+        {"the person's match on", 1, true, true, true, true, LoadAction::ConfirmCancel, false,
+         &kLoadWhilePlayingQuestion},
+        {"match on, shots box invalid", 1, true, false, false, false, LoadAction::ConfirmCancel, false,
+         &kLoadWhilePlayingQuestion},
+        {"nobody plays", 0, false, true, true, true, LoadAction::WrongMode, false, &kLoadWrongMode},
+        {"two people, match on", 2, true, true, true, true, LoadAction::WrongMode, false, &kLoadWrongMode},
+        {"two people, shots invalid", 2, false, false, true, true, LoadAction::WrongMode, false, &kLoadWrongMode},
+        {"shots invalid", 1, false, false, true, true, LoadAction::RefuseShots, false, &kShotsRefused},
+        {"a saved position", 1, false, true, true, true, LoadAction::RestorePosition, true, nullptr},
+        {"a position without a record", 1, false, true, true, false, LoadAction::RestorePosition, true, nullptr},
+        {"only the record", 1, false, true, false, true, LoadAction::NextSeason, true, nullptr},
+        {"no career", 1, false, true, false, false, LoadAction::NoCareer, true, &kNoCareer},
+    };
+    for (const auto& c : cases) {
+        int positionLooks = 0, careerLooks = 0;
+        const LoadDecision d = loadDecision(c.play, c.matchOn, c.shotsValid, Asked{c.position, &positionLooks},
+                                            Asked{c.career, &careerLooks});
+        EXPECT_EQ(d.action, c.action) << c.what;
+        EXPECT_EQ(d.saveSettings, c.saveSettings) << c.what;
+        EXPECT_EQ(messageOf(d.action), c.message) << c.what;
+        // Files are looked at only once the press is known to load.
+        const bool loads = c.play == 1 && !c.matchOn && c.shotsValid;
+        EXPECT_EQ(positionLooks > 0, loads) << c.what;
+        EXPECT_EQ(careerLooks > 0, loads && !c.position) << c.what;
+    }
 }
 
 }  // namespace

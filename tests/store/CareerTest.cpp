@@ -39,13 +39,16 @@ TEST_F(CareerFilesTest, FlagAtExitRecordsYes) {
     expectAtRest();
 }
 
+// A Group draw as Quit & Save leaves it: entries e..h still hold the Club
+// draw's tokens, the bracket past the four entries its place-holders.
 SeasonPosition fourPlayerLevel() {
     SeasonPosition p;
-    p.game = 28;
-    p.labels = {"Me", "", "GP", "", "ST", "", "NT", ""};
-    p.teams = {8, 9, 10, 11, 12, 10, 11, 12};
-    p.tokens = {8, 21, 22, 23, 24, 25, 26, 27};
-    for (int i = 0; i < 15; ++i) p.bracket[i] = i < 6 ? i + 1 : 86 + i;
+    p.game = 12;
+    p.labels = {"BL", "", "GP", "", "DS", "", "VIC", ""};
+    p.teams = {8, 10, 9, 11, 5, 6, 7, 1};
+    p.tokens = {8, 22, 21, 31, 5, 6, 7, 1};
+    for (int i = 0; i < 15; ++i) p.bracket[i] = i < 4 ? p.tokens[i] : 99 - (i - 1);
+    p.bracket[8] = 8;  // entry a won its Group semi-final
     return p;
 }
 
@@ -54,11 +57,11 @@ TEST_F(CareerFilesTest, PositionRoundTripsWithEmptyLabelLines) {
     ASSERT_TRUE(positionSave(store(), saved));
     const Lines file = lines(kPosition);
     ASSERT_EQ(file.size(), 40u);
-    EXPECT_EQ(file[0], "28");
+    EXPECT_EQ(file[0], "12");
     for (int line : {3, 5, 7, 9}) EXPECT_EQ(file[line - 1], "") << "line " << line;
-    EXPECT_EQ(file[1], "Me");
+    EXPECT_EQ(file[1], "BL");
     EXPECT_EQ(file[9], "8");
-    EXPECT_EQ(file[39], "100");
+    EXPECT_EQ(file[39], "86");
     expectAtRest();
 
     const PositionLoad loaded = positionLoad(store());
@@ -113,6 +116,17 @@ TEST_F(CareerFilesTest, DamagedPositionIsRefusedWholeAndLeftOnDisk) {
         {"a skill code past 12", with(13, "13"), "line 13 (\"13\") is not a skill code"},
         {"a token of 0", with(18, "0"), "line 18 (\"0\") is not a token"},
         {"a bracket token past 100", with(33, "101"), "line 33"},
+        // Values no saved season holds. The new-season mark would make LOAD
+        // start a season over this one and drop its titles unarchived.
+        {"the new-season mark in entry a", with(18, "100"), "line 18 (\"100\")"},
+        {"a place-holder in entry h", with(25, "93"), "line 25"},
+        {"the new-season mark in the bracket", with(40, "100"), "line 40"},
+        {"a bracket token between tokens and place-holders", with(33, "50"), "line 33"},
+        {"the World title won", with(1, "35"), "line 1 (\"35\") is not a match number"},
+        {"a label no draw gives", with(4, "XYZ"), "line 4"},
+        {"a number as a label", with(2, "12"), "line 2"},
+        {"a label of a megabyte", with(6, std::string(1 << 20, 'A')), "line 6 (\"AAAAAAAAAAAAAAAAAAAA...\")"},
+        {"a person's name in the wrong case", with(2, "me"), "line 2"},
     };
     for (const auto& c : cases) {
         put(kPosition, c.file);
@@ -126,12 +140,12 @@ TEST_F(CareerFilesTest, DamagedPositionIsRefusedWholeAndLeftOnDisk) {
     store().remove(kPosition);
     EXPECT_FALSE(positionLoad(store()).error.empty()) << "missing file";
 
-    Lines numbersAsLabels = with(2, "12");
-    numbersAsLabels.push_back("line 41 is ignored");
-    put(kPosition, numbersAsLabels);
+    Lines longer = with(2, "ME");
+    longer.push_back("line 41 is ignored");
+    put(kPosition, longer);
     const PositionLoad loaded = positionLoad(store());
     ASSERT_TRUE(loaded.position) << loaded.error;
-    EXPECT_EQ(loaded.position->labels[0], "12");
+    EXPECT_EQ(loaded.position->labels[0], "ME");
 }
 
 // The year a new career starts in; fixed so the expectations are exact.
