@@ -54,6 +54,7 @@ int main(int argc, char** argv)
 
     kestamo::Form8 form8;
     form8.openGuide = options.isSet(guide);
-    form8.load();
+    if (!form8.load())
+        return 1;
     return QApplication::exec();
 }

@@ -56,12 +56,21 @@ void seasonStart(DataStore& store, std::optional<int> currentYear);
 // nothing is written.
 void titleRecord(DataStore& store, const std::vector<std::string>& recordLines);
 
-// Appends the season record, up to its "F", as a block of the history file.
+// Appends the season record, up to its "F", as a block of the history file,
+// unless that block is already the history's last (archived or cancelled).
 void seasonArchive(DataStore& store);
 
 // Appends the season record with "Season Cancel" before its "F", then cuts
-// the record back to its year and "F". Without a season record nothing happens.
+// the record back to its year and "F". Without a season record nothing happens;
+// a season the history's last block already holds is not added again (a
+// cancelled one only has its record cut back).
 void seasonCancel(DataStore& store);
+
+// The season of a run that ended without the quit procedure is lost: it is
+// cancelled (its saved position, if any, kept). Nothing happens when it was
+// already archived or cancelled, or when a saved position LOAD would accept
+// holds it. True when it was cancelled and the player must be told.
+bool seasonLostAtStart(DataStore& store, FlagAtStart flag);
 
 // Deletes the saved position, the season record and the history file.
 void careerErase(DataStore& store);
