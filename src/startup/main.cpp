@@ -4,6 +4,7 @@
 
 #include "platform/Preferences.h"
 #include "platform/Resources.h"
+#include "startup/AppData.h"
 #include "startup/Form8.h"
 
 namespace {
@@ -56,5 +57,8 @@ int main(int argc, char** argv)
     form8.openGuide = options.isSet(guide);
     if (!form8.load())
         return 1;
-    return QApplication::exec();
+    const int status = QApplication::exec();
+    // Before Qt's own teardown, so the lock file is surely gone.
+    kestamo::releaseDataFolder();
+    return status;
 }
