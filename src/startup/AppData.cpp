@@ -1,5 +1,6 @@
 #include "startup/AppData.h"
 
+#include <QLockFile>
 #include <QString>
 #include <cassert>
 #include <memory>
@@ -13,6 +14,12 @@ std::unique_ptr<store::DataStore>& current()
 {
     static std::unique_ptr<store::DataStore> s;
     return s;
+}
+
+std::unique_ptr<QLockFile>& held()
+{
+    static std::unique_ptr<QLockFile> lock;
+    return lock;
 }
 
 bool& broken()
@@ -51,6 +58,26 @@ void setDataFolderBroken(bool b)
 bool dataFolderBroken()
 {
     return broken();
+}
+
+bool holdDataFolder()
+{
+    releaseDataFolder();
+    if (!current() || !current()->hasFolder())
+        return true;
+    auto lock = std::make_unique<QLockFile>(QString::fromStdString((current()->root() / "kest.lock").string()));
+    // Held for the whole run: only a dead owner makes it stale, never its age.
+    lock->setStaleLockTime(0);
+    if (lock->tryLock(0)) {
+        held() = std::move(lock);
+        return true;
+    }
+    return lock->error() != QLockFile::LockFailedError;
+}
+
+void releaseDataFolder()
+{
+    held().reset();
 }
 
 void reportDataError(QWidget* owner, const store::StoreError& error)

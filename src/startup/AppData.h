@@ -27,6 +27,14 @@ void reportDataError(QWidget* owner, const store::StoreError& error);
 void setDataFolderBroken(bool broken);
 bool dataFolderBroken();
 
+// The lock file "kest.lock" in the chosen folder, held until the program
+// ends, so that a second copy never works on the same files. A lock left by
+// a copy that no longer runs is taken over. False only when another running
+// copy holds it; a folder where no lock can be made is left to the usual
+// reports of failed writes.
+bool holdDataFolder();
+void releaseDataFolder();
+
 template <typename Step>
 bool withData(QWidget* owner, Step&& step)
 {

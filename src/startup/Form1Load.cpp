@@ -53,8 +53,7 @@ void Form1::load()
             if (!ds.exists(store::kDataFolder))
                 ds.createFolder();
 
-            if (store::flagAtStart(ds) == store::FlagAtStart::WasNo && ds.exists(store::kSeason)) {
-                store::seasonCancel(ds);
+            if (store::seasonLostAtStart(ds, store::flagAtStart(ds))) {
                 MessageBox::show(this, QStringLiteral("Season Lost"),
                                  QStringLiteral("The improper shutting down of Kestamo\n"
                                                 "on it's last run has resulted in the loss of\n"

@@ -45,6 +45,25 @@ void Form8::chooseFolder(const char* xdgDataHome, const char* home)
     }
 }
 
+bool Form8::holdFolder()
+{
+    if (dataFolderBroken() || holdDataFolder())
+        return true;
+    MessageBox::show(nullptr, QStringLiteral("Kestamo data folder"),
+                     QStringLiteral("The data folder %1 is in use by another Kestamo.\n\n"
+                                    "Play on in that one; this one closes without changing anything.")
+                         .arg(MyFile2));
+    return false;
+}
+
+// Before anything reads the data files, so a crash's leftovers are never taken for data.
+void Form8::removeTemporaries()
+{
+    if (dataFolderBroken())
+        return;
+    withData(nullptr, [] { dataStore().removeTemporaries(); });
+}
+
 void Form8::markFirstRun()
 {
     if (dataFolderBroken())
@@ -68,9 +87,12 @@ void Form8::screenAdviceIfNoData()
     MessageBox::show(nullptr, QString::fromStdString(advice.title), lines.join(QLatin1Char('\n')));
 }
 
-void Form8::load()
+bool Form8::load()
 {
     chooseFolder(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"));
+    if (!holdFolder())
+        return false;
+    removeTemporaries();
     markFirstRun();
     screenAdviceIfNoData();
     hide();
@@ -79,6 +101,7 @@ void Form8::load()
     if (openGuide)
         QTimer::singleShot(0, form1, [form1] { form1->mnuHelpContents->trigger(); });
     form1->load();
+    return true;
 }
 
 }  // namespace kestamo

@@ -14,8 +14,10 @@ public:
     // The data-folder prefix, ending in a separator. Set once by load().
     QString MyFile2;
 
-    // The start-up sequence. Returns the main window it opened.
-    void load();
+    // The start-up sequence. False when another copy of the game uses the
+    // data folder: the player has been told, nothing was written, and the
+    // program is to end.
+    bool load();
 
     // Set before load(): the main window opens Help > Contents as soon as it
     // runs, through the menu entry itself.
@@ -23,6 +25,8 @@ public:
 
     // The steps of the sequence, separately for tests.
     void chooseFolder(const char* xdgDataHome, const char* home);
+    bool holdFolder();
+    void removeTemporaries();
     void markFirstRun();
     void screenAdviceIfNoData();
 

@@ -4,6 +4,7 @@
 
 #include "platform/Preferences.h"
 #include "platform/Resources.h"
+#include "startup/AppData.h"
 #include "startup/Form8.h"
 
 namespace {
@@ -54,6 +55,10 @@ int main(int argc, char** argv)
 
     kestamo::Form8 form8;
     form8.openGuide = options.isSet(guide);
-    form8.load();
-    return QApplication::exec();
+    if (!form8.load())
+        return 1;
+    const int status = QApplication::exec();
+    // Before Qt's own teardown, so the lock file is surely gone.
+    kestamo::releaseDataFolder();
+    return status;
 }

@@ -59,6 +59,39 @@ bool bracketToken(long long v) {
     return drawnToken(v) || (v >= season::kLowestPlaceholder && v <= season::kFirstBracketPlaceholder);
 }
 
+std::vector<std::string> cancelled(const std::vector<std::string>& record) {
+    auto block = before(record, "F");
+    block.emplace_back("Season Cancel");
+    block.emplace_back("F");
+    return block;
+}
+
+// The history's last block, up to and including its "F"; empty when the
+// history holds no whole block.
+std::vector<std::string> lastHistoryBlock(DataStore& store) {
+    if (!store.exists(kHistory)) return {};
+    const auto lines = before(store.read(kHistory), "End");
+    if (lines.empty() || lines.back() != "F") return {};
+    auto start = lines.end() - 1;
+    while (start != lines.begin() && *(start - 1) != "F") --start;
+    return {start, lines.end()};
+}
+
+// Whether the history already holds this season record's season as its last
+// block. A year only ever comes once in a career, so a cancelled block of the
+// same year is this season even after the record was cut back to its year.
+enum class InHistory { No, Archived, Cancelled };
+
+InHistory inHistory(DataStore& store, const std::vector<std::string>& record) {
+    const auto last = lastHistoryBlock(store);
+    if (last.empty() || record.empty()) return InHistory::No;
+    if (last == record) return InHistory::Archived;
+    if (last == cancelled(record)) return InHistory::Cancelled;
+    const bool cutBack = record.size() == 2 && last.front() == record.front() && last.size() >= 3 &&
+                         last[last.size() - 2] == "Season Cancel";
+    return cutBack ? InHistory::Cancelled : InHistory::No;
+}
+
 std::string shortened(const std::string& line) {
     constexpr std::size_t kShown = 20;
     return line.size() <= kShown ? line : line.substr(0, kShown) + "...";
@@ -154,6 +187,10 @@ void seasonStart(DataStore& store, std::optional<int> currentYear) {
         store.rewrite(kSeason, {std::to_string(thisYear), "F"});
         return;
     }
+    // A season that never reached the history (left behind by a new season of
+    // nobody's, say) goes there as cancelled before its titles are dropped.
+    const auto record = readSeasonRecord(store);
+    if (record.size() >= 2 && inHistory(store, record) == InHistory::No) seasonCancel(store);
     store.replaceCopyThrough(kSeason, [thisYear](const std::vector<std::string>& old) {
         const auto last = old.empty() ? std::nullopt : asNumber(old.front());
         const long long year = last ? *last + 1 : thisYear;
@@ -171,19 +208,28 @@ void titleRecord(DataStore& store, const std::vector<std::string>& recordLines) 
     });
 }
 
+// A step stopped by a crash is run again at the next chance; the history
+// then already holds the season and must not get it twice.
 void seasonArchive(DataStore& store) {
     const auto record = readSeasonRecord(store);
     if (record.size() < 2) return;  // no season record, or not even a year line
+    if (inHistory(store, record) != InHistory::No) return;
     appendToHistory(store, record);
 }
 
 void seasonCancel(DataStore& store) {
-    auto block = readSeasonRecord(store);
-    if (block.size() < 2) return;
-    block.pop_back();
-    block.emplace_back("Season Cancel");
-    block.emplace_back("F");
-    appendToHistory(store, block);
+    const auto record = readSeasonRecord(store);
+    if (record.size() < 2) return;
+    switch (inHistory(store, record)) {
+    case InHistory::Archived:
+        return;  // the season was over before it could be cancelled
+    case InHistory::No:
+        appendToHistory(store, cancelled(record));
+        break;
+    case InHistory::Cancelled:
+        break;
+    }
+    if (store.read(kSeason) == std::vector<std::string>{record.front(), "F"}) return;  // already cut back
     store.replaceCopyThrough(kSeason, [](const std::vector<std::string>& old) {
         return std::vector<std::string>{old.empty() ? std::string() : old.front(), "F"};
     });
@@ -197,6 +243,25 @@ void cancelRunningSeason(DataStore& store) {
 void positionSetAside(DataStore& store) {
     if (!store.exists(kPosition)) return;
     store.renameOver(kPosition, kPositionSetAside);
+}
+
+bool seasonLostAtStart(DataStore& store, FlagAtStart flag) {
+    if (flag != FlagAtStart::WasNo || !store.exists(kSeason)) return false;
+    const auto record = readSeasonRecord(store);
+    if (record.size() < 2) return false;
+    switch (inHistory(store, record)) {
+    case InHistory::Archived:
+        return false;
+    case InHistory::Cancelled:
+        seasonCancel(store);  // a cancellation cut short: only the record is left to cut back
+        return false;
+    case InHistory::No:
+        break;
+    }
+    // Quit & Save kept the season; LOAD goes on with it.
+    if (positionLoad(store).position.has_value()) return false;
+    seasonCancel(store);
+    return true;
 }
 
 void careerErase(DataStore& store) {

@@ -47,7 +47,8 @@ PositionLoad positionLoad(DataStore& store);
 // Deletes the saved position, if any.
 void positionSpend(DataStore& store);
 
-// Next year and "F" when a season record exists (its titles dropped);
+// Next year and "F" when a season record exists (its titles dropped, once
+// the history holds them: a season it does not hold is cancelled first);
 // otherwise the current year ("2000" without one) and "F". A record whose
 // year is not a number starts at the current year.
 void seasonStart(DataStore& store, std::optional<int> currentYear);
@@ -56,11 +57,14 @@ void seasonStart(DataStore& store, std::optional<int> currentYear);
 // nothing is written.
 void titleRecord(DataStore& store, const std::vector<std::string>& recordLines);
 
-// Appends the season record, up to its "F", as a block of the history file.
+// Appends the season record, up to its "F", as a block of the history file,
+// unless that block is already the history's last (archived or cancelled).
 void seasonArchive(DataStore& store);
 
 // Appends the season record with "Season Cancel" before its "F", then cuts
-// the record back to its year and "F". Without a season record nothing happens.
+// the record back to its year and "F". Without a season record nothing happens;
+// a season the history's last block already holds is not added again (a
+// cancelled one only has its record cut back).
 void seasonCancel(DataStore& store);
 
 // Leaving a season in play: its position is spent and its record cancelled,
@@ -71,6 +75,12 @@ void cancelRunningSeason(DataStore& store);
 // one) so the career can go on; the player can still look at it there.
 inline constexpr const char* kPositionSetAside = "Data/data001.bad";
 void positionSetAside(DataStore& store);
+
+// The season of a run that ended without the quit procedure is lost: it is
+// cancelled (its saved position, if any, kept). Nothing happens when it was
+// already archived or cancelled, or when a saved position LOAD would accept
+// holds it. True when it was cancelled and the player must be told.
+bool seasonLostAtStart(DataStore& store, FlagAtStart flag);
 
 // Deletes the saved position, the season record and the history file.
 void careerErase(DataStore& store);

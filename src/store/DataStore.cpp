@@ -1,6 +1,7 @@
 #include "store/DataStore.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -50,19 +51,6 @@ void setPerms(const fs::path& path, fs::perms perms) {
     if (ec) fail("Cannot change the access rights of", path, ec);
 }
 
-void removeTemporary(const fs::path& temp) {
-    std::error_code ignored;
-    if (isRegular(temp)) fs::remove(temp, ignored);
-}
-
-// A rename only becomes durable once the folder itself is synced.
-void syncFolder(const fs::path& folder) {
-    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    ::fsync(fd);
-    ::close(fd);
-}
-
 }  // namespace
 
 std::optional<long long> asNumber(std::string_view line) {
@@ -99,9 +87,19 @@ bool DataStore::exists(const std::string& rel) const {
     return fs::exists(full(rel), ec);
 }
 
-void DataStore::unlock(const std::string& rel) { setPerms(full(rel), kUnlocked); }
+void DataStore::before(DiskCall::Kind kind, const std::string& rel) const {
+    if (beforeDiskCall_) beforeDiskCall_(DiskCall{kind, rel, operation_});
+}
 
-void DataStore::lock(const std::string& rel) { setPerms(full(rel), kLocked); }
+void DataStore::unlock(const std::string& rel) {
+    before(DiskCall::Kind::Chmod, rel);
+    setPerms(full(rel), kUnlocked);
+}
+
+void DataStore::lock(const std::string& rel) {
+    before(DiskCall::Kind::Chmod, rel);
+    setPerms(full(rel), kLocked);
+}
 
 std::vector<std::string> DataStore::read(const std::string& rel) {
     if (!hasFolder()) {
@@ -117,6 +115,12 @@ std::vector<std::string> DataStore::read(const std::string& rel) {
 
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) fail("Cannot open", path, errno, Op::Read);
+    // Reading worked; a file we may read but not re-protect is no reason to fail.
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & 07777) != 0444) {
+        before(DiskCall::Kind::Chmod, rel);
+        (void)::fchmod(fd, 0444);
+    }
     std::string text;
     char buffer[4096];
     for (;;) {
@@ -143,66 +147,70 @@ std::vector<std::string> DataStore::read(const std::string& rel) {
         lines.emplace_back(text, start, stop - start);
         start = last ? text.size() : end + 1;
     }
-
-    // Reading worked; a file we may read but not re-protect is no reason to fail.
-    std::error_code ignored;
-    if (isRegular(path)) fs::permissions(path, kLocked, fs::perm_options::replace, ignored);
     return lines;
 }
 
-void DataStore::writeFile(const fs::path& path, const std::vector<std::string>& lines) {
+// A rename only becomes durable once the folder itself is synced.
+void DataStore::syncFolderOf(const std::string& rel) const {
+    const std::string folder = fs::path(rel).parent_path().string();
+    int fd = ::open(full(folder).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    before(DiskCall::Kind::Fsync, folder);
+    ::fsync(fd);
+    ::close(fd);
+}
+
+void DataStore::removeTemporary(const std::string& tempRel) const {
+    const fs::path temp = full(tempRel);
+    if (!isRegular(temp)) return;
+    before(DiskCall::Kind::Unlink, tempRel);
+    ::unlink(temp.c_str());
+}
+
+void DataStore::replaceWith(const std::string& rel, const std::vector<std::string>& lines) {
+    const fs::path path = full(rel);
+    ++operation_;
+    const std::string tempRel = rel + "0";
+    const fs::path temp = full(tempRel);
+
     std::string text;
     for (const auto& line : lines) {
         text += line;
         text += "\r\n";
     }
 
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    int err = fd < 0 ? errno : 0;
-    if (err == EACCES && isRegular(path)) {
-        // A locked file left from before: open it up and try once more.
-        std::error_code ec;
-        fs::permissions(path, kUnlocked, fs::perm_options::replace, ec);
-        fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-        err = fd < 0 ? errno : 0;
-    }
-    if (fd < 0) fail("Cannot create", path, err);
+    // A leftover temporary may be locked, and must not lend its bytes anyway.
+    removeTemporary(tempRel);
+    before(DiskCall::Kind::Create, tempRel);
+    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) fail("Cannot create", temp, errno);
+    const auto abandon = [&](const char* what, int err) {
+        ::close(fd);
+        removeTemporary(tempRel);
+        fail(what, temp, err);
+    };
 
     const char* data = text.data();
     std::size_t left = text.size();
     while (left > 0) {
+        before(DiskCall::Kind::Write, tempRel);
         ssize_t n = ::write(fd, data, left);
         if (n < 0) {
             if (errno == EINTR) continue;
-            err = errno;
-            ::close(fd);
-            fail("Cannot write", path, err);
+            abandon("Cannot write", errno);
         }
         data += n;
         left -= static_cast<std::size_t>(n);
     }
-    if (::fsync(fd) != 0) {
-        err = errno;
-        ::close(fd);
-        fail("Cannot write", path, err);
-    }
-    if (::close(fd) != 0) fail("Cannot write", path, errno);
-}
-
-void DataStore::rewrite(const std::string& rel, const std::vector<std::string>& lines) {
-    const fs::path path = full(rel);
-    writeFile(path, lines);
-    lock(rel);
-}
-
-void DataStore::replaceFresh(const std::string& rel, const std::vector<std::string>& lines) {
-    const fs::path path = full(rel);
-    const fs::path temp = full(rel + "0");
-    try {
-        writeFile(temp, lines);
-    } catch (...) {
-        removeTemporary(temp);
-        throw;
+    before(DiskCall::Kind::Fsync, tempRel);
+    if (::fsync(fd) != 0) abandon("Cannot write", errno);
+    // Locked before it takes the file's name, so no moment shows a writable file.
+    before(DiskCall::Kind::Chmod, tempRel);
+    if (::fchmod(fd, 0444) != 0) abandon("Cannot change the access rights of", errno);
+    if (::close(fd) != 0) {
+        const int err = errno;
+        removeTemporary(tempRel);
+        fail("Cannot write", temp, err);
     }
 
     // Deliberately outside any clean-up: a throw here must look like a crash.
@@ -210,13 +218,19 @@ void DataStore::replaceFresh(const std::string& rel, const std::vector<std::stri
 
     // rename() replaces the old file in one step, so there is never a moment
     // without it, and a read-only target does not stop it on Linux.
+    before(DiskCall::Kind::Rename, rel);
     if (::rename(temp.c_str(), path.c_str()) != 0) {
-        int err = errno;
-        removeTemporary(temp);
+        const int err = errno;
+        removeTemporary(tempRel);
         fail("Cannot replace", path, err);
     }
-    syncFolder(path.parent_path());
-    lock(rel);
+    syncFolderOf(rel);
+}
+
+void DataStore::rewrite(const std::string& rel, const std::vector<std::string>& lines) { replaceWith(rel, lines); }
+
+void DataStore::replaceFresh(const std::string& rel, const std::vector<std::string>& lines) {
+    replaceWith(rel, lines);
 }
 
 void DataStore::replaceCopyThrough(
@@ -232,20 +246,39 @@ void DataStore::replaceCopyThrough(
     replaceFresh(rel, transform(oldLines));
 }
 
+// Linux deletes a read-only file as readily, and unlocking first would leave
+// a writable file behind a crash between the two.
 void DataStore::remove(const std::string& rel) {
     const fs::path path = full(rel);
+    ++operation_;
     if (!exists(rel)) return;
-    unlock(rel);
+    before(DiskCall::Kind::Unlink, rel);
     std::error_code ec;
     fs::remove(path, ec);
     if (ec) fail("Cannot delete", path, ec);
+    syncFolderOf(rel);
+}
+
+void DataStore::removeTemporaries() {
+    if (!hasFolder()) return;
+    ++operation_;
+    for (const char* rel : {kFlag, kPosition, kSeason, kHistory, kSettings, kHints, kMarker}) {
+        const std::string tempRel = std::string(rel) + "0";
+        if (!isRegular(full(tempRel))) continue;
+        before(DiskCall::Kind::Unlink, tempRel);
+        std::error_code ec;
+        fs::remove(full(tempRel), ec);
+        if (ec) fail("Cannot delete", full(tempRel), ec);
+    }
 }
 
 void DataStore::renameOver(const std::string& from, const std::string& to) {
     const fs::path source = full(from);
     const fs::path target = full(to);
+    ++operation_;
+    before(DiskCall::Kind::Rename, from);
     if (::rename(source.c_str(), target.c_str()) != 0) fail("Cannot rename", source, errno);
-    syncFolder(target.parent_path());
+    syncFolderOf(to);
 }
 
 void DataStore::createFolder() {

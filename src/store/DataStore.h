@@ -2,6 +2,7 @@
 // The data folder and the small line files kept in it. Every file is
 // read-only (0444) between operations; names are relative to the root
 // folder and use '/' ("Data/data004").
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -40,6 +41,14 @@ private:
 // unequal to every number.
 std::optional<long long> asNumber(std::string_view line);
 
+// A call about to change the disk, as the store's fault point sees it.
+struct DiskCall {
+    enum class Kind { Create, Write, Fsync, Chmod, Rename, Unlink };  // Create: open that creates or empties
+    Kind kind;
+    std::string file;             // relative name: a file, its temporary, or a folder ("Data", "")
+    std::uint64_t operation = 0;  // which changing operation of this store makes it, counted from 1
+};
+
 class DataStore {
 public:
     // An empty root stands for "no data folder chosen yet": every operation
@@ -62,11 +71,11 @@ public:
     // file cannot be opened; leaves it locked.
     std::vector<std::string> read(const std::string& rel);
 
-    // Creates or truncates the file in place, then locks it.
+    // Every write goes through the temporary (name + "0"): written, synced
+    // and locked first, then renamed over the file, so a crash at any moment
+    // leaves the old file or the new one, whole and locked. The rename is
+    // made durable by syncing the folder.
     void rewrite(const std::string& rel, const std::vector<std::string>& lines);
-
-    // Writes the temporary (name + "0"), syncs it and renames it over the
-    // file, so the old content stays whole until the new one is complete.
     void replaceFresh(const std::string& rel, const std::vector<std::string>& lines);
 
     // The same, with the new lines made from the old ones. The file must exist.
@@ -75,11 +84,15 @@ public:
         const std::function<std::vector<std::string>(const std::vector<std::string>& oldLines)>&
             transform);
 
-    // Unlock and delete; a missing file is not an error.
+    // Delete; a missing file is not an error.
     void remove(const std::string& rel);
 
     // Moves a file to another name in one step, replacing what was there.
     void renameOver(const std::string& from, const std::string& to);
+
+    // Deletes the temporaries an interrupted write left behind. The file each
+    // would have replaced is still whole, so it is the one that counts.
+    void removeTemporaries();
 
     // Creates the root folder and its Data folder when missing.
     void createFolder();
@@ -91,11 +104,20 @@ public:
         afterTemporary_ = std::move(hook);
     }
 
+    // Test seam: called before every call that changes the disk. Raising a
+    // signal from it stands for a crash at exactly that point.
+    void setBeforeDiskCall(std::function<void(const DiskCall&)> hook) { beforeDiskCall_ = std::move(hook); }
+
 private:
-    void writeFile(const std::filesystem::path& path, const std::vector<std::string>& lines);
+    void replaceWith(const std::string& rel, const std::vector<std::string>& lines);
+    void before(DiskCall::Kind kind, const std::string& rel) const;
+    void syncFolderOf(const std::string& rel) const;
+    void removeTemporary(const std::string& tempRel) const;
 
     std::filesystem::path root_;
     std::function<void(const std::string&)> afterTemporary_;
+    std::function<void(const DiskCall&)> beforeDiskCall_;
+    std::uint64_t operation_ = 0;
 };
 
 }  // namespace kestamo::store

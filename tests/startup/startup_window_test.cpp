@@ -1,4 +1,6 @@
 #include <QDir>
+#include <QDirIterator>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -6,11 +8,13 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdio>
 #include <functional>
 
 #include "platform/MessageBox.h"
 #include "startup/AppData.h"
 #include "startup/Form8.h"
+#include "startup/Windows.h"
 #include "store/DataStore.h"
 #include "store/Settings.h"
 
@@ -23,6 +27,32 @@ Lines concat(Lines a, const Lines& b)
 {
     a.insert(a.end(), b.begin(), b.end());
     return a;
+}
+
+// Every file under the folder with its bytes, to see whether a run wrote anything.
+QMap<QString, QByteArray> contentsOf(const QString& folder)
+{
+    QMap<QString, QByteArray> files;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        QFile f(path);
+        files[path] = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
+    }
+    return files;
+}
+
+// This test program started again as a copy of the game on `home`'s data
+// folder: its boxes and its end come back on its output.
+void startCopy(QProcess& copy, const QString& home, bool stayRunning)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HOME"), home);
+    env.insert(QStringLiteral("XDG_DATA_HOME"), home);
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/config"));
+    copy.setProcessEnvironment(env);
+    copy.start(QCoreApplication::applicationFilePath(),
+               {stayRunning ? QStringLiteral("--run-copy-and-stay") : QStringLiteral("--run-copy")});
 }
 }  // namespace
 
@@ -209,10 +239,94 @@ private slots:
                  qPrintable(texts[1]));
     }
 
+    void secondCopyOnTheSameFolderEndsWithoutWriting()
+    {
+        QTemporaryDir home;
+        const QString folder = home.path() + QStringLiteral("/kestamo");
+        {
+            // A season in play when the last run was killed: the first copy to
+            // start cancels it, and only that one.
+            store::DataStore ds(folder.toStdString());
+            ds.createFolder();
+            ds.rewrite(store::kMarker, {});
+            ds.rewrite(store::kFlag, {"No"});
+            ds.rewrite(store::kSeason, {"2031", "Runner-Up", "A3", "Champion", "Me", "F"});
+            ds.rewrite(store::kSettings, store::defaultSettingsLines(1));
+            ds.rewrite(store::kHints, {"End"});
+        }
+
+        QProcess first;
+        startCopy(first, home.path(), true);
+        QByteArray firstOut;
+        while (!firstOut.contains("running\n") && first.waitForReadyRead(60000))
+            firstOut += first.readAllStandardOutput();
+        QVERIFY2(firstOut.contains("running\n"), firstOut.constData());
+        QVERIFY2(firstOut.contains("box: Season Lost|"), firstOut.constData());
+
+        const auto before = contentsOf(home.path());
+        QProcess second;
+        startCopy(second, home.path(), false);
+        QVERIFY(second.waitForFinished(60000));
+        const QString secondOut = QString::fromLocal8Bit(second.readAllStandardOutput());
+        QCOMPARE(second.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(second.exitCode(), 1);
+        QCOMPARE(secondOut.count(QStringLiteral("box: ")), 1);
+        QVERIFY2(secondOut.contains(QStringLiteral("box: Kestamo data folder|")) &&
+                     secondOut.contains(QStringLiteral("in use by another Kestamo")),
+                 qPrintable(secondOut));
+        QVERIFY2(!secondOut.contains(QStringLiteral("running")), qPrintable(secondOut));
+        QVERIFY(contentsOf(home.path()) == before);
+
+        // A copy that crashed leaves its lock behind; the next start takes it over.
+        first.kill();
+        QVERIFY(first.waitForFinished(60000));
+        QVERIFY(QFile::exists(folder + QStringLiteral("/kest.lock")));
+        QProcess third;
+        startCopy(third, home.path(), false);
+        QVERIFY(third.waitForFinished(60000));
+        const QString thirdOut = QString::fromLocal8Bit(third.readAllStandardOutput());
+        QCOMPARE(third.exitCode(), 0);
+        QVERIFY2(thirdOut.contains(QStringLiteral("running")) && !thirdOut.contains(QStringLiteral("in use")),
+                 qPrintable(thirdOut));
+        // The season was lost once, by the first copy.
+        store::DataStore ds(folder.toStdString());
+        QVERIFY(ds.read(store::kHistory) ==
+                (Lines{"2031", "Runner-Up", "A3", "Champion", "Me", "Season Cancel", "F", "End"}));
+    }
+
 private:
     QStringList boxes;
     QStringList texts;
 };
 
-QTEST_MAIN(StartupTest)
+// A copy of the game for the test above: the whole start-up, every box
+// answered and printed. "Stay" keeps it running, holding the data folder.
+int runCopy(bool stay)
+{
+    MessageBox::setAnswerer([](const QString& title, const QString& text, BoxButtons) {
+        std::printf("box: %s|%s\n", qPrintable(title), qPrintable(text));
+        std::fflush(stdout);
+        return BoxAnswer::Ok;
+    });
+    Form8 form8;
+    if (!form8.load()) {
+        std::fflush(stdout);
+        ::_exit(1);
+    }
+    std::printf("running\n");
+    std::fflush(stdout);
+    while (stay)
+        ::pause();
+    ::_exit(0);
+}
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    if (argc > 1 && (qstrcmp(argv[1], "--run-copy") == 0 || qstrcmp(argv[1], "--run-copy-and-stay") == 0))
+        return runCopy(qstrcmp(argv[1], "--run-copy-and-stay") == 0);
+    StartupTest test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "startup_window_test.moc"

@@ -336,5 +336,127 @@ TEST_F(CareerFilesTest, HistoryReaderStopsAtTheFirstEnd) {
     }
 }
 
+// A cancellation or archive cut short by a crash is done again later; the
+// history must still hold the season once.
+TEST_F(CareerFilesTest, CancellationAndArchiveAddASeasonOnlyOnce) {
+    const Lines record{"2025", "Runner-Up", "B2", "Champion", "Me", "F"};
+    const Lines earlier{"2024", "Runner-Up", "AS", "Champion", "A3", "F"};
+    const Lines cancelledBlock{"2025", "Runner-Up", "B2", "Champion", "Me", "Season Cancel", "F"};
+    const Lines clubless{"2025", "Season Cancel", "F"};
+    const auto history = [&](std::initializer_list<const Lines*> blocks) {
+        Lines out;
+        for (const Lines* b : blocks) out.insert(out.end(), b->begin(), b->end());
+        out.push_back("End");
+        return out;
+    };
+    struct Case {
+        const char* name;
+        void (*op)(DataStore&);
+        Lines record;
+        Lines history;
+        Lines historyAfter;
+        Lines recordAfter;
+    };
+    const Case cases[] = {
+        {"cancel stopped between the history and the record", seasonCancel, record,
+         history({&earlier, &cancelledBlock}), history({&earlier, &cancelledBlock}), {"2025", "F"}},
+        {"cancel done twice", seasonCancel, {"2025", "F"}, history({&earlier, &cancelledBlock}),
+         history({&earlier, &cancelledBlock}), {"2025", "F"}},
+        {"cancel before the Club final done twice", seasonCancel, {"2025", "F"}, history({&earlier, &clubless}),
+         history({&earlier, &clubless}), {"2025", "F"}},
+        {"archive done twice", seasonArchive, record, history({&earlier, &record}), history({&earlier, &record}),
+         record},
+        {"cancel after Season Over", seasonCancel, record, history({&earlier, &record}), history({&earlier, &record}),
+         record},
+        {"archive after a cancellation", seasonArchive, record, history({&earlier, &cancelledBlock}),
+         history({&earlier, &cancelledBlock}), record},
+        {"a cancelled block of another year is not this season", seasonCancel, {"2025", "F"},
+         Lines{"2024", "Season Cancel", "F", "End"}, Lines{"2024", "Season Cancel", "F", "2025", "Season Cancel", "F", "End"},
+         {"2025", "F"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        put(kHistory, c.history);
+        put(kSeason, c.record);
+        c.op(store());
+        EXPECT_EQ(lines(kHistory), c.historyAfter);
+        EXPECT_EQ(lines(kSeason), c.recordAfter);
+        expectAtRest();
+    }
+}
+
+// The step at start after a run that did not end through the quit procedure.
+TEST_F(CareerFilesTest, SeasonLostAtStartCancelsOnlyASeasonStillInPlay) {
+    const Lines earlier{"2024", "Runner-Up", "AS", "Champion", "A3", "F"};
+    const Lines inPlay{"2025", "Runner-Up", "B2", "Champion", "Me", "F"};
+    const Lines cancelledBlock{"2025", "Runner-Up", "B2", "Champion", "Me", "Season Cancel", "F"};
+    const auto history = [](std::initializer_list<const Lines*> blocks) {
+        Lines out;
+        for (const Lines* b : blocks) out.insert(out.end(), b->begin(), b->end());
+        out.push_back("End");
+        return out;
+    };
+    Lines position(40, "1");
+    position[0] = "3";
+    for (int i = 1; i < 9; ++i) position[static_cast<std::size_t>(i)] = i == 1 ? "ME" : "";
+    Lines damagedPosition = position;
+    damagedPosition[0] = "junk";
+
+    struct Case {
+        const char* name;
+        FlagAtStart flag;
+        std::optional<Lines> record;
+        std::optional<Lines> history;
+        std::optional<Lines> saved;  // data001
+        bool lost;
+        std::optional<Lines> historyAfter;
+        std::optional<Lines> recordAfter;
+    };
+    const Case cases[] = {
+        {"season in play is cancelled", FlagAtStart::WasNo, inPlay, history({&earlier}), std::nullopt, true,
+         history({&earlier, &cancelledBlock}), Lines{"2025", "F"}},
+        {"first season, no history yet", FlagAtStart::WasNo, Lines{"2024", "F"}, std::nullopt, std::nullopt, true,
+         Lines{"2024", "Season Cancel", "F", "End"}, Lines{"2024", "F"}},
+        {"clean exit", FlagAtStart::WasYes, inPlay, history({&earlier}), std::nullopt, false, history({&earlier}),
+         inPlay},
+        {"first start", FlagAtStart::Created, inPlay, std::nullopt, std::nullopt, false, std::nullopt, inPlay},
+        {"damaged flag", FlagAtStart::Other, inPlay, std::nullopt, std::nullopt, false, std::nullopt, inPlay},
+        {"no season record", FlagAtStart::WasNo, std::nullopt, history({&earlier}), std::nullopt, false,
+         history({&earlier}), std::nullopt},
+        {"crash after Season Over", FlagAtStart::WasNo, inPlay, history({&earlier, &inPlay}), std::nullopt, false,
+         history({&earlier, &inPlay}), inPlay},
+        {"crash after a cancellation", FlagAtStart::WasNo, Lines{"2025", "F"}, history({&earlier, &cancelledBlock}),
+         std::nullopt, false, history({&earlier, &cancelledBlock}), Lines{"2025", "F"}},
+        {"crash inside a cancellation", FlagAtStart::WasNo, inPlay, history({&earlier, &cancelledBlock}),
+         std::nullopt, false, history({&earlier, &cancelledBlock}), Lines{"2025", "F"}},
+        {"crash after Quit & Save", FlagAtStart::WasNo, inPlay, history({&earlier}), position, false,
+         history({&earlier}), inPlay},
+        {"damaged saved position saves nothing", FlagAtStart::WasNo, inPlay, history({&earlier}), damagedPosition,
+         true, history({&earlier, &cancelledBlock}), Lines{"2025", "F"}},
+        {"short saved position saves nothing", FlagAtStart::WasNo, inPlay, history({&earlier}),
+         Lines(position.begin(), position.begin() + 39), true, history({&earlier, &cancelledBlock}),
+         Lines{"2025", "F"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const char* rel : {kPosition, kSeason, kHistory}) store().remove(rel);
+        if (c.record) put(kSeason, *c.record);
+        if (c.history) put(kHistory, *c.history);
+        if (c.saved) put(kPosition, *c.saved);
+        const std::string savedBytes = c.saved ? raw(kPosition) : std::string();
+
+        EXPECT_EQ(seasonLostAtStart(store(), c.flag), c.lost);
+        // A crash right after the step, and the next start runs it again.
+        EXPECT_FALSE(seasonLostAtStart(store(), c.flag)) << "the season is lost only once";
+
+        ASSERT_EQ(store().exists(kHistory), c.historyAfter.has_value());
+        if (c.historyAfter) { EXPECT_EQ(lines(kHistory), *c.historyAfter); }
+        ASSERT_EQ(store().exists(kSeason), c.recordAfter.has_value());
+        if (c.recordAfter) { EXPECT_EQ(lines(kSeason), *c.recordAfter); }
+        if (c.saved) { EXPECT_EQ(raw(kPosition), savedBytes) << "the saved position is never spent here"; }
+        expectAtRest();
+    }
+}
+
 }  // namespace
 }  // namespace kestamo::store::testing

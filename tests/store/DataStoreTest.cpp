@@ -89,6 +89,27 @@ TEST_F(DataStoreTest, ReplaceOverwritesATemporaryLeftByAnInterruptedRun) {
     expectAtRest();
 }
 
+// A crash can leave any temporary behind, locked or not, with or without
+// the file it was to replace; the file is what counts.
+TEST_F(DataStoreTest, RemoveTemporariesKeepsEveryFile) {
+    const char* files[] = {kFlag, kPosition, kSeason, kHistory, kSettings, kHints, kMarker};
+    for (const char* rel : files) {
+        put(rel, {"whole", rel});
+        put(std::string(rel) + "0", {"half"});
+    }
+    store().remove(kSeason);  // only its temporary was left
+    ::chmod(path("Data/data0030").c_str(), 0644);
+
+    store().removeTemporaries();
+    for (const char* rel : files) {
+        EXPECT_FALSE(store().exists(std::string(rel) + "0")) << rel;
+        if (std::string(rel) != kSeason) { EXPECT_EQ(lines(rel), (Lines{"whole", rel})) << rel; }
+    }
+    EXPECT_FALSE(store().exists(kSeason)) << "a temporary never becomes the file";
+    expectAtRest();
+    EXPECT_NO_THROW(store().removeTemporaries()) << "nothing left to remove";
+}
+
 TEST_F(DataStoreTest, ExistsCountsFilesAndFolders) {
     EXPECT_TRUE(store().exists(kDataFolder));
     EXPECT_FALSE(store().exists(kMarker));
@@ -169,7 +190,7 @@ TEST_F(DataStoreTest, ReadOnlyFolderFailuresGiveTheRealReason) {
     };
     const Case cases[] = {
         {"replace", [](DataStore& s) { s.replaceFresh(kSettings, {"x"}); }, "Data/data0040", false},
-        {"rewrite of a new file", [](DataStore& s) { s.rewrite(kFlag, {"No"}); }, "Data/data000", false},
+        {"rewrite of a new file", [](DataStore& s) { s.rewrite(kFlag, {"No"}); }, "Data/data0000", false},
         {"read of an unreadable file", [](DataStore& s) { s.read(kHistory); }, "Data/data003", true},
     };
     put(kSettings, {"True"});
