@@ -1,5 +1,6 @@
 #include "platform/PictureButton.h"
 
+#include <QEvent>
 #include <QPainter>
 
 namespace kestamo {
@@ -13,7 +14,27 @@ PictureButton::PictureButton(QWidget* parent) : QAbstractButton(parent)
 void PictureButton::setPicture(const QPixmap& picture)
 {
     picture_ = picture;
+    dimmed_ = QPixmap();
     update();
+}
+
+void PictureButton::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::EnabledChange)
+        update();
+    QAbstractButton::changeEvent(event);
+}
+
+const QPixmap& PictureButton::dimmed() const
+{
+    // Greyed over its own shape only, so see-through corners stay see-through.
+    if (dimmed_.isNull() && !picture_.isNull()) {
+        dimmed_ = picture_;
+        QPainter painter(&dimmed_);
+        painter.setCompositionMode(QPainter::CompositionMode_SourceAtop);
+        painter.fillRect(QRect(QPoint(0, 0), picture_.deviceIndependentSize().toSize()), QColor(160, 160, 160, 170));
+    }
+    return dimmed_;
 }
 
 void PictureButton::paintEvent(QPaintEvent*)
@@ -21,7 +42,7 @@ void PictureButton::paintEvent(QPaintEvent*)
     if (picture_.isNull())
         return;
     QPainter painter(this);
-    painter.drawPixmap(rect(), picture_);
+    painter.drawPixmap(rect(), isEnabled() ? picture_ : dimmed());
 }
 
 }  // namespace kestamo

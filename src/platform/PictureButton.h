@@ -1,6 +1,7 @@
 #pragma once
 // A borderless button that is only its picture: colour swatches and the
 // picture buttons of Game Setup, the tournament window and the screens.
+// Disabled, it is drawn dimmed, so that it never looks clickable.
 #include <QAbstractButton>
 #include <QPixmap>
 
@@ -16,9 +17,13 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
+    const QPixmap& dimmed() const;
+
     QPixmap picture_;
+    mutable QPixmap dimmed_;  // made at the first disabled paint
 };
 
 }  // namespace kestamo

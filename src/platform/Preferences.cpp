@@ -1,7 +1,10 @@
 #include "platform/Preferences.h"
 
+#include <QApplication>
+#include <QScreen>
 #include <QSettings>
 #include <QtGlobal>
+#include <vector>
 
 namespace kestamo::preferences {
 
@@ -36,10 +39,39 @@ void setShowShotBowls(bool on) { write("green/showShotBowls", on); }
 bool largeWindow() { return read("window/large", false); }
 void setLargeWindow(bool on) { write("window/large", on); }
 
-void applyLargeWindowBeforeStart()
+namespace {
+int chosenScale = 1;
+}  // namespace
+
+int largestScaleThatFits(QSize usual, QSize available)
 {
+    const QSize doubled = usual * 2;
+    return doubled.width() <= available.width() && doubled.height() <= available.height() ? 2 : 1;
+}
+
+int windowScale() { return chosenScale; }
+
+void applyLargeWindowBeforeStart(int argc, char** argv, const std::function<QSize()>& usualMainWindow)
+{
+    chosenScale = 1;
     if (!largeWindow())
         return;
+    // Qt fixes the scale when the application starts, so the screen is
+    // looked at by one that is thrown away. It may take options out of the
+    // list it is given; the real one must still see them.
+    QSize usual, available;
+    {
+        std::vector<char*> args(argv, argv + argc);
+        args.push_back(nullptr);
+        int count = argc;
+        QApplication probe(count, args.data());
+        if (const QScreen* screen = QGuiApplication::primaryScreen())
+            available = screen->availableGeometry().size();
+        usual = usualMainWindow();
+    }
+    if (largestScaleThatFits(usual, available) < 2)
+        return;
+    chosenScale = 2;
     bool ok = false;
     double factor = qEnvironmentVariable("QT_SCALE_FACTOR").toDouble(&ok);
     if (!ok || factor <= 0)

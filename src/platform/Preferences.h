@@ -1,4 +1,7 @@
 #pragma once
+#include <QSize>
+#include <functional>
+
 // The player's choices of the comforts the game adds to the original. They
 // live in the player's configuration folder ($XDG_CONFIG_HOME/kestamo), never
 // in the game's data files, whose layouts are fixed.
@@ -17,8 +20,18 @@ void setShowShotBowls(bool on);
 bool largeWindow();
 void setLargeWindow(bool on);
 
+// 2 when a window of `usual` size at scale 1 still fits into `available`
+// at twice that size, else 1. Both in the same pixels.
+int largestScaleThatFits(QSize usual, QSize available);
+
 // Sets the scale the windows are drawn at from largeWindow(), on top of any
-// scale the desktop asks for. Call before the application object exists.
-void applyLargeWindowBeforeStart();
+// scale the desktop asks for: twice their size only when the main window,
+// `usualMainWindow()` at scale 1, then fits the primary screen's free area.
+// Call before the application object exists; with Large Window on, a
+// throwaway application looks at the screen first.
+void applyLargeWindowBeforeStart(int argc, char** argv, const std::function<QSize()>& usualMainWindow);
+
+// The whole scale, 1 or 2, that applyLargeWindowBeforeStart() chose.
+int windowScale();
 
 }  // namespace kestamo::preferences

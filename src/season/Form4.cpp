@@ -160,6 +160,13 @@ void Form4::handBack()
 
 void Form4::showEvent(QShowEvent* event)
 {
+    // Over the main window's centre every time, so that Game Setup's buttons
+    // below it never peek out wherever either window was left.
+    if (const Form1* main = windows().form1) {
+        QRect frame = frameGeometry();
+        frame.moveCenter(main->frameGeometry().center());
+        move(frame.topLeft());
+    }
     QDialog::showEvent(event);
     bringToFront(this);
     // Each showing decides what the window does, after the show has finished.

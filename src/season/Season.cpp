@@ -4,62 +4,67 @@
 
 namespace kestamo::season {
 
-SeasonLog playSeason(int players, Random& rng, const EntryAMatch& entryA)
+namespace {
+
+constexpr int kOnePerson = 1;
+
+// How one match was decided; no totals when nobody could decide it.
+struct Decided {
+    std::optional<std::pair<int, int>> totals;
+    bool skipped = false;
+    bool personsOwn = false;
+};
+
+using DecideMatch = std::function<Decided(TournamentState&, const MatchSides&)>;
+// Called right after a result is applied, before the season looks at it.
+using AfterResult = std::function<void(const PlayedMatch&, const ResultOutcome&)>;
+
+enum class SeasonEnd { EntryABeaten, WorldTitle, Stuck, LadderRanOut };
+
+// The one whole-season loop: every match decided by `decide`, the knock-out of
+// entry a and the World title ending it. The caller has started the season.
+SeasonEnd runSeason(SeasonLog& log, int players, Random& rng, const DecideMatch& decide, const AfterResult& after)
 {
-    SeasonLog log;
     TournamentState& s = log.state;
-    startNewSeason(s);
     if (auto drawn = makeDraw(s, players, rng))
         log.draws.push_back(std::move(*drawn));
 
     while (const auto sides = sidesOf(s)) {
         PlayedMatch played{s.Game, *sides, 0, 0, false};
-        std::optional<std::pair<int, int>> totals;
-        if (isEntryAMatch(s.Game) && entryA) {
-            totals = entryA(*sides, rng);
-        } else if (isEntryAMatch(s.Game) ||
-                   pressButton(s, Button::Skip, players).action == ButtonAction::ApplySkip) {
-            // Entry a's own matches fall to the skip law here too when no game
-            // is supplied, whatever the buttons would allow.
-            if (const auto skip = skipResult(sides->side1.code, sides->side2.code, rng)) {
-                totals = std::pair{skip->total1, skip->total2};
-                played.skipped = true;
-            }
-        }
-        if (!totals || totals->first == totals->second) {
+        const Decided d = decide(s, *sides);
+        played.skipped = d.skipped;
+        played.personsOwn = d.personsOwn;
+        if (!d.totals || d.totals->first == d.totals->second) {
             log.stuck = true;
-            break;
+            return SeasonEnd::Stuck;
         }
-        played.total1 = totals->first;
-        played.total2 = totals->second;
+        played.total1 = d.totals->first;
+        played.total2 = d.totals->second;
         log.matches.push_back(played);
 
         const int game = s.Game;
-        const ResultOutcome out = applyResult(s, totals->first, totals->second, players);
-        log.titleRecord.insert(log.titleRecord.end(), out.titleRecord.begin(), out.titleRecord.end());
+        const ResultOutcome result = applyResult(s, played.total1, played.total2, players);
+        if (after)
+            after(played, result);
+        log.titleRecord.insert(log.titleRecord.end(), result.titleRecord.begin(), result.titleRecord.end());
         if (game == kFinals.front().game)
             log.clubChampionCode = s.codes[a];
-        if (!out.entryAStillIn) {
+        if (!result.entryAStillIn) {
             log.entryABeatenAt = levelOf(game)->level;
-            break;
+            return SeasonEnd::EntryABeaten;
         }
-        if (out.celebrate) {
+        if (result.celebrate) {
             const QuitDecision next = pressQuit(s, players);
-            if (next.makeNextDraw) {
-                if (auto drawn = makeDraw(s, players, rng))
-                    log.draws.push_back(std::move(*drawn));
-            } else {
+            if (!next.makeNextDraw) {
                 log.worldChampion = s.Game == kChampionGame;
-                break;
+                return SeasonEnd::WorldTitle;
             }
+            if (auto drawn = makeDraw(s, players, rng))
+                log.draws.push_back(std::move(*drawn));
         }
     }
-    return log;
+    return SeasonEnd::LadderRanOut;
 }
-
-namespace {
-
-constexpr int kOnePerson = 1;
 
 // The match on the green as the window runs it: set up (which spends a saved
 // position), played, and set up afresh when the game was cut short.
@@ -80,6 +85,29 @@ std::optional<std::pair<int, int>> onTheGreen(TournamentState& s, bool personsOw
 
 }  // namespace
 
+SeasonLog playSeason(int players, Random& rng, const EntryAMatch& entryA)
+{
+    SeasonLog log;
+    startNewSeason(log.state);
+    const auto decide = [&](TournamentState& s, const MatchSides& sides) {
+        Decided d;
+        if (isEntryAMatch(s.Game) && entryA) {
+            d.totals = entryA(sides, rng);
+        } else if (isEntryAMatch(s.Game) ||
+                   pressButton(s, Button::Skip, players).action == ButtonAction::ApplySkip) {
+            // Entry a's own matches fall to the skip law here too when no game
+            // is supplied, whatever the buttons would allow.
+            if (const auto skip = skipResult(sides.side1.code, sides.side2.code, rng)) {
+                d.totals = std::pair{skip->total1, skip->total2};
+                d.skipped = true;
+            }
+        }
+        return d;
+    };
+    runSeason(log, players, rng, decide, {});
+    return log;
+}
+
 PersonSeason playPersonSeason(Random& rng, const GreenMatch& green, CareerEvents& career)
 {
     PersonSeason out;
@@ -87,69 +115,45 @@ PersonSeason playPersonSeason(Random& rng, const GreenMatch& green, CareerEvents
     TournamentState& s = log.state;
     startNewSeason(s);
     career.seasonStart();
-    if (auto drawn = makeDraw(s, kOnePerson, rng))
-        log.draws.push_back(std::move(*drawn));
 
-    bool over = false;
-    while (const auto sides = sidesOf(s)) {
-        PlayedMatch played{s.Game, *sides, 0, 0, false};
-        std::optional<std::pair<int, int>> totals;
-        if (pressButton(s, Button::Play, kOnePerson).action == ButtonAction::SetUpMatch) {
-            played.personsOwn = true;
-            totals = onTheGreen(s, true, rng, green, career, out.greenRetries);
-        } else {
-            // A skip the law cannot decide is refused, and the player watches instead.
-            std::optional<SkipResult> skip;
-            if (pressButton(s, Button::Skip, kOnePerson).action == ButtonAction::ApplySkip)
-                skip = skipResult(sides->side1.code, sides->side2.code, rng);
-            if (skip) {
-                totals = std::pair{skip->total1, skip->total2};
-                played.skipped = true;
-            } else if (pressButton(s, Button::Watch, kOnePerson).action == ButtonAction::SetUpMatch) {
-                totals = onTheGreen(s, false, rng, green, career, out.greenRetries);
-            }
+    const auto decide = [&](TournamentState& st, const MatchSides& sides) {
+        Decided d;
+        if (pressButton(st, Button::Play, kOnePerson).action == ButtonAction::SetUpMatch) {
+            d.personsOwn = true;
+            d.totals = onTheGreen(st, true, rng, green, career, out.greenRetries);
+            return d;
         }
-        if (!totals || totals->first == totals->second) {
-            log.stuck = true;
-            return out;
+        // A skip the law cannot decide is refused, and the player watches instead.
+        std::optional<SkipResult> skip;
+        if (pressButton(st, Button::Skip, kOnePerson).action == ButtonAction::ApplySkip)
+            skip = skipResult(sides.side1.code, sides.side2.code, rng);
+        if (skip) {
+            d.totals = std::pair{skip->total1, skip->total2};
+            d.skipped = true;
+        } else if (pressButton(st, Button::Watch, kOnePerson).action == ButtonAction::SetUpMatch) {
+            d.totals = onTheGreen(st, false, rng, green, career, out.greenRetries);
         }
-        played.total1 = totals->first;
-        played.total2 = totals->second;
-        log.matches.push_back(played);
-
-        const int game = s.Game;
-        const ResultOutcome result = applyResult(s, totals->first, totals->second, kOnePerson);
+        return d;
+    };
+    const auto after = [&](const PlayedMatch& played, const ResultOutcome& result) {
         if (result.spendPosition)
             career.positionSpend();
-        if (!result.titleRecord.empty()) {
+        if (!result.titleRecord.empty())
             career.titleRecord(result.titleRecord);
-            log.titleRecord.insert(log.titleRecord.end(), result.titleRecord.begin(), result.titleRecord.end());
-        }
-        if (played.personsOwn && isFinal(game))
-            out.finals.push_back({levelOf(game)->level, result.winnerSide == 1});
-        if (game == kFinals.front().game)
-            log.clubChampionCode = s.codes[a];
-        if (result.seasonOverAfterMs > 0) {
-            log.entryABeatenAt = levelOf(game)->level;
-            over = true;
-            break;
-        }
-        if (result.celebrate) {
-            const QuitDecision next = pressQuit(s, kOnePerson);
-            if (next.makeNextDraw) {
-                if (auto drawn = makeDraw(s, kOnePerson, rng))
-                    log.draws.push_back(std::move(*drawn));
-            } else if (next.seasonOverNow) {
-                log.worldChampion = true;
-                over = true;
-                break;
-            }
-        }
-    }
-    if (!over) {
-        // The ladder ran out without a Season Over: nothing a played season could reach.
+        if (played.personsOwn && isFinal(played.game))
+            out.finals.push_back({levelOf(played.game)->level, result.winnerSide == 1});
+    };
+
+    switch (runSeason(log, kOnePerson, rng, decide, after)) {
+    case SeasonEnd::Stuck:
+        return out;
+    case SeasonEnd::LadderRanOut:
+        // Nothing a played season could reach: it always ends at Season Over.
         log.stuck = true;
         return out;
+    case SeasonEnd::EntryABeaten:
+    case SeasonEnd::WorldTitle:
+        break;
     }
 
     const DialogRow* ok = dialogStep(Dialog::SeasonOver, Answer::Ok);

@@ -90,9 +90,18 @@ Form1::Form1(QWidget* parent) : QMainWindow(parent)
 
     setFixedSize(kClientWidth, kClientHeight + menuBar()->sizeHint().height());
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QRect avail = screen->availableGeometry();
-        move(avail.center() - QPoint(width() / 2, height() / 2));
+        QRect frame = frameGeometry();
+        frame.moveCenter(screen->availableGeometry().center());
+        move(frame.topLeft());
     }
+}
+
+QSize Form1::usualSize()
+{
+    // The menu bar is one row high whatever its menus.
+    QMenuBar bar;
+    bar.addMenu(QStringLiteral("File"));
+    return {kClientWidth, kClientHeight + bar.sizeHint().height()};
 }
 
 void Form1::buildMenus()
@@ -138,8 +147,24 @@ void Form1::buildMenus()
     green_->setShowShotBowls(mnuShowShotBowls->isChecked());
     // Qt sets the scale of every window before the first one opens, so the
     // new size waits for the next start; the player is told so.
+    // On a screen too small for it the choice is kept for a larger one, and
+    // the player learns why nothing will change.
     mnuLargeWindow = addChoice(QStringLiteral("Large Window"), preferences::largeWindow(), [this](bool on) {
         preferences::setLargeWindow(on);
+        const QSize needed = size() * 2;
+        const QSize available =
+            screen() ? screen()->availableGeometry().size() * preferences::windowScale() : QSize();
+        if (on && preferences::largestScaleThatFits(size(), available) < 2) {
+            MessageBox::show(this, QStringLiteral(" Large Window"),
+                             QStringLiteral("At twice its size the main window needs %1 x %2 pixels, but this "
+                                            "screen has %3 x %4 free. Kestamo keeps opening at its usual size "
+                                            "until it starts on a screen large enough.")
+                                 .arg(needed.width())
+                                 .arg(needed.height())
+                                 .arg(available.width())
+                                 .arg(available.height()));
+            return;
+        }
         MessageBox::show(this, QStringLiteral(" Large Window"),
                          on ? QStringLiteral("Kestamo opens its windows at twice their size from the next start.")
                             : QStringLiteral("Kestamo opens its windows at their usual size from the next start."));

@@ -5,6 +5,7 @@
 #include "platform/Preferences.h"
 #include "platform/Resources.h"
 #include "startup/AppData.h"
+#include "startup/Form1.h"
 #include "startup/Form8.h"
 
 namespace {
@@ -42,7 +43,7 @@ int main(int argc, char** argv)
         options.process(app);  // prints and exits
     }
 
-    kestamo::preferences::applyLargeWindowBeforeStart();
+    kestamo::preferences::applyLargeWindowBeforeStart(argc, argv, &kestamo::Form1::usualSize);
     QApplication app(argc, argv);
     nameApplication();
     // Wayland matches the window to the menu entry and its icon by this name.

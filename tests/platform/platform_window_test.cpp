@@ -1,10 +1,13 @@
 #include <QImage>
+#include <cmath>
 #include <QPixmap>
 #include <QSignalSpy>
 #include <QtTest>
 
 #include "platform/AnimatedPicture.h"
 #include "platform/MessageBox.h"
+#include "platform/PictureButton.h"
+#include "platform/Pictures.h"
 #include "platform/SoundPlayer.h"
 #include "platform/TransparentImage.h"
 
@@ -120,6 +123,37 @@ private slots:
         SoundPlayer player(true);
         QVERIFY(!player.play(101));
         QVERIFY(!player.play(102));
+    }
+
+    // A disabled picture button is drawn dimmed (less contrast), and as
+    // before once enabled again.
+    void disabledPictureButtonLooksDimmed()
+    {
+        const auto contrast = [](const QImage& img) {
+            double sum = 0, squares = 0;
+            const double n = double(img.width()) * img.height();
+            for (int y = 0; y < img.height(); ++y)
+                for (int x = 0; x < img.width(); ++x) {
+                    const double v = qGray(img.pixel(x, y));
+                    sum += v;
+                    squares += v * v;
+                }
+            return std::sqrt(squares / n - (sum / n) * (sum / n));
+        };
+        for (const char* name : {"SKIP", "NEW"}) {
+            PictureButton b;
+            const QPixmap art = Pictures::get(QString::fromLatin1(name));
+            b.setPicture(art);
+            b.resize(art.deviceIndependentSize().toSize());
+            const auto shown = [&b] { return b.grab().toImage().convertToFormat(QImage::Format_RGB32); };
+            const QImage enabled = shown();
+            b.setEnabled(false);
+            const QImage disabled = shown();
+            QVERIFY2(disabled != enabled, name);
+            QVERIFY2(contrast(disabled) < 0.7 * contrast(enabled), name);
+            b.setEnabled(true);
+            QCOMPARE(shown(), enabled);
+        }
     }
 };
 

@@ -376,6 +376,21 @@ private slots:
         QCOMPARE(completedOverTheDraw, 0);
     }
 
+    // Wherever the main window stands, the tournament window opens over its
+    // centre, every time it is shown.
+    void opensCentredOverTheMainWindow()
+    {
+        Form4* form4 = windows().form4;
+        form1->show();
+        for (const QPoint at : {QPoint(40, 30), QPoint(300, 180)}) {
+            form1->move(at);
+            form4->show();
+            QVERIFY(QTest::qWaitForWindowExposed(form4));
+            QCOMPARE(form4->frameGeometry().center(), form1->frameGeometry().center());
+            form4->hide();
+        }
+    }
+
 private:
     std::unique_ptr<QTemporaryDir> tmp;
     Form1* form1 = nullptr;

@@ -68,10 +68,54 @@ QString drawingOf(Form1& f)
     return QStringLiteral("scale=%1 crisp=%2").arg(n).arg(int(crisp));
 }
 
+// Screens of the offscreen platform, by their size.
+QString screenOption(QSize size)
+{
+    const QString file = qEnvironmentVariable("XDG_CONFIG_HOME") +
+                         QStringLiteral("/screen-%1x%2.json").arg(size.width()).arg(size.height());
+    QFile f(file);
+    if (!f.exists() && f.open(QIODevice::WriteOnly))
+        f.write(QStringLiteral(R"({"screens": [{"name": "screen", "x": 0, "y": 0, "width": %1, "height": %2,
+                                  "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})")
+                    .arg(size.width())
+                    .arg(size.height())
+                    .toUtf8());
+    return QStringLiteral("offscreen:configfile=") + file;
+}
+
+const QSize kSmallScreen(1024, 768);
+const QSize kLargeScreen(2560, 1600);
+
+// Where the main window stands once shown: "scale=2 inside=1" when it is
+// drawn at twice its size wholly within the screen's free area.
+QString windowOf(Form1& f)
+{
+    f.show();
+    QTest::qWaitForWindowExposed(&f);
+    const bool inside = f.screen()->availableGeometry().contains(f.frameGeometry());
+    return QStringLiteral("scale=%1 inside=%2").arg(qRound(f.devicePixelRatio())).arg(int(inside));
+}
+
+// What the player is told on turning Large Window on, as "title|text".
+QString toldOnTurningLargeOn(Form1& f)
+{
+    QStringList told;
+    MessageBox::setAnswerer([&](const QString& title, const QString& text, BoxButtons) {
+        told << title.trimmed() + QLatin1Char('|') + text;
+        return BoxAnswer::Ok;
+    });
+    f.mnuLargeWindow->trigger();
+    MessageBox::setAnswerer({});
+    return told.join(QLatin1Char('\n'));
+}
+
 // A separate process of this test, so that nothing held in memory answers.
-QString choicesAtTheNextStart(const QString& what = QStringLiteral("--report-choices"))
+QString choicesAtTheNextStart(const QString& what = QStringLiteral("--report-choices"), QSize screen = kLargeScreen)
 {
     QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), screenOption(screen));
+    child.setProcessEnvironment(env);
     child.start(QCoreApplication::applicationFilePath(), {what});
     if (!child.waitForFinished(60000))
         return QStringLiteral("no answer");
@@ -168,6 +212,49 @@ private slots:
         }
         QCOMPARE(choicesAtTheNextStart(QStringLiteral("--report-drawing")), QStringLiteral("scale=1 crisp=1"));
     }
+
+    // Twice the size only where the doubled main window fits the screen's
+    // free area; on a smaller screen the player is told once, when choosing,
+    // what it needs, and the game keeps opening whole at its usual size.
+    void largeWindowOnlyWhereItFits()
+    {
+        QFile::remove(configFile());
+        const QSize needed = Form1::usualSize() * 2;
+        QCOMPARE(choicesAtTheNextStart(QStringLiteral("--turn-large-on"), kSmallScreen),
+                 QStringLiteral("Large Window|At twice its size the main window needs %1 x %2 pixels, but this "
+                                "screen has 1024 x 768 free. Kestamo keeps opening at its usual size until it "
+                                "starts on a screen large enough.")
+                     .arg(needed.width())
+                     .arg(needed.height()));
+        // The choice is kept for a larger screen.
+        QCOMPARE(choicesAtTheNextStart(QStringLiteral("--report-choices"), kSmallScreen),
+                 QStringLiteral("turn=1 shots=1 large=1"));
+
+        const struct {
+            QSize screen;
+            QString window;
+            QString drawing;
+        } cases[] = {
+            {kSmallScreen, QStringLiteral("scale=1 inside=1"), QStringLiteral("scale=1 crisp=1")},
+            {needed - QSize(0, 1), QStringLiteral("scale=1 inside=1"), QStringLiteral("scale=1 crisp=1")},
+            {needed - QSize(1, 0), QStringLiteral("scale=1 inside=1"), QStringLiteral("scale=1 crisp=1")},
+            // Room for the window's frame too.
+            {needed + QSize(8, 8), QStringLiteral("scale=2 inside=1"), QStringLiteral("scale=2 crisp=1")},
+            {kLargeScreen, QStringLiteral("scale=2 inside=1"), QStringLiteral("scale=2 crisp=1")},
+        };
+        for (const auto& c : cases) {
+            const QByteArray at = QStringLiteral("%1x%2").arg(c.screen.width()).arg(c.screen.height()).toUtf8();
+            QCOMPARE(choicesAtTheNextStart(QStringLiteral("--report-window"), c.screen) + QLatin1Char(' ') + at,
+                     c.window + QLatin1Char(' ') + at);
+            QCOMPARE(choicesAtTheNextStart(QStringLiteral("--report-drawing"), c.screen) + QLatin1Char(' ') + at,
+                     c.drawing + QLatin1Char(' ') + at);
+        }
+
+        // Where it fits, turning it on says so as before, and nothing more.
+        QFile::remove(configFile());
+        QCOMPARE(choicesAtTheNextStart(QStringLiteral("--turn-large-on"), kLargeScreen),
+                 QStringLiteral("Large Window|Kestamo opens its windows at twice their size from the next start."));
+    }
 };
 
 int main(int argc, char** argv)
@@ -178,17 +265,25 @@ int main(int argc, char** argv)
         config = std::make_unique<QTemporaryDir>();
         qputenv("XDG_CONFIG_HOME", config->path().toUtf8());
         qputenv("KESTAMO_TEST_CHILD", "1");
+        // A screen on which the main window fits at twice its size.
+        qputenv("QT_QPA_PLATFORM", screenOption(kLargeScreen).toUtf8());
     }
     // As the program does at its start.
-    preferences::applyLargeWindowBeforeStart();
+    preferences::applyLargeWindowBeforeStart(argc, argv, &Form1::usualSize);
     QApplication app(argc, argv);
-    if (argc > 1 && (qstrcmp(argv[1], "--report-choices") == 0 || qstrcmp(argv[1], "--report-drawing") == 0)) {
-        Form1 f;
-        const bool drawing = qstrcmp(argv[1], "--report-drawing") == 0;
-        std::printf("%s\n", qPrintable(drawing ? drawingOf(f) : choicesOf(f)));
-        windows() = Windows{};
-        return 0;
-    }
+    const std::vector<std::pair<const char*, QString (*)(Form1&)>> reports{
+        {"--report-choices", [](Form1& f) { return choicesOf(f); }},
+        {"--report-drawing", drawingOf},
+        {"--report-window", windowOf},
+        {"--turn-large-on", toldOnTurningLargeOn},
+    };
+    for (const auto& [option, report] : reports)
+        if (argc > 1 && qstrcmp(argv[1], option) == 0) {
+            Form1 f;
+            std::printf("%s\n", qPrintable(report(f)));
+            windows() = Windows{};
+            return 0;
+        }
     PreferencesTest test;
     return QTest::qExec(&test, argc, argv);
 }

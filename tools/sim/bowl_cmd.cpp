@@ -2,9 +2,10 @@
 // tuning the run. The other seven bowls wait in their row as at the start of
 // an end; the bowl is slot 1 with player 1 opening, and bowls interact.
 #include <climits>
+#include <cstdint>
 #include <iostream>
-#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "args.h"
@@ -14,14 +15,14 @@
 
 namespace {
 
-void usage()
+const char* usage()
 {
-    std::cerr << "usage: kestamo-sim bowl --rink R --weight W --aim A --jack-top T [--seed S]\n"
-                 "  R      rink 1 to 4\n"
-                 "  W      meter reading 1 to 50\n"
-                 "  A      far end of the aim line minus its near end, twips (negative: left)\n"
-                 "  T      top of the jack on its home line, twips (980 or less: in the ditch)\n"
-                 "  S      seed of the random draws of collisions (default 1)\n";
+    return "usage: kestamo-sim bowl --rink R --weight W --aim A --jack-top T [--seed S]\n"
+           "  R      rink 1 to 4\n"
+           "  W      meter reading 1 to 50\n"
+           "  A      far end of the aim line minus its near end, twips (negative: left)\n"
+           "  T      top of the jack on its home line, twips (980 or less: in the ditch)\n"
+           "  S      seed of the random draws of collisions (default 1)\n";
 }
 
 }  // namespace
@@ -31,38 +32,17 @@ int runBowlCommand(const std::vector<std::string>& args)
     using namespace kestamo;
     using namespace kestamo::green;
 
-    std::map<std::string, long long> values{{"--seed", 1}};
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& key = args[i];
-        if (key == "-h" || key == "--help") {
-            usage();
-            return 0;
-        }
-        if (key != "--rink" && key != "--weight" && key != "--aim" && key != "--jack-top" &&
-            key != "--seed") {
-            std::cerr << "kestamo-sim bowl: unknown option '" << key << "'\n";
-            usage();
-            return 2;
-        }
-        long long v = 0;
-        if (i + 1 >= args.size() || !readInt(args[i + 1], LLONG_MIN, LLONG_MAX, v)) {
-            std::cerr << "kestamo-sim bowl: " << key << " needs a whole number\n";
-            return 2;
-        }
-        values[key] = v;
-        ++i;
+    long long rink = 0, weight = 0, aim = 0, jackTop = 0;
+    SimCommand command{"bowl", usage(), {}, {}, true};
+    for (auto& [name, value] : {std::pair<const char*, long long*>{"--rink", &rink}, {"--weight", &weight},
+                                {"--aim", &aim}, {"--jack-top", &jackTop}}) {
+        command.options.push_back(
+            numberOption(name, LLONG_MIN, LLONG_MAX, *value, std::string(name) + " needs a whole number"));
+        command.required.emplace_back(name, std::string(name) + " is missing");
     }
-    for (const char* needed : {"--rink", "--weight", "--aim", "--jack-top"}) {
-        if (!values.count(needed)) {
-            std::cerr << "kestamo-sim bowl: " << needed << " is missing\n";
-            usage();
-            return 2;
-        }
-    }
-    const long long rink = values["--rink"];
-    const long long weight = values["--weight"];
-    const long long aim = values["--aim"];
-    const long long jackTop = values["--jack-top"];
+    std::uint64_t seed = 1;
+    if (const auto stop = readArgs(command, args, seed))
+        return *stop;
     if (rink < 1 || rink > 4) {
         std::cerr << "kestamo-sim bowl: --rink must be 1 to 4\n";
         return 2;
@@ -86,7 +66,7 @@ int runBowlCommand(const std::vector<std::string>& args)
 
     const int nearX = lineNearX(r);
     const auto d = deliveryValues(static_cast<int>(weight), nearX + static_cast<int>(aim), nearX);
-    Random rng(static_cast<std::uint64_t>(values["--seed"]));
+    Random rng(seed);
     BowlRun run(s, *d, rng);
     run.runToEnd();
 

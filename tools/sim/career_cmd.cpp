@@ -46,46 +46,28 @@ std::optional<int> thisYear()
 
 int runCareerCommand(const std::vector<std::string>& args)
 {
-    long long seasons = 1, seed = 1, personCode = 0, shots = 21;
-    bool interact = true;
+    long long seasons = 1, personCode = 0, shots = 21;
+    std::string interact = "yes";
     std::optional<std::string> data;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        const std::string* value = i + 1 < args.size() ? &args[i + 1] : nullptr;
-        long long v = 0;
-        if (a == "--seasons") {
-            if (!value || !readInt(*value, 1, 100000000, seasons))
-                return usageError("--seasons takes a number of 1 or more");
-        } else if (a == "--seed") {
-            if (!value || !readInt(*value, 0, INT64_MAX, v))
-                return usageError("--seed takes a whole number of 0 or more");
-            seed = v;
-        } else if (a == "--data") {
-            if (!value || value->empty())
-                return usageError("--data takes a folder");
-            data = *value;
-        } else if (a == "--person-code") {
-            if (!value || !readInt(*value, 1, 12, personCode))
-                return usageError("--person-code takes a skill code from 1 to 12");
-        } else if (a == "--shots") {
-            if (!value || !readInt(*value, 1, 25, shots))
-                return usageError("--shots takes a number from 1 to 25");
-        } else if (a == "--interact") {
-            if (!value || (*value != "yes" && *value != "no"))
-                return usageError("--interact takes yes or no");
-            interact = *value == "yes";
-        } else if (a == "--help" || a == "-h") {
-            std::cout << kCareerUsage;
-            return 0;
-        } else {
-            return usageError("unknown option '" + a + "'");
-        }
-        ++i;
-    }
-    if (!data)
-        return usageError("--data is required");
-    if (personCode == 0)
-        return usageError("--person-code is required");
+    const SimCommand command{
+        "career",
+        kCareerUsage,
+        {numberOption("--seasons", 1, 100000000, seasons, "--seasons takes a number of 1 or more"),
+         {"--data", 1,
+          [&](const std::vector<std::string>& v) -> std::optional<std::string> {
+              if (v[0].empty())
+                  return "--data takes a folder";
+              data = v[0];
+              return std::nullopt;
+          },
+          "--data takes a folder"},
+         numberOption("--person-code", 1, 12, personCode, "--person-code takes a skill code from 1 to 12"),
+         numberOption("--shots", 1, 25, shots, "--shots takes a number from 1 to 25"),
+         wordOption("--interact", {"yes", "no"}, interact, "--interact takes yes or no")},
+        {{"--data", "--data is required"}, {"--person-code", "--person-code is required"}}};
+    std::uint64_t seed = 1;
+    if (const auto stop = readArgs(command, args, seed))
+        return *stop;
 
     kestamo::store::DataStore store(*data);
     try {
@@ -94,8 +76,8 @@ int runCareerCommand(const std::vector<std::string>& args)
         return usageError(std::string("--data cannot be used: ") + e.what());
     }
 
-    kestamo::Random rng(static_cast<std::uint64_t>(seed));
-    const GreenMatch green = computerGreenMatch(static_cast<int>(personCode), static_cast<int>(shots), interact);
+    kestamo::Random rng(seed);
+    const GreenMatch green = computerGreenMatch(static_cast<int>(personCode), static_cast<int>(shots), interact == "yes");
     CareerTally tally;
     const auto start = std::chrono::steady_clock::now();
     try {

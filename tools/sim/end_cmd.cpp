@@ -1,8 +1,9 @@
 // kestamo-sim end: one end played on the rules alone from given deliveries, with
 // the count of shots after every bowl and where everything came to rest.
 #include <climits>
+#include <cstdint>
 #include <iostream>
-#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,23 +14,14 @@
 
 namespace {
 
-void usage()
-{
-    std::cerr << "usage: kestamo-sim end --rink R --jack-top T --first F --interact yes|no\n"
-                 "                       --deliveries W:A,W:A,... [--seed X]\n"
-                 "  R  rink 1 to 4;  T  top of the jack on its home line, twips\n"
-                 "  F  player who bowls slot 1 (1 or 2)\n"
-                 "  W:A  one delivery per slot in delivery order, up to eight: W the meter\n"
-                 "       reading 1 to 50, A the aim as in 'kestamo-sim bowl' (negative: left)\n"
-                 "  X  seed of the random draws of collisions (default 1)\n";
-}
-
-int fail(const std::string& what)
-{
-    std::cerr << "kestamo-sim end: " << what << "\n";
-    usage();
-    return 2;
-}
+const char* const kUsage =
+    "usage: kestamo-sim end --rink R --jack-top T --first F --interact yes|no\n"
+    "                       --deliveries W:A,W:A,... [--seed X]\n"
+    "  R  rink 1 to 4;  T  top of the jack on its home line, twips\n"
+    "  F  player who bowls slot 1 (1 or 2)\n"
+    "  W:A  one delivery per slot in delivery order, up to eight: W the meter\n"
+    "       reading 1 to 50, A the aim as in 'kestamo-sim bowl' (negative: left)\n"
+    "  X  seed of the random draws of collisions (default 1)\n";
 
 struct Bowl {
     int weight;
@@ -77,48 +69,50 @@ int runEndCommand(const std::vector<std::string>& args)
     using namespace kestamo;
     using namespace kestamo::green;
 
-    std::map<std::string, std::string> opts{{"--seed", "1"}};
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& key = args[i];
-        if (key == "-h" || key == "--help") {
-            usage();
-            return 0;
-        }
-        if (key != "--rink" && key != "--jack-top" && key != "--first" && key != "--interact" &&
-            key != "--deliveries" && key != "--seed")
-            return fail("unknown option '" + key + "'");
-        if (i + 1 >= args.size())
-            return fail(key + " needs a value");
-        opts[key] = args[++i];
-    }
-    for (const char* needed : {"--rink", "--jack-top", "--first", "--interact", "--deliveries"})
-        if (!opts.count(needed))
-            return fail(std::string(needed) + " is missing");
-
-    long long rink = 0, jackTop = 0, first = 0, seed = 0;
-    if (!readInt(opts["--rink"], 1, 4, rink))
-        return fail("--rink must be 1 to 4, not '" + opts["--rink"] + "'");
-    if (!readInt(opts["--jack-top"], -10000, 10000, jackTop))
-        return fail("--jack-top must be a whole number of twips");
-    if (!readInt(opts["--first"], 1, 2, first))
-        return fail("--first must be 1 or 2");
-    if (opts["--interact"] != "yes" && opts["--interact"] != "no")
-        return fail("--interact must be yes or no");
-    if (!readInt(opts["--seed"], 0, LLONG_MAX, seed))
-        return fail("--seed must be a whole number, 0 or more");
+    long long rink = 0, jackTop = 0, first = 0;
+    std::string interact;
     std::vector<Bowl> bowls;
-    std::string why;
-    if (!parseDeliveries(opts["--deliveries"], bowls, why))
-        return fail(why);
+    // Complaints name the value refused, so each option says its own.
+    const auto number = [](const char* name, long long low, long long high, long long& out, std::string complaint,
+                           bool quoteValue) {
+        return SimOption{name, 1,
+                         [=, &out](const std::vector<std::string>& v) -> std::optional<std::string> {
+                             if (readInt(v[0], low, high, out))
+                                 return std::nullopt;
+                             return quoteValue ? complaint + ", not '" + v[0] + "'" : complaint;
+                         },
+                         std::string(name) + " needs a value"};
+    };
+    SimCommand command{"end", kUsage, {}, {}, true};
+    command.options.push_back(number("--rink", 1, 4, rink, "--rink must be 1 to 4", true));
+    command.options.push_back(number("--jack-top", -10000, 10000, jackTop, "--jack-top must be a whole number of twips", false));
+    command.options.push_back(number("--first", 1, 2, first, "--first must be 1 or 2", false));
+    SimOption interactOption = wordOption("--interact", {"yes", "no"}, interact, "--interact must be yes or no");
+    interactOption.missing = "--interact needs a value";
+    command.options.push_back(interactOption);
+    command.options.push_back({"--deliveries", 1,
+                               [&](const std::vector<std::string>& v) -> std::optional<std::string> {
+                                   bowls.clear();
+                                   std::string why;
+                                   if (!parseDeliveries(v[0], bowls, why))
+                                       return why;
+                                   return std::nullopt;
+                               },
+                               "--deliveries needs a value"});
+    for (const char* needed : {"--rink", "--jack-top", "--first", "--interact", "--deliveries"})
+        command.required.emplace_back(needed, std::string(needed) + " is missing");
+    std::uint64_t seed = 1;
+    if (const auto stop = readArgs(command, args, seed))
+        return *stop;
 
     MatchState s;
     s.Play = 0;
-    s.Inter = opts["--interact"] == "yes" ? 1 : 2;
+    s.Inter = interact == "yes" ? 1 : 2;
     s.Total3 = 25;
     const int r = static_cast<int>(rink);
     prepareMatch(s, r, jackHome(r), static_cast<int>(first), static_cast<int>(jackTop), 1, 2);
     layOutMatch(s);
-    Random rng(static_cast<std::uint64_t>(seed));
+    Random rng(seed);
 
     const int nearX = lineNearX(r);
     std::vector<int> delivered;

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <iomanip>
 #include <iostream>
-#include <stdexcept>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,64 +19,29 @@ const char* const kUsage =
     "  A, B: skill codes 1 to 12 of side 1 and side 2 (default 12 8)\n"
     "  S: shots to win, 1 to 25 (default 21); N: games (default 1); X: seed (default 1)\n";
 
-int usageError(const std::string& what)
-{
-    std::cerr << "kestamo-sim game: " << what << "\n" << kUsage;
-    return 2;
-}
-
 }  // namespace
 
 int runGameCommand(const std::vector<std::string>& args)
 {
     kestamo::opponent::GameOptions opts;
-    long long games = 1;
-    long long seed = 1;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        const auto value = [&](std::size_t k) -> const std::string* {
-            return i + k < args.size() ? &args[i + k] : nullptr;
-        };
-        long long v = 0;
-        if (a == "--codes") {
-            const std::string* c1 = value(1);
-            const std::string* c2 = value(2);
-            long long v2 = 0;
-            if (!c1 || !c2 || !readInt(*c1, 1, 12, v) || !readInt(*c2, 1, 12, v2))
-                return usageError("--codes takes two skill codes from 1 to 12");
-            opts.code1 = static_cast<int>(v);
-            opts.code2 = static_cast<int>(v2);
-            i += 2;
-        } else if (a == "--shots") {
-            if (!value(1) || !readInt(*value(1), 1, 25, v))
-                return usageError("--shots takes a number from 1 to 25");
-            opts.shots = static_cast<int>(v);
-            ++i;
-        } else if (a == "--interact") {
-            const std::string* w = value(1);
-            if (!w || (*w != "yes" && *w != "no"))
-                return usageError("--interact takes yes or no");
-            opts.interact = *w == "yes";
-            ++i;
-        } else if (a == "--games") {
-            if (!value(1) || !readInt(*value(1), 1, 100000000, v))
-                return usageError("--games takes a number of 1 or more");
-            games = v;
-            ++i;
-        } else if (a == "--seed") {
-            if (!value(1) || !readInt(*value(1), 0, INT64_MAX, v))
-                return usageError("--seed takes a whole number of 0 or more");
-            seed = v;
-            ++i;
-        } else if (a == "--help" || a == "-h") {
-            std::cout << kUsage;
-            return 0;
-        } else {
-            return usageError("unknown option '" + a + "'");
-        }
-    }
+    long long code1 = opts.code1, code2 = opts.code2, shots = opts.shots, games = 1;
+    std::string interact = opts.interact ? "yes" : "no";
+    const SimCommand command{"game",
+                             kUsage,
+                             {codesOption(code1, code2),
+                              numberOption("--shots", 1, 25, shots, "--shots takes a number from 1 to 25"),
+                              wordOption("--interact", {"yes", "no"}, interact, "--interact takes yes or no"),
+                              numberOption("--games", 1, 100000000, games, "--games takes a number of 1 or more")},
+                             {}};
+    std::uint64_t seed = 1;
+    if (const auto stop = readArgs(command, args, seed))
+        return *stop;
+    opts.code1 = static_cast<int>(code1);
+    opts.code2 = static_cast<int>(code2);
+    opts.shots = static_cast<int>(shots);
+    opts.interact = interact == "yes";
 
-    kestamo::Random rng(static_cast<std::uint64_t>(seed));
+    kestamo::Random rng(seed);
     long long wins1 = 0, wins2 = 0, ends = 0, shots1 = 0, shots2 = 0, cut = 0;
     std::chrono::nanoseconds spent{0};
     for (long long g = 0; g < games; ++g) {

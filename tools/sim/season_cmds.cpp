@@ -5,7 +5,6 @@
 #include <iomanip>
 #include <iostream>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -32,18 +31,11 @@ const char* const kSeasonUsage =
     "  entry a's matches by the skip law (skip, default) or as whole computer games (play)\n"
     "  S: shots to win those games, 1 to 25 (default 21); N: seasons (default 1); X: seed (default 1)\n";
 
-int usageError(const char* command, const char* usage, const std::string& what)
+int refuse(const char* command, const char* usage, const std::string& what)
 {
     std::cerr << "kestamo-sim " << command << ": " << what << "\n" << usage;
     return 2;
 }
-
-// Position in the arguments and the values that follow it.
-struct Options {
-    const std::vector<std::string>& args;
-    std::size_t i = 0;
-    const std::string* value(std::size_t k) const { return i + k < args.size() ? &args[i + k] : nullptr; }
-};
 
 std::optional<Level> levelNamed(const std::string& name)
 {
@@ -58,45 +50,24 @@ std::optional<Level> levelNamed(const std::string& name)
 
 int runSkipCommand(const std::vector<std::string>& args)
 {
-    long long code1 = 0, code2 = 0, trials = 1, seed = 1;
-    bool haveCodes = false;
-    Options o{args};
-    for (; o.i < args.size(); ++o.i) {
-        const std::string& a = args[o.i];
-        long long v = 0;
-        if (a == "--codes") {
-            if (!o.value(1) || !o.value(2) || !readInt(*o.value(1), 1, 12, code1) || !readInt(*o.value(2), 1, 12, code2))
-                return usageError("skip", kSkipUsage, "--codes takes two skill codes from 1 to 12");
-            haveCodes = true;
-            o.i += 2;
-        } else if (a == "--trials") {
-            if (!o.value(1) || !readInt(*o.value(1), 1, 1000000000, v))
-                return usageError("skip", kSkipUsage, "--trials takes a number of 1 or more");
-            trials = v;
-            ++o.i;
-        } else if (a == "--seed") {
-            if (!o.value(1) || !readInt(*o.value(1), 0, INT64_MAX, v))
-                return usageError("skip", kSkipUsage, "--seed takes a whole number of 0 or more");
-            seed = v;
-            ++o.i;
-        } else if (a == "--help" || a == "-h") {
-            std::cout << kSkipUsage;
-            return 0;
-        } else {
-            return usageError("skip", kSkipUsage, "unknown option '" + a + "'");
-        }
-    }
-    if (!haveCodes)
-        return usageError("skip", kSkipUsage, "--codes is required");
+    long long code1 = 0, code2 = 0, trials = 1;
+    const SimCommand command{"skip",
+                             kSkipUsage,
+                             {codesOption(code1, code2),
+                              numberOption("--trials", 1, 1000000000, trials, "--trials takes a number of 1 or more")},
+                             {{"--codes", "--codes is required"}}};
+    std::uint64_t seed = 1;
+    if (const auto stop = readArgs(command, args, seed))
+        return *stop;
 
-    kestamo::Random rng(static_cast<std::uint64_t>(seed));
+    kestamo::Random rng(seed);
     long long wins1 = 0, wins2 = 0, pairs = 0;
     for (long long t = 0; t < trials; ++t) {
         const auto r = skipResult(static_cast<int>(code1), static_cast<int>(code2), rng);
         if (!r)
-            return usageError("skip", kSkipUsage,
-                              "codes " + std::to_string(code1) + " and " + std::to_string(code2) +
-                                  " both have strength 1: a skip between them could never end");
+            return refuse("skip", kSkipUsage,
+                          "codes " + std::to_string(code1) + " and " + std::to_string(code2) +
+                              " both have strength 1: a skip between them could never end");
         (r->total1 > r->total2 ? wins1 : wins2) += 1;
         pairs += r->drawPairs;
     }
@@ -110,33 +81,23 @@ int runSkipCommand(const std::vector<std::string>& args)
 int runDrawCommand(const std::vector<std::string>& args)
 {
     std::optional<Level> level;
-    long long players = 0, seed = 1;
-    Options o{args};
-    for (; o.i < args.size(); ++o.i) {
-        const std::string& a = args[o.i];
-        long long v = 0;
-        if (a == "--level") {
-            if (!o.value(1) || !(level = levelNamed(*o.value(1))))
-                return usageError("draw", kDrawUsage, "--level takes club, district, group, state, national or world");
-            ++o.i;
-        } else if (a == "--players") {
-            if (!o.value(1) || !readInt(*o.value(1), 0, 1, players))
-                return usageError("draw", kDrawUsage, "--players takes 0 or 1");
-            ++o.i;
-        } else if (a == "--seed") {
-            if (!o.value(1) || !readInt(*o.value(1), 0, INT64_MAX, v))
-                return usageError("draw", kDrawUsage, "--seed takes a whole number of 0 or more");
-            seed = v;
-            ++o.i;
-        } else if (a == "--help" || a == "-h") {
-            std::cout << kDrawUsage;
-            return 0;
-        } else {
-            return usageError("draw", kDrawUsage, "unknown option '" + a + "'");
-        }
-    }
-    if (!level)
-        return usageError("draw", kDrawUsage, "--level is required");
+    long long players = 0;
+    const std::string levelComplaint = "--level takes club, district, group, state, national or world";
+    const SimCommand command{
+        "draw",
+        kDrawUsage,
+        {{"--level", 1,
+          [&](const std::vector<std::string>& v) -> std::optional<std::string> {
+              if (!(level = levelNamed(v[0])))
+                  return levelComplaint;
+              return std::nullopt;
+          },
+          levelComplaint},
+         numberOption("--players", 0, 1, players, "--players takes 0 or 1")},
+        {{"--level", "--level is required"}}};
+    std::uint64_t seed = 1;
+    if (const auto stop = readArgs(command, args, seed))
+        return *stop;
 
     TournamentState s;
     startNewSeason(s);
@@ -144,7 +105,7 @@ int runDrawCommand(const std::vector<std::string>& args)
     // The previous final's winner: the person with one player, else the club's AS.
     s.tokens[a] = static_cast<std::int16_t>(players == 1 ? kPersonToken : 1);
     s.codes[a] = static_cast<std::int16_t>(players == 1 ? kPersonCode : 1);
-    kestamo::Random rng(static_cast<std::uint64_t>(seed));
+    kestamo::Random rng(seed);
     const auto drawn = makeDraw(s, static_cast<int>(players), rng);
     for (const DrawnEntry& de : *drawn) {
         std::cout << "entry=" << static_cast<char>('a' + de.entry);
@@ -158,50 +119,24 @@ int runDrawCommand(const std::vector<std::string>& args)
 
 int runSeasonCommand(const std::vector<std::string>& args)
 {
-    long long players = 0, seasons = 1, seed = 1;
-    bool playEntryA = false;
+    long long players = 0, seasons = 1;
     kestamo::opponent::GameOptions game;
-    Options o{args};
-    for (; o.i < args.size(); ++o.i) {
-        const std::string& a = args[o.i];
-        long long v = 0;
-        if (a == "--players") {
-            if (!o.value(1) || !readInt(*o.value(1), 0, 1, players))
-                return usageError("season", kSeasonUsage, "--players takes 0 or 1");
-            ++o.i;
-        } else if (a == "--seasons") {
-            if (!o.value(1) || !readInt(*o.value(1), 1, 100000000, seasons))
-                return usageError("season", kSeasonUsage, "--seasons takes a number of 1 or more");
-            ++o.i;
-        } else if (a == "--seed") {
-            if (!o.value(1) || !readInt(*o.value(1), 0, INT64_MAX, v))
-                return usageError("season", kSeasonUsage, "--seed takes a whole number of 0 or more");
-            seed = v;
-            ++o.i;
-        } else if (a == "--entry-a") {
-            const std::string* w = o.value(1);
-            if (!w || (*w != "skip" && *w != "play"))
-                return usageError("season", kSeasonUsage, "--entry-a takes skip or play");
-            playEntryA = *w == "play";
-            ++o.i;
-        } else if (a == "--shots") {
-            if (!o.value(1) || !readInt(*o.value(1), 1, 25, v))
-                return usageError("season", kSeasonUsage, "--shots takes a number from 1 to 25");
-            game.shots = static_cast<int>(v);
-            ++o.i;
-        } else if (a == "--interact") {
-            const std::string* w = o.value(1);
-            if (!w || (*w != "yes" && *w != "no"))
-                return usageError("season", kSeasonUsage, "--interact takes yes or no");
-            game.interact = *w == "yes";
-            ++o.i;
-        } else if (a == "--help" || a == "-h") {
-            std::cout << kSeasonUsage;
-            return 0;
-        } else {
-            return usageError("season", kSeasonUsage, "unknown option '" + a + "'");
-        }
-    }
+    long long shots = game.shots;
+    std::string entryAWay = "skip", interact = game.interact ? "yes" : "no";
+    const SimCommand command{"season",
+                             kSeasonUsage,
+                             {numberOption("--players", 0, 1, players, "--players takes 0 or 1"),
+                              numberOption("--seasons", 1, 100000000, seasons, "--seasons takes a number of 1 or more"),
+                              wordOption("--entry-a", {"skip", "play"}, entryAWay, "--entry-a takes skip or play"),
+                              numberOption("--shots", 1, 25, shots, "--shots takes a number from 1 to 25"),
+                              wordOption("--interact", {"yes", "no"}, interact, "--interact takes yes or no")},
+                             {}};
+    std::uint64_t seed = 1;
+    if (const auto stop = readArgs(command, args, seed))
+        return *stop;
+    const bool playEntryA = entryAWay == "play";
+    game.shots = static_cast<int>(shots);
+    game.interact = interact == "yes";
 
     // A game cut short (a bowl that could not leave the mat) has no winner; it
     // is played again, as a person would start the match again.
@@ -222,7 +157,7 @@ int runSeasonCommand(const std::vector<std::string>& args)
         };
     }
 
-    kestamo::Random rng(static_cast<std::uint64_t>(seed));
+    kestamo::Random rng(seed);
     std::array<long long, 9> clubChampion{};
     std::array<long long, kLevels> ended{};
     long long worldChampion = 0, matches = 0, stuck = 0;
