@@ -17,6 +17,7 @@
 #include "platform/TransparentImage.h"
 #include "setup/Form2.h"
 #include <QAction>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include "startup/AppData.h"
 #include "startup/Form1.h"
@@ -265,7 +266,7 @@ private slots:
         g->setSettings(0, 1, 1, 1, 5);
         g->random().seed(3);
         // One bowl at a time, so the test can step in between bowls.
-        g->setComputerPace(200);
+        g->setComputerPace(50);
 
         // A match that ends while the draw is showing is not the draw's.
         int completedOverTheDraw = 0;
@@ -277,6 +278,7 @@ private slots:
         });
         enum class Stage { FirstDraw, Watching, SetupOpen, NewSeason, Final, Done } stage = Stage::FirstDraw;
         int mismatches = 0, drawnSerial = 0;
+        QElapsedTimer lookedAtDraw;
         bool nextShown = false, nextWorked = false, confettiRan = false;
         QTimer driver;
         connect(&driver, &QTimer::timeout, this, [&] {
@@ -304,10 +306,18 @@ private slots:
                 if (modal != form2)
                     return;
                 stage = Stage::NewSeason;
-                form2->Picture17->click();  // NEW, still with nobody playing
+                // NEW, still with nobody playing; it opens the draw modally,
+                // so not from inside this timer.
+                QTimer::singleShot(0, form2->Picture17, &QAbstractButton::click);
                 return;
             case Stage::NewSeason: {
                 if (!atDraw || form4->Game < 1)
+                    return;
+                // A player looks at the new draw for a while: long enough for
+                // the old match to have ended, had it gone on.
+                if (!lookedAtDraw.isValid())
+                    lookedAtDraw.start();
+                if (lookedAtDraw.elapsed() < 3000)
                     return;
                 if (form4->Q == 2) {
                     stage = Stage::Final;
