@@ -199,7 +199,7 @@ void Form4::activation()
 
     if (Teama == season::kNewSeasonMark) {
         season::startNewSeason(state);
-        if (players() == 1)
+        if (season::seasonStartOpensRecord(players()))
             withData(this, [] { store::seasonStart(dataStore(), QDate::currentDate().year()); });
         Timer1.start();
     } else if (Q == 1) {

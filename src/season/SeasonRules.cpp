@@ -411,6 +411,11 @@ bool personsMatchOn(int players, bool seasonMatchOnGreen)
     return onePerson(players) && seasonMatchOnGreen;
 }
 
+bool seasonStartOpensRecord(int players)
+{
+    return onePerson(players);
+}
+
 bool setUpSpendsPosition(int players)
 {
     return onePerson(players);

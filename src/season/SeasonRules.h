@@ -183,6 +183,10 @@ void newSeasonPlaceholders(TournamentState& s);
 // LOAD) cancels the season. `players` is the count the season began with.
 bool personsMatchOn(int players, bool seasonMatchOnGreen);
 
+// A new season with the person opens the career's season record; without
+// one no career file is touched.
+bool seasonStartOpensRecord(int players);
+
 // A match set up with the person spends the saved position, so that a kill
 // during the match cannot bring the match back.
 bool setUpSpendsPosition(int players);

@@ -40,9 +40,6 @@ public:
     SoundPlayer& sound() { return *sound_; }
     Green* green() const { return green_; }
 
-    // Career members of the main window: the eight place-holder tokens.
-    int Teama = 100, Teamb = 99, Teamc = 98, Teamd = 97, Teame = 96, Teamf = 95, Teamg = 94, Teamh = 93;
-
     // Runs the quit procedure (what Timer5 does on its tick). When it decides
     // to end, the program ends: the event loop returns, once.
     void quitProcedure();

@@ -6,6 +6,7 @@
 #include "platform/Pictures.h"
 #include "screens/Form7.h"
 #include "season/Form4.h"
+#include "season/SeasonTables.h"
 #include "setup/Form2.h"
 #include "startup/AppData.h"
 #include "startup/Form1.h"
@@ -30,7 +31,6 @@ void Form1::load()
     s.Shotz = 1;
     s.Lgth1 = 0;
     s.Toucher.fill(0);
-    Teama = 100; Teamb = 99; Teamc = 98; Teamd = 97; Teame = 96; Teamf = 95; Teamg = 94; Teamh = 93;
 
     if (!w.form4)
         w.form4 = new Form4(this);
@@ -60,7 +60,7 @@ void Form1::load()
                                                 "all previous Season Data!\n"
                                                 "\n"
                                                 "Proceed with Career, and New Season!"));
-                w.form4->Teama = 100;
+                w.form4->Teama = season::kNewSeasonMark;
             }
 
             if (ds.exists(store::kSettings))
