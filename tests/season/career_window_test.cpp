@@ -362,8 +362,10 @@ private slots:
         form2()->play1->click();  // nobody plays, from now on
         QCOMPARE(form2()->Play, 0);
         answers = {false};
+        const auto before = asked.size();
         form1->quitProcedure();
-        QCOMPARE(asked.last(), QStringLiteral("Quit Game"));
+        QCOMPARE(asked.mid(before), QStringList{QStringLiteral("Quit Game")});
+        QVERIFY(!form1->ending());
         QVERIFY(form1->green()->state().rinkShown);
 
         // Back to one player: LOAD asks before it would cancel the season.
