@@ -229,9 +229,12 @@ void Form2::twoPersonStart()
     }
     passSettingsToGreen();
     g->prepareMatch(start.rink, start.jackLeft, start.first, start.jackTop, kSide1Entrant, kSide2Entrant);
-    // The end of the match hands back to the tournament window, as any match does.
-    if (Form4* form4 = windows().form4)
+    // The end of the match hands back to the tournament window, as any match
+    // does; what it holds is now this match of two people, not a season.
+    if (Form4* form4 = windows().form4) {
+        form4->startSeasonFor(kTwoPeople);
         form4->awaitMatch(g->matchSerial());
+    }
     for (const auto& [side, entrant] : {std::pair{1, kSide1Entrant}, std::pair{2, kSide2Entrant}}) {
         if (const auto dress = season::dressOf(entrant, side, kTwoPeople))
             g->dressFigure(side, QString::fromUtf8(dress->figure.data(), static_cast<int>(dress->figure.size())),
