@@ -177,6 +177,22 @@ const DialogRow* dialogStep(Dialog dialog, Answer answer);
 void newSeasonPlaceholders(TournamentState& s);
 
 // ---------------------------------------------------------------------------
+// A saved position.
+
+// Lines of a saved position, in file order: the match, the eight labels, the
+// eight skill codes, the eight tokens, the fifteen bracket tokens.
+inline constexpr int kLineOfLabels = 2;
+inline constexpr int kLineOfCodes = 10;
+inline constexpr int kLineOfTokens = 18;
+inline constexpr int kLineOfBracket = 26;
+
+// A one-person season saved at s.Game holds the draw of that match's level
+// and the results of the level's matches before it. This is 0 when some
+// such season holds exactly s's labels, codes, tokens and bracket; otherwise
+// the first line of the file at which every such season departs from it.
+int positionDeparture(const TournamentState& s);
+
+// ---------------------------------------------------------------------------
 // The person's season while a match is on the green.
 
 // One of the person's matches is on the green: leaving now (Quit Game, or

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <limits>
 
+#include "season/SeasonRules.h"
 #include "season/SeasonTables.h"
 
 namespace kestamo::store {
@@ -145,7 +146,7 @@ PositionLoad positionLoad(DataStore& store) {
     // refuses the whole file, which stays as it is. A new-season mark here
     // would start a season over the one saved, dropping its titles.
     std::size_t at = 0;
-    const auto refuse = [&](const char* what) {
+    const auto refuse = [&](const std::string& what) {
         const std::size_t lineNo = at;
         result.error = "The saved season file data001 is damaged: line " + std::to_string(lineNo) + " (\"" +
                        shortened(lines[lineNo - 1]) + "\") is not " + what + ".";
@@ -175,6 +176,22 @@ PositionLoad positionLoad(DataStore& store) {
         if (!number(v, drawnToken, "a token drawn in a season (1 to 49)")) return result;
     for (auto& v : p.bracket)
         if (!number(v, bracketToken, "a bracket token (1 to 49, or 86 to 99)")) return result;
+    // Each value may be one a season holds and the whole still be no season:
+    // a State final over a Club draw, a bracket no results could make.
+    season::TournamentState held;
+    held.Game = static_cast<std::int16_t>(p.game);
+    for (std::size_t i = 0; i < p.labels.size(); ++i) {
+        held.labels[i] = p.labels[i];
+        held.codes[i] = static_cast<std::int16_t>(p.teams[i]);
+        held.tokens[i] = static_cast<std::int16_t>(p.tokens[i]);
+    }
+    for (std::size_t i = 0; i < p.bracket.size(); ++i) held.bracket[i] = static_cast<std::int16_t>(p.bracket[i]);
+    if (const int line = season::positionDeparture(held)) {
+        at = static_cast<std::size_t>(line);
+        refuse(line == 1 ? std::string("a match its draw and bracket can stand at")
+                         : "what a season at match " + std::to_string(p.game) + " holds");
+        return result;
+    }
     result.position = p;
     return result;
 }

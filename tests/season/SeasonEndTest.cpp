@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <functional>
+#include <utility>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -288,6 +291,95 @@ TEST(WholeSeason, EverySeasonEndsByTheRules)
             EXPECT_EQ(log.titleRecord.size(), 4u + 2u * static_cast<std::size_t>(finals));
             EXPECT_EQ(log.draws.front().front().value.label, "ME");
         }
+    }
+}
+
+
+// Plays one-person seasons the way the window does, calling `atEachMatch`
+// whenever the draw waits for the next match, which is when Quit & Save can
+// keep the position.
+void everyWaitingPosition(std::uint64_t seed, const std::function<void(const TournamentState&)>& atEachMatch)
+{
+    Random rng(seed);
+    TournamentState s;
+    startNewSeason(s);
+    makeDraw(s, 1, rng);
+    while (s.Game < kChampionGame) {
+        atEachMatch(s);
+        const bool side1Wins = rng.between(0, 1) == 1;
+        const ResultOutcome out = applyResult(s, side1Wins ? 3 : 1, side1Wins ? 1 : 3, 1);
+        if (out.seasonOverAfterMs > 0 || !out.entryAStillIn)
+            return;
+        if (out.celebrate) {
+            s.Q = 1;  // NEXT
+            if (s.Game < kChampionGame)
+                makeDraw(s, 1, rng);
+        }
+    }
+}
+
+TEST(SavedPosition, EveryPositionARealSeasonSavesIsOneItCanHold)
+{
+    int positions = 0, deepest = 0;
+    for (std::uint64_t seed = 1; seed <= 300; ++seed) {
+        everyWaitingPosition(seed, [&](const TournamentState& s) {
+            ++positions;
+            deepest = std::max(deepest, int(s.Game));
+            EXPECT_EQ(positionDeparture(s), 0) << "seed " << seed << ", match " << s.Game;
+        });
+    }
+    EXPECT_GT(positions, 1000);
+    EXPECT_GE(deepest, 28) << "some season reaches the World draw";
+}
+
+TEST(SavedPosition, APositionNoSeasonHoldsNamesItsFirstBadLine)
+{
+    // Match 4 of a Club season and match 9 of a District one, then changed
+    // line by line.
+    TournamentState club, district;
+    for (std::uint64_t seed = 1; district.Game != 9; ++seed) {
+        everyWaitingPosition(seed, [&](const TournamentState& s) {
+            if (s.Game == 4)
+                club = s;
+            if (s.Game == 9)
+                district = s;
+        });
+    }
+    ASSERT_EQ(club.Game, 4);
+    ASSERT_EQ(positionDeparture(club), 0);
+    ASSERT_EQ(positionDeparture(district), 0);
+    struct Case {
+        const char* what;
+        std::function<void(TournamentState&)> change;
+        int line;
+    };
+    const Case cases[] = {
+        // The State draw never gives a Club player (bracket slot bb).
+        {"a State final over a Club draw", [](TournamentState& t) { t.Game = 20; }, 27},
+        {"the World title won", [](TournamentState& t) { t.Game = kChampionGame; }, 1},
+        {"no match", [](TournamentState& t) { t.Game = 0; }, 1},
+        {"a label of another level", [](TournamentState& t) { t.labels[3] = "VIC"; }, 5},
+        {"a label where a four-player draw has none",
+         [&district](TournamentState& t) {
+             t = district;
+             t.labels[1] = "AS";
+         },
+         3},
+        {"a District draw shown with a Club label",
+         [&district](TournamentState& t) {
+             t = district;
+             t.labels[2] = "B3";
+         },
+         4},
+        {"the person not in entry a", [](TournamentState& t) { std::swap(t.bracket[0], t.bracket[1]); }, 26},
+        {"a skill code that does not go with its token", [](TournamentState& t) { t.codes[7] = 12; }, 17},
+        {"a winner who never played", [](TournamentState& t) { t.bracket[ii] = t.bracket[gg]; }, 34},
+        {"a match to come already decided", [](TournamentState& t) { t.bracket[mm] = t.bracket[ii]; }, 38},
+    };
+    for (const auto& c : cases) {
+        TournamentState t = club;
+        c.change(t);
+        EXPECT_EQ(positionDeparture(t), c.line) << c.what;
     }
 }
 

@@ -44,11 +44,11 @@ TEST_F(CareerFilesTest, FlagAtExitRecordsYes) {
 SeasonPosition fourPlayerLevel() {
     SeasonPosition p;
     p.game = 12;
-    p.labels = {"BL", "", "GP", "", "DS", "", "VIC", ""};
+    p.labels = {"ME", "", "GP", "", "DS", "", "VIC", ""};
     p.teams = {8, 10, 9, 11, 5, 6, 7, 1};
     p.tokens = {8, 22, 21, 31, 5, 6, 7, 1};
     for (int i = 0; i < 15; ++i) p.bracket[i] = i < 4 ? p.tokens[i] : 99 - (i - 1);
-    p.bracket[8] = 8;  // entry a won its Group semi-final
+    p.bracket[4] = 8;  // the person won the Group's first match
     return p;
 }
 
@@ -59,7 +59,7 @@ TEST_F(CareerFilesTest, PositionRoundTripsWithEmptyLabelLines) {
     ASSERT_EQ(file.size(), 40u);
     EXPECT_EQ(file[0], "12");
     for (int line : {3, 5, 7, 9}) EXPECT_EQ(file[line - 1], "") << "line " << line;
-    EXPECT_EQ(file[1], "BL");
+    EXPECT_EQ(file[1], "ME");
     EXPECT_EQ(file[9], "8");
     EXPECT_EQ(file[39], "86");
     expectAtRest();
@@ -396,9 +396,11 @@ TEST_F(CareerFilesTest, SeasonLostAtStartCancelsOnlyASeasonStillInPlay) {
         out.push_back("End");
         return out;
     };
-    Lines position(40, "1");
-    position[0] = "3";
-    for (int i = 1; i < 9; ++i) position[static_cast<std::size_t>(i)] = i == 1 ? "ME" : "";
+    // The Club draw as Quit & Save keeps it before its first match.
+    Lines position{"1", "ME", "AS", "A3", "A2", "AL", "BS", "B3", "B2"};
+    for (int round = 0; round < 3; ++round)
+        for (const char* v : {"8", "1", "2", "3", "4", "5", "6", "7"}) position.push_back(v);
+    for (int placeholder = 92; placeholder >= 86; --placeholder) position.push_back(std::to_string(placeholder));
     Lines damagedPosition = position;
     damagedPosition[0] = "junk";
 

@@ -63,7 +63,7 @@ const season::GreenMatch kGreen = [](const auto&, bool, Random& rng) -> std::opt
 
 SeasonPosition savedPosition() {
     SeasonPosition p;
-    p.game = 5;
+    p.game = 1;  // the Club draw before its first match
     p.labels = {"ME", "AS", "A3", "A2", "AL", "BS", "B3", "B2"};
     p.teams = {8, 1, 2, 3, 4, 5, 6, 7};
     p.tokens = {8, 1, 2, 3, 4, 5, 6, 7};
