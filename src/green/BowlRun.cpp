@@ -74,6 +74,12 @@ BowlRun::BowlRun(MatchState& s, const Delivery& d, Random& rng)
     s_.lineShown = false;
     slowMark_ = travel_ / 4.0 * 3.0;
     bendMark_ = travel_ - 300;
+    for (int i = 0; i < kBowls; ++i)
+        lastSeen_[static_cast<std::size_t>(i)] = {s_.bowls[static_cast<std::size_t>(i)].left,
+                                                  s_.bowls[static_cast<std::size_t>(i)].top, 0};
+    lastSeen_[kJackPath] = {s_.jack.left, s_.jack.top, 0};
+    // The delivered bowl leaves from the mat, wherever its picture waited.
+    lastSeen_[box_] = {posLeft_, posTop_, 0};
     if (travel_ <= 0)
         finished_ = true;
 }
@@ -119,11 +125,30 @@ bool BowlRun::step()
     unsettled_ = true;
     pairScan();
 
-    if (travel_ > 0)
+    if (travel_ > 0) {
+        recordPaths();
         return true;
+    }
     applyRinkLimits();
+    recordPaths();
     finished_ = true;
     return false;
+}
+
+void BowlRun::recordPaths()
+{
+    const auto note = [this](std::size_t i, const Piece& p) {
+        if (!p.visible || (p.left == lastSeen_[i].left && p.top == lastSeen_[i].top))
+            return;
+        Path& path = paths_[i];
+        if (path.empty())
+            path.push_back(lastSeen_[i]);
+        lastSeen_[i] = {p.left, p.top, steps_};
+        path.push_back(lastSeen_[i]);
+    };
+    for (std::size_t i = 0; i < kBowls; ++i)
+        note(i, s_.bowls[i]);
+    note(kJackPath, s_.jack);
 }
 
 void BowlRun::runToEnd()

@@ -5,6 +5,7 @@
 // the jack and applies the ditch and out-of-play rules.
 #include <array>
 #include <string>
+#include <vector>
 
 #include "green/Aim.h"
 #include "green/MatchState.h"
@@ -26,6 +27,20 @@ constexpr int kMaxFullScans = 1000;
 
 // Whether a bowl left of `left` at the end of a run is off rink 1..4.
 bool offRink(int rink, int left);
+
+// Where a piece stood after one step of a run, in twips (its picture's left
+// and top, as the piece holds them).
+struct PathPoint {
+    int left = 0;
+    int top = 0;
+    int step = 0;  // 0: where it stood before it moved
+
+    bool operator==(const PathPoint&) const = default;
+};
+using Path = std::vector<PathPoint>;
+// The paths of one run by BowlBox, the jack's last.
+constexpr int kJackPath = kBowls;
+using RunPaths = std::array<Path, kBowls + 1>;
 
 class BowlRun {
 public:
@@ -55,11 +70,17 @@ public:
     // Full scans cut short by kMaxFullScans (expected to stay 0).
     int scansCutShort() const { return scansCutShort_; }
 
+    // Every piece the run has moved, step by step: the delivered bowl from
+    // the mat, a bowl or the jack from where it was struck. A piece taken out
+    // of play ends where it last stood on the green.
+    const RunPaths& paths() const { return paths_; }
+
 private:
     void pairScan();
     void applyDitchRules();
     void applyRinkLimits();
     void takeOut(Piece& p);
+    void recordPaths();
 
     MatchState& s_;
     Random& rng_;
@@ -80,6 +101,8 @@ private:
     int scansCutShort_ = 0;
     bool finished_ = false;
     bool unsettled_ = true;  // something moved since the ditch rules last changed nothing
+    RunPaths paths_;
+    std::array<PathPoint, kBowls + 1> lastSeen_{};
 };
 
 // When each step of a paced run is due: every step is timed from the start of

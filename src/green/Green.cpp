@@ -108,6 +108,7 @@ void Green::prepareMatch(int rink, int jackHomeLeft, int first, int jackTop, int
 {
     stopAll(*this, run_, runTimer_);
     ++matchSerial_;
+    paths_.clear();
     green::prepareMatch(state_, rink, jackHomeLeft, first, jackTop, ai1, ai2);
     resetMeters();
     syncView();
@@ -125,9 +126,53 @@ void Green::clearGreen()
 {
     stopAll(*this, run_, runTimer_);
     ++matchSerial_;
+    paths_.clear();
     green::clearGreen(state_);
     resetMeters();
     syncView();
+    update();
+}
+
+void Green::startPractice(const practice::Choices& choices, int jackTop)
+{
+    stopAll(*this, run_, runTimer_);
+    ++matchSerial_;
+    paths_.clear();
+    if (!beforePractice_)
+        beforePractice_ = Settings{state_.Play, state_.Inter, state_.Lab1, state_.Lab2};
+    practice::startRound(state_, choices, jackTop);
+    resetMeters();
+    for (int side = 1; side <= 2; ++side)
+        dressFigure(side, QStringLiteral("AniGIFMe"), QStringLiteral("ME"));
+    syncView();
+    update();
+}
+
+void Green::endPractice()
+{
+    if (state_.practice)
+        clearGreen();
+    if (beforePractice_) {
+        state_.Play = beforePractice_->play;
+        state_.Inter = beforePractice_->inter;
+        state_.Lab1 = beforePractice_->lab1;
+        state_.Lab2 = beforePractice_->lab2;
+        beforePractice_.reset();
+    }
+}
+
+void Green::setShowPaths(bool on)
+{
+    showPaths_ = on;
+    update();
+}
+
+void Green::keepPathsOf(const green::BowlRun& run)
+{
+    const green::RunPaths& traced = run.paths();
+    for (int piece = 0; piece <= green::kJackPath; ++piece)
+        if (!traced[piece].empty())
+            paths_.push_back({piece, traced[piece]});
 }
 
 void Green::startComputerIfDue()
@@ -210,6 +255,9 @@ void Green::startRun(const green::Delivery& d)
     hurryAllowed_ = green::mayHurry(state_);
     hurried_ = false;
     hurriedSteps_ = 0;
+    // A match shows the paths of the last bowl only; practice keeps the round's.
+    if (!state_.practice)
+        paths_.clear();
     run_ = std::make_unique<green::BowlRun>(state_, d, random_);
     runClock_.start();
     runSchedule_ = {};
@@ -255,6 +303,8 @@ void Green::runStep()
     if (hurried_)
         hurriedSteps_ += steps;
     syncView();
+    if (showPaths_)
+        update();
     if (goesOn)
         scheduleStep();
     else
@@ -263,6 +313,8 @@ void Green::runStep()
 
 void Green::finishRun()
 {
+    if (run_)
+        keepPathsOf(*run_);
     run_.reset();
     emit runningChanged(false);
     const bool settle = green::measureShots(state_);
@@ -277,6 +329,13 @@ void Green::afterBowl()
 {
     Timer2.stop();
     const int serial = matchSerial_;
+    if (practice::roundOver(state_)) {
+        practice::holdRound(state_);
+        syncView();
+        update();
+        emit practiceBowlRested();
+        return;
+    }
     if (green::endMessageDue(state_)) {
         MessageBox::show(window(), QStringLiteral("  End Completed..."),
                          QStringLiteral("This end has now been completed!!"));
@@ -284,7 +343,11 @@ void Green::afterBowl()
             return;
     }
     const green::AfterBowl after = green::completeBowl(state_, random_);
+    // The bowls went back: what they ran is gone with them.
+    if (after.newEnd)
+        paths_.clear();
     syncView();
+    update();
     if (after.gameCompleted) {
         MessageBox::show(window(), QStringLiteral("  Game Completed..."),
                          QStringLiteral("This game has now been completed!!"));
@@ -297,6 +360,8 @@ void Green::afterBowl()
         Power[state_.Rink - 1]->setFrame(0);
     green::readyNextDelivery(state_, !after.gameCompleted);
     syncView();
+    if (state_.practice)
+        emit practiceBowlRested();
     startComputerIfDue();
 }
 

@@ -11,13 +11,18 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <vector>
 
+#include "green/BowlRun.h"
 #include "green/Match.h"
+#include "practice/PracticeRules.h"
 #include "platform/Random.h"
 #include "platform/Timings.h"
 
 class QLabel;
 class QLineEdit;
+class QPainter;
 
 namespace kestamo {
 
@@ -83,6 +88,24 @@ public:
     // was hurried.
     int hurriedSteps() const { return hurriedSteps_; }
 
+    // Practice: a round of eight on an empty rink (practice::startRound), the
+    // same again with a new jack, and the end of practice (an empty green).
+    void startPractice(const practice::Choices& choices, int jackTop);
+    void endPractice();
+    bool inPractice() const { return state_.practice; }
+
+    // Every piece a run moved, as the rules traced it: `piece` is a BowlBox
+    // or green::kJackPath. Kept until the next delivery in a match, for the
+    // whole round in practice.
+    struct TracedPath {
+        int piece = 0;
+        green::Path points;
+    };
+    const std::vector<TracedPath>& paths() const { return paths_; }
+    // Paths are drawn only when asked for; they are traced either way.
+    void setShowPaths(bool on);
+    bool showPaths() const { return showPaths_; }
+
     // Comforts the original game lacks; each off shows the green as it was.
     void setShowWhoseTurn(bool on);
     bool showWhoseTurn() const { return showWhoseTurn_; }
@@ -130,6 +153,8 @@ signals:
     // The game is over: the final totals stay in Total1 and Total2. A slot
     // connected here may show the tournament window modally.
     void gameCompleted();
+    // A practice bowl has come to rest and been measured.
+    void practiceBowlRested();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -147,6 +172,9 @@ private:
     void startComputerIfDue();
     void showPiece(QLabel* label, const green::Piece& piece, QString& shownSprite);
     void syncComforts();
+    void keepPathsOf(const green::BowlRun& run);
+    void paintPaths(QPainter& p) const;
+    void paintPracticeDistances(QPainter& p) const;
 
     green::MatchState state_;
     Random random_;
@@ -160,6 +188,13 @@ private:
     int hurriedSteps_ = 0;
     bool showWhoseTurn_ = true;
     bool showShotBowls_ = true;
+    bool showPaths_ = false;
+    // The match settings practice replaced, given back when it ends.
+    struct Settings {
+        int play, inter, lab1, lab2;
+    };
+    std::optional<Settings> beforePractice_;
+    std::vector<TracedPath> paths_;
     QWidget* turnFrame_ = nullptr;
     std::array<QWidget*, green::kBowls> shotRings_{};
     int computerPace_ = timings::kComputerPaceWithPersonMs;

@@ -252,7 +252,8 @@ void Green::syncComforts()
 
     for (int b = 0; b < green::kBowls; ++b) {
         const green::Piece& p = s.bowls[b];
-        const bool marked = showShotBowls_ && onShow && s.holdsShot[b] && p.visible;
+        // Practice has no sides to count for; its nearest bowl is named instead.
+        const bool marked = showShotBowls_ && onShow && !s.practice && s.holdsShot[b] && p.visible;
         if (marked) {
             const QPointF centre((p.left + green::kBowlWidth / 2.0) / kTwipsPerPixel,
                                  (p.top + green::kBowlHeight / 2.0) / kTwipsPerPixel);
@@ -311,7 +312,7 @@ void Green::syncView()
             if (Char[i]->running() != mine)
                 Char[i]->setRunning(mine);
             if (mine) {
-                const QString score = QString::fromStdString(s.scoreTexts[side]);
+                const QString score = s.practice ? QString() : QString::fromStdString(s.scoreTexts[side]);
                 if (Text[i]->text() != score)
                     Text[i]->setText(score);
             }
@@ -359,6 +360,66 @@ void Green::paintEvent(QPaintEvent*)
         if (line.Visible)
             p.drawLine(px(line.X1), px(line.Y1), px(line.X2), px(line.Y2));
     }
+    if (showPaths_)
+        paintPaths(p);
+    if (state_.practice)
+        paintPracticeDistances(p);
+}
+
+void Green::paintPaths(QPainter& p) const
+{
+    // Through the pieces' centres, under the pictures.
+    const auto centre = [](int piece, const green::PathPoint& at) {
+        const bool jack = piece == green::kJackPath;
+        const double w = jack ? green::kJackSize : green::kBowlWidth;
+        const double h = jack ? green::kJackSize : green::kBowlHeight;
+        return QPointF((at.left + w / 2.0) / kTwipsPerPixel, (at.top + h / 2.0) / kTwipsPerPixel);
+    };
+    const auto draw = [&](int piece, const green::Path& path) {
+        if (path.size() < 2)
+            return;
+        const QColor colour = piece == green::kJackPath
+                                  ? QColor(250, 250, 240)
+                                  : sideColour(green::colourOf(state_, green::playerOfBox(static_cast<green::BowlBox>(piece))));
+        QPolygonF line;
+        for (const green::PathPoint& at : path)
+            line << centre(piece, at);
+        p.setPen(QPen(colour, 1.0));
+        p.drawPolyline(line);
+    };
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    for (const TracedPath& t : paths_)
+        draw(t.piece, t.points);
+    if (run_)
+        for (int piece = 0; piece <= green::kJackPath; ++piece)
+            draw(piece, run_->paths()[piece]);
+    p.restore();
+}
+
+void Green::paintPracticeDistances(QPainter& p) const
+{
+    if (run_)
+        return;
+    QFont f(QStringLiteral("DejaVu Sans"));
+    f.setPixelSize(8);
+    p.save();
+    p.setFont(f);
+    const auto nearest = practice::nearestBowl(state_);
+    for (int b = 0; b < green::kBowls; ++b) {
+        const auto box = static_cast<green::BowlBox>(b);
+        const auto metres = practice::metresFromJack(state_, box);
+        if (!metres)
+            continue;
+        const green::Piece& bowl = state_.bowl(box);
+        const QString text = QString::fromStdString(practice::metresText(*metres));
+        const QPoint at(px(bowl.left + green::kBowlWidth) + 2, px(bowl.top) + 6);
+        p.setPen(QColor(20, 28, 10));
+        p.drawText(at + QPoint(1, 1), text);
+        p.setPen(nearest == box ? QColor(255, 232, 40) : QColor(250, 250, 240));
+        p.drawText(at, text);
+    }
+    p.restore();
 }
 
 bool Green::event(QEvent* event)

@@ -55,6 +55,8 @@ bool personTakesPart(const MatchState& s)
 
 bool personDue(const MatchState& s)
 {
+    if (s.practice)
+        return true;
     return (s.Play == 1 && s.AI1 == 8 && ownerOfSlot(s.Bowl, s.First) == 1) || s.Play == 2;
 }
 
@@ -75,6 +77,8 @@ bool mayHurry(const MatchState& s)
 
 bool computerDue(const MatchState& s)
 {
+    if (s.practice)
+        return false;
     return (s.Play == 1 && ownerOfSlot(s.Bowl, s.First) == 2) || (s.Play == 1 && s.AI1 != 8) ||
            s.Play == 0;
 }
@@ -101,6 +105,7 @@ std::string aimText(int ang4)
 
 void prepareMatch(MatchState& s, int rink, int jackHomeLeft, int first, int jackTop, int ai1, int ai2)
 {
+    s.practice = false;
     s.AI1 = ai1;
     s.AI2 = ai2;
     s.Ang4 = 0;
@@ -151,6 +156,7 @@ bool layOutMatch(MatchState& s)
 
 void clearGreen(MatchState& s)
 {
+    s.practice = false;
     s.Ang4 = 0;
     s.Bowl = 1;
     s.Toucher.fill(0);

@@ -90,6 +90,9 @@ struct MatchState {
     // The bowls that held shot at the last count, by BowlBox. Cleared when the
     // next bowl is delivered and when the bowls go back for a new end.
     std::array<bool, kBowls> holdsShot{};
+    // Practice on an empty rink: the person bowls all eight, and the end
+    // stays as it lies after the eighth. Any match or clearing ends it.
+    bool practice = false;
 
     Piece& bowl(BowlBox b) { return bowls[b]; }
     const Piece& bowl(BowlBox b) const { return bowls[b]; }

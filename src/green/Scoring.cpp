@@ -77,7 +77,7 @@ bool measureShots(MatchState& s)
 
 bool endMessageDue(const MatchState& s)
 {
-    return s.Bowl == 8 && personTakesPart(s);
+    return s.Bowl == 8 && personTakesPart(s) && !s.practice;
 }
 
 AfterBowl completeBowl(MatchState& s, Random& rng)

@@ -36,6 +36,26 @@ bool showWhoseTurn() { return read("green/showWhoseTurn", true); }
 void setShowWhoseTurn(bool on) { write("green/showWhoseTurn", on); }
 bool showShotBowls() { return read("green/showShotBowls", true); }
 void setShowShotBowls(bool on) { write("green/showShotBowls", on); }
+bool showPaths(bool inPractice)
+{
+    return inPractice ? read("practice/showPaths", true) : read("green/showPaths", false);
+}
+void setShowPaths(bool inPractice, bool on) { write(inPractice ? "practice/showPaths" : "green/showPaths", on); }
+
+int practiceChoice(const char* name, int fallback)
+{
+    bool ok = false;
+    const int value = store().value(QStringLiteral("practice/") + QLatin1String(name), fallback).toInt(&ok);
+    return ok ? value : fallback;
+}
+
+void setPracticeChoice(const char* name, int value)
+{
+    QSettings s = store();
+    s.setValue(QStringLiteral("practice/") + QLatin1String(name), value);
+    s.sync();
+}
+
 bool largeWindow() { return read("window/large", false); }
 void setLargeWindow(bool on) { write("window/large", on); }
 

@@ -15,6 +15,15 @@ void setShowWhoseTurn(bool on);
 bool showShotBowls();
 void setShowShotBowls(bool on);
 
+// Draw each delivered bowl's path. Kept apart for practice (on unless turned
+// off) and for matches (off unless turned on).
+bool showPaths(bool inPractice);
+void setShowPaths(bool inPractice, bool on);
+
+// Practice's own choices, as whole numbers; `fallback` when never chosen.
+int practiceChoice(const char* name, int fallback);
+void setPracticeChoice(const char* name, int value);
+
 // Every window at twice its size, pixel art without blur. Off unless turned
 // on; it takes effect at the next start, before the first window exists.
 bool largeWindow();

@@ -1,4 +1,5 @@
 #include "startup/Form1.h"
+#include "practice/PracticePanel.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -48,6 +49,8 @@ Form1::Form1(QWidget* parent) : QMainWindow(parent)
     green_ = new Green(area_);
     green_->setGeometry(0, 0, kClientWidth, kClientHeight);
     setFocusProxy(green_);
+    practice_ = new PracticePanel(*green_, area_);
+    connect(practice_, &PracticePanel::ended, this, [this] { showPathsFor(false); });
     // The computer's delivery runs through the hidden Form3 and the green's timers.
     form3_ = std::make_unique<Form3>(*green_);
     windows().form3 = form3_.get();
@@ -111,6 +114,11 @@ void Form1::buildMenus()
     mnuFileNewGame->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
     mnuFileLoadGame = file->addAction(QStringLiteral("Load Game"));
     mnuFileLoadGame->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_L));
+    mnuFilePractice = file->addAction(QStringLiteral("Practice..."));
+    mnuFilePractice->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
+    // Offered only when the green is free, as New Game and Load Game are
+    // only while no bowl runs.
+    connect(file, &QMenu::aboutToShow, this, [this] { mnuFilePractice->setEnabled(practiceAllowed()); });
     file->addSeparator();
     mnuFileExit = file->addAction(QStringLiteral("Exit"));
     mnuFileExit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_X));
@@ -145,6 +153,11 @@ void Form1::buildMenus()
         green_->setShowShotBowls(on);
     });
     green_->setShowShotBowls(mnuShowShotBowls->isChecked());
+    mnuShowPaths = addChoice(QStringLiteral("Show Bowl Paths"), preferences::showPaths(false), [this](bool on) {
+        preferences::setShowPaths(green_->inPractice(), on);
+        green_->setShowPaths(on);
+    });
+    green_->setShowPaths(mnuShowPaths->isChecked());
     // Qt sets the scale of every window before the first one opens, so the
     // new size waits for the next start; the player is told so.
     // On a screen too small for it the choice is kept for a larger one, and
@@ -181,6 +194,7 @@ void Form1::buildMenus()
     help->addSeparator();
     mnuAbout = help->addAction(QStringLiteral("About Kestamo"));
 
+    connect(mnuFilePractice, &QAction::triggered, this, &Form1::startPractice);
     connect(mnuFileNewGame, &QAction::triggered, this, &Form1::gameSetupEntry);
     connect(mnuFileLoadGame, &QAction::triggered, this, &Form1::gameSetupEntry);
     connect(mnuFileExit, &QAction::triggered, this, [this] {

@@ -15,6 +15,7 @@ namespace kestamo {
 
 class Form3;
 class Green;
+class PracticePanel;
 class SoundPlayer;
 
 class Form1 : public QMainWindow {
@@ -49,6 +50,8 @@ public:
     QAction* mnuFileNewGame = nullptr;
     QAction* mnuFileLoadGame = nullptr;
     QAction* mnuFileExit = nullptr;
+    QAction* mnuFilePractice = nullptr;
+    QAction* mnuShowPaths = nullptr;
     std::array<QAction*, 6> mnuScene{};
     QAction* mnuShowWhoseTurn = nullptr;
     QAction* mnuShowShotBowls = nullptr;
@@ -75,6 +78,11 @@ signals:
     // The program has recorded a clean exit and is about to end.
     void quitting();
 
+public:
+    // File > Practice...; the panel while practice is on.
+    void startPractice();
+    PracticePanel* practicePanel() const { return practice_; }
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     // Key preview: the green sees Left, Right and Return before any control
@@ -88,11 +96,16 @@ private:
     void history();
     void about();
     void turnOn();
+    // Practice needs an empty green and no season window up.
+    bool practiceAllowed() const;
+    // The paths choice shows practice's or the match's own.
+    void showPathsFor(bool inPractice);
 
     QWidget* area_ = nullptr;
     Green* green_ = nullptr;
     QActionGroup* scenes_ = nullptr;
     SoundPlayer* sound_ = nullptr;
+    PracticePanel* practice_ = nullptr;
     // Declared last, so it goes before the children (the green among them)
     // that it points into.
     std::unique_ptr<Form3> form3_;

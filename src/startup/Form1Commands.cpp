@@ -3,8 +3,12 @@
 #include <QFile>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSignalBlocker>
 
+#include "green/Green.h"
 #include "platform/MessageBox.h"
+#include "platform/Preferences.h"
+#include "practice/PracticePanel.h"
 #include "platform/Twips.h"
 #include "screens/Form5.h"
 #include "screens/Form7.h"
@@ -67,9 +71,35 @@ void Form1::openHelpView()
     Command1->raise();
 }
 
+bool Form1::practiceAllowed() const
+{
+    const Windows& w = windows();
+    const bool seasonWindowUp = w.form4 && w.form4->isVisible();
+    return !seasonWindowUp && !green_->running() && (green_->inPractice() || !green_->state().rinkShown);
+}
+
+void Form1::startPractice()
+{
+    closeHelpView();
+    if (!practiceAllowed())
+        return;
+    showPathsFor(true);
+    practice_->open(windows().form2 ? windows().form2->Lab1 : 1);
+}
+
+void Form1::showPathsFor(bool inPractice)
+{
+    const bool on = preferences::showPaths(inPractice);
+    const QSignalBlocker quiet(mnuShowPaths);
+    mnuShowPaths->setChecked(on);
+    green_->setShowPaths(on);
+}
+
 void Form1::gameSetupEntry()
 {
     closeHelpView();
+    // A game to set up ends practice; the green is empty for it.
+    practice_->end();
     Form7* form7 = windows().form7;
     bool due = false;
     withData(this, [&] { due = store::hintDue(dataStore(), 2); });

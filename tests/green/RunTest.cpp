@@ -415,3 +415,64 @@ TEST(RunScheduleTest, LateStepsCatchUp)
     EXPECT_EQ(schedule.waitMs(10, 25), 0);   // due at 20, already 25
     EXPECT_EQ(schedule.waitMs(10, 26), 4);   // due at 30
 }
+
+namespace kestamo::green {
+namespace {
+
+using namespace green::testing;
+
+// The traced path is the run itself: it leaves from the mat, every later
+// point is where a step left the bowl (checked against the pieces after each
+// step), and it ends where the bowl rests. Struck pieces start where they stood.
+TEST(Run, PathsAreTheRunsStepsFromTheMatToRest)
+{
+    struct Case {
+        const char* what;
+        int weight;
+        int offset;
+    };
+    const Case cases[] = {{"a draw to the jack", 29, -205}, {"a short one", 12, 150}, {"a drive through the ditch", 50, 0}};
+    for (const auto& c : cases) {
+        MatchState s = freshMatch(1);
+        Random rng(3);
+        BowlRun run(s, aimed(1, c.weight, c.offset), rng);
+        std::vector<PathPoint> seen{{s.MatLeft, s.MatTop, 0}};
+        while (true) {
+            const bool goesOn = run.step();
+            const Piece& b = s.bowl(bowl1a);
+            if (b.visible && (b.left != seen.back().left || b.top != seen.back().top))
+                seen.push_back({b.left, b.top, run.steps()});
+            if (!goesOn)
+                break;
+        }
+        const Path& path = run.paths()[bowl1a];
+        EXPECT_EQ(path, seen) << c.what;
+        const Piece& rest = s.bowl(bowl1a);
+        if (rest.visible) {
+            EXPECT_EQ(path.back().left, rest.left) << c.what;
+            EXPECT_EQ(path.back().top, rest.top) << c.what;
+        }
+        for (std::size_t i = 1; i < path.size(); ++i)
+            EXPECT_GT(path[i].step, path[i - 1].step) << c.what;
+        for (int other = bowl1b; other <= bowl2d; ++other)
+            EXPECT_TRUE(run.paths()[other].empty()) << c.what << ": nothing else was touched";
+    }
+
+    // A bowl that runs into the jack moves it: the jack's path starts where it lay.
+    MatchState s = freshMatch(1, 2600);
+    const Piece jackBefore = s.jack;
+    Random rng(1);
+    BowlRun run(s, aimed(1, 29, -205), rng);
+    run.runToEnd();
+    ASSERT_FALSE(s.jack == jackBefore) << "the bowl was meant to strike the jack";
+    const Path& jack = run.paths()[kJackPath];
+    ASSERT_GE(jack.size(), 2u);
+    EXPECT_EQ(jack.front(), (PathPoint{jackBefore.left, jackBefore.top, 0}));
+    if (s.jack.visible) {
+        EXPECT_EQ(jack.back().left, s.jack.left);
+        EXPECT_EQ(jack.back().top, s.jack.top);
+    }
+}
+
+}  // namespace
+}  // namespace kestamo::green

@@ -10,6 +10,7 @@
 
 #include "args.h"
 #include "commands.h"
+#include "green/BowlRun.h"
 #include "green/Match.h"
 #include "platform/Random.h"
 
@@ -17,12 +18,13 @@ namespace {
 
 const char* usage()
 {
-    return "usage: kestamo-sim bowl --rink R --weight W --aim A --jack-top T [--seed S]\n"
+    return "usage: kestamo-sim bowl --rink R --weight W --aim A --jack-top T [--seed S] [--path]\n"
            "  R      rink 1 to 4\n"
            "  W      meter reading 1 to 50\n"
            "  A      far end of the aim line minus its near end, twips (negative: left)\n"
            "  T      top of the jack on its home line, twips (980 or less: in the ditch)\n"
-           "  S      seed of the random draws of collisions (default 1)\n";
+           "  S      seed of the random draws of collisions (default 1)\n"
+           "  --path first print where the bowl stood after every step: step=K left=L top=T\n";
 }
 
 }  // namespace
@@ -40,6 +42,13 @@ int runBowlCommand(const std::vector<std::string>& args)
             numberOption(name, LLONG_MIN, LLONG_MAX, *value, std::string(name) + " needs a whole number"));
         command.required.emplace_back(name, std::string(name) + " is missing");
     }
+    bool path = false;
+    command.options.push_back(SimOption{"--path", 0,
+                                        [&path](const std::vector<std::string>&) -> std::optional<std::string> {
+                                            path = true;
+                                            return std::nullopt;
+                                        },
+                                        {}});
     std::uint64_t seed = 1;
     if (const auto stop = readArgs(command, args, seed))
         return *stop;
@@ -71,6 +80,10 @@ int runBowlCommand(const std::vector<std::string>& args)
     run.runToEnd();
 
     const Piece& me = s.bowl(bowl1a);
+    if (path) {
+        for (const PathPoint& at : run.paths()[bowl1a])
+            std::cout << "step=" << at.step << " left=" << at.left << " top=" << at.top << "\n";
+    }
     std::cout << "hand=" << d->Hand << "\n"
               << "drift0=" << d->Drift0 << "\n"
               << "driftdiv=" << d->DriftDiv << "\n"

@@ -1,0 +1,169 @@
+#include "practice/PracticePanel.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QShortcut>
+#include <QVBoxLayout>
+
+#include "green/Green.h"
+#include "platform/Preferences.h"
+#include "platform/Twips.h"
+
+namespace kestamo {
+
+namespace {
+
+constexpr int kPanelWidth = 150;
+constexpr int kPanelHeight = 300;
+constexpr int kPanelTop = 70;
+
+}  // namespace
+
+PracticePanel::PracticePanel(Green& green, QWidget* parent) : QFrame(parent), green_(green)
+{
+    setObjectName(QStringLiteral("PracticePanel"));
+    setFrameShape(QFrame::StyledPanel);
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, QColor(0x92, 0x9A, 0x41));
+    setPalette(pal);
+    QFont small(QStringLiteral("DejaVu Sans"));
+    small.setPixelSize(10);
+    setFont(small);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(6, 6, 6, 6);
+    layout->setSpacing(3);
+    auto* title = new QLabel(QStringLiteral("<b>Practice</b>"), this);
+    layout->addWidget(title);
+
+    rinkBox = new QComboBox(this);
+    rinkBox->setObjectName(QStringLiteral("rinkBox"));
+    for (int r = 1; r <= 4; ++r)
+        rinkBox->addItem(QStringLiteral("Rink %1").arg(r), r);
+    layout->addWidget(rinkBox);
+
+    lengthBox = new QComboBox(this);
+    lengthBox->setObjectName(QStringLiteral("lengthBox"));
+    lengthBox->addItem(QStringLiteral("Jack: Random"), practice::kRandomLength);
+    for (int k = 1; k <= practice::kLengthSteps; ++k) {
+        const QString name = k == 1 ? QStringLiteral(" (shortest)") : k == practice::kLengthSteps ? QStringLiteral(" (longest)") : QString();
+        lengthBox->addItem(QStringLiteral("Jack: %1%2").arg(k).arg(name), k);
+    }
+    layout->addWidget(lengthBox);
+
+    interactBox = new QCheckBox(QStringLiteral("Bowls knock"), this);
+    interactBox->setObjectName(QStringLiteral("interactBox"));
+    layout->addWidget(interactBox);
+
+    distances = new QListWidget(this);
+    distances->setObjectName(QStringLiteral("distances"));
+    distances->setFocusPolicy(Qt::NoFocus);
+    layout->addWidget(distances, 1);
+
+    againButton = new QPushButton(QStringLiteral("Again (R)"), this);
+    againButton->setObjectName(QStringLiteral("againButton"));
+    endButton = new QPushButton(QStringLiteral("End (Esc)"), this);
+    endButton->setObjectName(QStringLiteral("endButton"));
+    layout->addWidget(againButton);
+    layout->addWidget(endButton);
+    // The arrows and Return stay the green's.
+    for (QWidget* w : std::initializer_list<QWidget*>{rinkBox, lengthBox, interactBox, againButton, endButton})
+        w->setFocusPolicy(Qt::NoFocus);
+
+    // Keys of the main window while the panel shows.
+    againKey_ = new QShortcut(QKeySequence(Qt::Key_R), parent);
+    endKey_ = new QShortcut(QKeySequence(Qt::Key_Escape), parent);
+    againKey_->setEnabled(false);
+    endKey_->setEnabled(false);
+    connect(againKey_, &QShortcut::activated, this, &PracticePanel::again);
+    connect(endKey_, &QShortcut::activated, this, &PracticePanel::end);
+    connect(againButton, &QPushButton::clicked, this, &PracticePanel::again);
+    connect(endButton, &QPushButton::clicked, this, &PracticePanel::end);
+    connect(rinkBox, &QComboBox::activated, this, &PracticePanel::chosen);
+    connect(lengthBox, &QComboBox::activated, this, &PracticePanel::chosen);
+    connect(interactBox, &QCheckBox::clicked, this, &PracticePanel::chosen);
+    connect(&green_, &Green::practiceBowlRested, this, &PracticePanel::refresh);
+
+    resize(kPanelWidth, kPanelHeight);
+    hide();
+}
+
+void PracticePanel::open(int colour)
+{
+    choices_ = practice::sanitized({preferences::practiceChoice("rink", 1),
+                                    preferences::practiceChoice("length", practice::kRandomLength),
+                                    preferences::practiceChoice("interact", 1) != 0, colour});
+    rinkBox->setCurrentIndex(choices_.rink - 1);
+    lengthBox->setCurrentIndex(lengthBox->findData(choices_.length));
+    interactBox->setChecked(choices_.interact);
+    againKey_->setEnabled(true);
+    endKey_->setEnabled(true);
+    show();
+    raise();
+    again();
+}
+
+void PracticePanel::chosen()
+{
+    choices_.rink = rinkBox->currentData().toInt();
+    choices_.length = lengthBox->currentData().toInt();
+    choices_.interact = interactBox->isChecked();
+    choices_ = practice::sanitized(choices_);
+    preferences::setPracticeChoice("rink", choices_.rink);
+    preferences::setPracticeChoice("length", choices_.length);
+    preferences::setPracticeChoice("interact", choices_.interact ? 1 : 0);
+    // A new rink or length is a new round.
+    again();
+}
+
+void PracticePanel::again()
+{
+    if (!isVisible())
+        return;
+    green_.startPractice(choices_, practice::jackTopFor(choices_.length, green_.random()));
+    placeAwayFromRink();
+    refresh();
+}
+
+void PracticePanel::end()
+{
+    if (!isVisible())
+        return;
+    againKey_->setEnabled(false);
+    endKey_->setEnabled(false);
+    hide();
+    green_.endPractice();
+    emit ended();
+}
+
+void PracticePanel::placeAwayFromRink()
+{
+    // Over the rink farthest from the one in play.
+    const int over = choices_.rink <= 2 ? 4 : 1;
+    const int centre = px(green::lineNearX(over));
+    move(centre - kPanelWidth / 2, kPanelTop);
+    raise();
+}
+
+void PracticePanel::refresh()
+{
+    distances->clear();
+    const green::MatchState& s = green_.state();
+    const auto nearest = practice::nearestBowl(s);
+    const int delivered = practice::deliveredCount(s);
+    for (int d = 1; d <= delivered; ++d) {
+        const green::BowlBox box = practice::boxOfDelivery(d);
+        const auto metres = practice::metresFromJack(s, box);
+        QString line = QStringLiteral("Bowl %1: ").arg(d);
+        line += metres ? QString::fromStdString(practice::metresText(*metres)) : QStringLiteral("out of play");
+        if (nearest == box)
+            line += QStringLiteral("  \u25c0 nearest");
+        distances->addItem(line);
+    }
+}
+
+}  // namespace kestamo
