@@ -19,6 +19,7 @@ namespace {
 constexpr int kPanelWidth = 150;
 constexpr int kPanelHeight = 300;
 constexpr int kPanelTop = 70;
+const QString kNearestMark = QStringLiteral("  \u25c0");
 
 }  // namespace
 
@@ -62,6 +63,8 @@ PracticePanel::PracticePanel(Green& green, QWidget* parent) : QFrame(parent), gr
     distances = new QListWidget(this);
     distances->setObjectName(QStringLiteral("distances"));
     distances->setFocusPolicy(Qt::NoFocus);
+    distances->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    distances->setToolTip(QStringLiteral("Each bowl's distance from the jack; \u25c0 marks the nearest"));
     layout->addWidget(distances, 1);
 
     againButton = new QPushButton(QStringLiteral("Again (R)"), this);
@@ -158,11 +161,16 @@ void PracticePanel::refresh()
     for (int d = 1; d <= delivered; ++d) {
         const green::BowlBox box = practice::boxOfDelivery(d);
         const auto metres = practice::metresFromJack(s, box);
-        QString line = QStringLiteral("Bowl %1: ").arg(d);
+        QString line = QStringLiteral("%1.  ").arg(d);
         line += metres ? QString::fromStdString(practice::metresText(*metres)) : QStringLiteral("out of play");
         if (nearest == box)
-            line += QStringLiteral("  \u25c0 nearest");
-        distances->addItem(line);
+            line += kNearestMark;
+        auto* item = new QListWidgetItem(line, distances);
+        if (nearest == box) {
+            QFont bold = item->font();
+            bold.setBold(true);
+            item->setFont(bold);
+        }
     }
 }
 

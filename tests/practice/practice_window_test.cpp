@@ -109,11 +109,11 @@ private slots:
             const green::BowlBox box = practice::boxOfDelivery(d);
             const auto metres = practice::metresFromJack(s, box);
             const QString line = panel->distances->item(d - 1)->text();
-            const QString expected = QStringLiteral("Bowl %1: ").arg(d) +
+            const QString expected = QStringLiteral("%1.  ").arg(d) +
                                      (metres ? QString::fromStdString(practice::metresText(*metres))
                                              : QStringLiteral("out of play"));
             QVERIFY2(line.startsWith(expected), qPrintable(line + " / " + expected));
-            if (line.contains(QStringLiteral("nearest"))) {
+            if (line.endsWith(QStringLiteral("\u25c0"))) {
                 ++marked;
                 QCOMPARE(std::optional<green::BowlBox>(box), nearest);
             }
