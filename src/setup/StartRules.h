@@ -5,28 +5,28 @@
 #include <functional>
 #include <string_view>
 
+#include "season/SeasonTables.h"
+
 namespace kestamo::setup {
 
-struct Box {
-    std::string_view title;
-    std::string_view text;
-};
+// A message box's text and title, as the season's messages are kept.
+using Box = season::Message;
 
-inline constexpr Box kShotsRefused{"Shots to win ...", "Enter a value between 1 and 25"};
-inline constexpr Box kLoadWrongMode{"Load game ...", "Load game in Player1 mode only"};
-inline constexpr Box kNoCareer{"Load", "No Career Data to Load!!"};
-inline constexpr Box kNewCareerQuestion{"New Game",
-                                        "Starting a new game in Player1\n"
+inline constexpr Box kShotsRefused{"Enter a value between 1 and 25", "Shots to win ..."};
+inline constexpr Box kLoadWrongMode{"Load game in Player1 mode only", "Load game ..."};
+inline constexpr Box kNoCareer{"No Career Data to Load!!", "Load"};
+inline constexpr Box kNewCareerQuestion{"Starting a new game in Player1\n"
                                         "mode will Delete your previous\n"
                                         "Season and Career Data!!\n"
                                         "\n"
-                                        "                  Proceed?"};
-inline constexpr Box kLoadWhilePlayingQuestion{"New Game",
-                                               "Loading a game in Player'1' mode\n"
+                                        "                  Proceed?",
+                                        "New Game"};
+inline constexpr Box kLoadWhilePlayingQuestion{"Loading a game in Player'1' mode\n"
                                                "while playing will Delete all of your\n"
                                                "previous Season Data!!\n"
                                                "\n"
-                                               "                  Proceed?"};
+                                               "                  Proceed?",
+                                               "New Game"};
 // Added under the reason a saved position was refused.
 inline constexpr std::string_view kSetAsideOffer =
     "\n\nPress OK to set it aside as data001.bad and start the next season"

@@ -88,12 +88,7 @@ private slots:
             season::TournamentState shown = form4->state;
             if (shown.Q == 2)
                 shown.Game = static_cast<std::int16_t>(shown.Game - 1);
-            for (int box = 1; box <= 15; ++box) {
-                const auto bitmap = season::bracketBitmap(shown, box, 0);
-                if (bitmap && form4->Picture[box - 1]->pixmap().cacheKey() !=
-                                  Pictures::get(QString::number(*bitmap)).cacheKey())
-                    ++mismatches;
-            }
+            mismatches += bracketMismatches(*form4, shown);
             if (!form4->Skip->isEnabled() || form4->Game == 35) {
                 // What the end looks like, then Quit: it closes the window,
                 // which unwinds the modal showings back to the test.
@@ -339,12 +334,7 @@ private slots:
                 // The Club final's bracket, as the rules draw it at the final.
                 season::TournamentState shown = form4->state;
                 shown.Game = static_cast<std::int16_t>(shown.Game - 1);
-                for (int box = 1; box <= 15; ++box) {
-                    const auto bitmap = season::bracketBitmap(shown, box, 0);
-                    if (bitmap && form4->Picture[box - 1]->pixmap().cacheKey() !=
-                                      Pictures::get(QString::number(*bitmap)).cacheKey())
-                        ++mismatches;
-                }
+                mismatches += bracketMismatches(*form4, shown);
                 nextShown = form4->Quit->picture().cacheKey() == Pictures::get(QStringLiteral("NEXT")).cacheKey();
                 form4->Quit->click();  // NEXT
                 nextWorked = form4->Q == 1 && !form4->Timer9.isActive() && form4->Timer1.isActive();
@@ -402,6 +392,20 @@ private slots:
     }
 
 private:
+    // Boxes of the bracket that do not show what the rules draw for `shown`
+    // with nobody playing.
+    static int bracketMismatches(const Form4& form4, const season::TournamentState& shown)
+    {
+        int mismatches = 0;
+        for (int box = 1; box <= 15; ++box) {
+            const auto bitmap = season::bracketBitmap(shown, box, 0);
+            if (bitmap && form4.Picture[box - 1]->pixmap().cacheKey() !=
+                              Pictures::get(QString::number(*bitmap)).cacheKey())
+                ++mismatches;
+        }
+        return mismatches;
+    }
+
     std::unique_ptr<QTemporaryDir> tmp;
     Form1* form1 = nullptr;
     QStringList messages;
