@@ -27,7 +27,6 @@ namespace {
 // Writes fsync: on a RAM disk that costs nothing, on a real disk it
 // would dominate every input that reaches a write.
 fs::path scratchBase() {
-    if (const char* dir = std::getenv("KESTAMO_FUZZ_TMP"); dir && *dir) return dir;
     std::error_code ec;
     if (fs::is_directory("/dev/shm", ec) && ::access("/dev/shm", W_OK) == 0) return "/dev/shm";
     return fs::temp_directory_path();
