@@ -67,6 +67,8 @@ TEST(SimArgs, RefusesWhatItCannotReadWithAMessageAndStatus2)
         {{"--count", "3x"}, "--count takes a number from 1 to 9"},
         {{"--count", "10"}, "--count takes a number from 1 to 9"},
         {{"--count", ""}, "--count takes a number from 1 to 9"},
+        {{"--count", " 3"}, "--count takes a number from 1 to 9"},
+        {{"--count", "\n3"}, "--count takes a number from 1 to 9"},
         {{"--count", "99999999999999999999999"}, "--count takes a number from 1 to 9"},
         {{"--count"}, "--count takes a number from 1 to 9"},
         {{"--count", "3", "--codes", "12"}, "--codes takes two skill codes from 1 to 12"},

@@ -1,6 +1,7 @@
 #include "args.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <iostream>
 #include <set>
@@ -8,6 +9,9 @@
 
 bool readInt(const std::string& text, long long low, long long high, long long& out)
 {
+    // stoll would skip leading blanks, which no number here may have.
+    if (text.empty() || !(std::isdigit(static_cast<unsigned char>(text[0])) || text[0] == '+' || text[0] == '-'))
+        return false;
     try {
         std::size_t used = 0;
         const long long v = std::stoll(text, &used);
