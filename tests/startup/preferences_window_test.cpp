@@ -140,13 +140,14 @@ private slots:
         const QList<QAction*> items = scene->actions();
         QVERIFY(items.size() >= 9);
         const qsizetype n = items.size();
-        QVERIFY(items.size() >= 10);
-        QCOMPARE(items[n - 3], f.mnuShowWhoseTurn);
-        QCOMPARE(items[n - 2], f.mnuShowShotBowls);
+        QVERIFY(items.size() >= 11);
+        QCOMPARE(items[n - 4], f.mnuShowWhoseTurn);
+        QCOMPARE(items[n - 3], f.mnuShowShotBowls);
+        QCOMPARE(items[n - 2], f.mnuShowPaths);
         QCOMPARE(items[n - 1], f.mnuLargeWindow);
-        QVERIFY(items[n - 4]->isSeparator());
-        QCOMPARE(items[n - 5], f.mnuScene[5]);
-        for (QAction* a : {f.mnuShowWhoseTurn, f.mnuShowShotBowls, f.mnuLargeWindow})
+        QVERIFY(items[n - 5]->isSeparator());
+        QCOMPARE(items[n - 6], f.mnuScene[5]);
+        for (QAction* a : {f.mnuShowWhoseTurn, f.mnuShowShotBowls, f.mnuShowPaths, f.mnuLargeWindow})
             QVERIFY(a->isCheckable());
         // Large Window has a shortcut of its own.
         QVERIFY(!f.mnuLargeWindow->shortcut().isEmpty());

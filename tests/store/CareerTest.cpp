@@ -197,6 +197,37 @@ TEST_F(CareerFilesTest, SecondSeasonAfterSeasonOver) {
     expectAtRest();
 }
 
+// A new season drops the record's titles only once the history holds them: a
+// season that never reached it (left behind by a season of nobody's, say)
+// goes there as cancelled first, and one already there is not added again.
+TEST_F(CareerFilesTest, SeasonStartNeverDropsTitlesTheHistoryLacks) {
+    const Lines record{"2030", "Champion", "Me", "F"};
+    const Lines cutBack{"2030", "F"};
+    struct Case {
+        const char* name;
+        Lines recordBefore;
+        Lines history;
+        Lines historyAfter;
+    };
+    const Case cases[] = {
+        {"never archived", record, {"2029", "F", "End"},
+         {"2029", "F", "2030", "Champion", "Me", "Season Cancel", "F", "End"}},
+        {"no history yet", record, {}, {"2030", "Champion", "Me", "Season Cancel", "F", "End"}},
+        {"archived at Season Over", record, {"2030", "Champion", "Me", "F", "End"},
+         {"2030", "Champion", "Me", "F", "End"}},
+        {"cancelled, record cut back", cutBack, {"2030", "Champion", "Me", "Season Cancel", "F", "End"},
+         {"2030", "Champion", "Me", "Season Cancel", "F", "End"}},
+    };
+    for (const auto& c : cases) {
+        store().remove(kHistory);
+        if (!c.history.empty()) put(kHistory, c.history);
+        put(kSeason, c.recordBefore);
+        seasonStart(store(), kYear);
+        EXPECT_EQ(lines(kSeason), (Lines{"2031", "F"})) << c.name;
+        EXPECT_EQ(lines(kHistory), c.historyAfter) << c.name;
+    }
+}
+
 TEST_F(CareerFilesTest, SeasonStartYear) {
     struct Case {
         const char* name;
