@@ -189,10 +189,11 @@ private:
             if (boxes.count(QStringLiteral("  Game Completed...")) > completed)
                 return;
             QCOMPARE(green::sideToBowl(s), 1);
-            QTest::keyClick(green, Qt::Key_Return);
+            // Straight along the aim line with the weight for the jack's length.
             const int weight = (6640 - s.jack.top) / 140;
-            QVERIFY(QTest::qWaitFor([&] { return green->Power[s.Rink - 1]->frame() >= weight; }, 10000));
-            QTest::keyClick(green, Qt::Key_Return);
+            const auto d = green::deliveryValues(weight, green::lineNearX(s.Rink), green::lineNearX(s.Rink));
+            QVERIFY(d.has_value());
+            green->startRun(*d);
             QVERIFY(QTest::qWaitFor([&] { return !green->running(); }, 10000));
         }
         QFAIL("the match did not end");
