@@ -22,6 +22,16 @@ namespace kestamo {
 
 namespace {
 
+// Whole-number ticks only: counts and shots have no fractions.
+void wholeTicks(QValueAxis* axis, int low, int high)
+{
+    axis->setRange(low, high);
+    axis->setLabelFormat(QStringLiteral("%d"));
+    axis->setTickType(QValueAxis::TicksDynamic);
+    axis->setTickAnchor(0);
+    axis->setTickInterval(std::max(1, (high - low) / 5));
+}
+
 QChartView* chartView(QChart* chart, QWidget* parent)
 {
     chart->legend()->setAlignment(Qt::AlignBottom);
@@ -45,14 +55,14 @@ QChart* barChart(const QString& title, const QStringList& categories, const std:
     chart->addAxis(x, Qt::AlignBottom);
     series->attachAxis(x);
     auto* y = new QValueAxis;
-    y->setRange(0, std::max(1, top));
-    y->setLabelFormat(QStringLiteral("%d"));
+    wholeTicks(y, 0, std::max(1, top));
     chart->addAxis(y, Qt::AlignLeft);
     series->attachAxis(y);
     return chart;
 }
 
 QString q(const std::string& s) { return QString::fromStdString(s); }
+
 
 }  // namespace
 
@@ -86,6 +96,7 @@ StatisticsWindow::StatisticsWindow(std::vector<record::MatchRow> rows, const std
     chart->setTitle(QStringLiteral("Shot margin, last %1 matches").arg(margin.size()));
     auto* line = new QLineSeries;
     line->setName(QStringLiteral("Your shots less theirs"));
+    line->setPointsVisible(true);
     int low = 0;
     int high = 0;
     for (std::size_t i = 0; i < margin.size(); ++i) {
@@ -95,13 +106,11 @@ StatisticsWindow::StatisticsWindow(std::vector<record::MatchRow> rows, const std
     }
     chart->addSeries(line);
     auto* x = new QValueAxis;
-    x->setRange(1, std::max<int>(2, static_cast<int>(margin.size())));
-    x->setLabelFormat(QStringLiteral("%d"));
+    wholeTicks(x, 1, std::max<int>(2, static_cast<int>(margin.size())));
     chart->addAxis(x, Qt::AlignBottom);
     line->attachAxis(x);
     auto* y = new QValueAxis;
-    y->setRange(low - 1, high + 1);
-    y->setLabelFormat(QStringLiteral("%d"));
+    wholeTicks(y, low - 1, high + 1);
     chart->addAxis(y, Qt::AlignLeft);
     line->attachAxis(y);
     margins = chartView(chart, this);
