@@ -117,6 +117,7 @@ void prepareMatch(MatchState& s, int rink, int jackHomeLeft, int first, int jack
     s.Shot1 = s.Shot2 = 0;
     s.Lgth1 = 0;
     s.Total1 = s.Total2 = 0;
+    s.endShots.clear();
     s.CpuTurn = 0;
     s.Busy = 0;
     s.First = first;
@@ -146,6 +147,7 @@ bool layOutMatch(MatchState& s)
     s.Ang4 = 0;
     s.Shot1 = s.Shot2 = 0;
     s.Total1 = s.Total2 = 0;
+    s.endShots.clear();
     s.MatLeft = lineNearX(s.Rink) - 30;
     s.MatTop = kLineNearY - 10;
     s.scoreTexts = {scoreText(0, 0), scoreText(0, 0)};
@@ -165,6 +167,7 @@ void clearGreen(MatchState& s)
     s.Shot1 = s.Shot2 = 0;
     s.Pass = 10;
     s.Total1 = s.Total2 = 0;
+    s.endShots.clear();
     s.Lgth1 = 10;
     s.CpuTurn = 0;
     s.Busy = 0;

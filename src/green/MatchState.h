@@ -4,6 +4,7 @@
 // match is played under. All positions are in twips.
 #include <array>
 #include <string>
+#include <vector>
 
 namespace kestamo::green {
 
@@ -19,6 +20,14 @@ struct Piece {
     std::string sprite;
 
     bool operator==(const Piece&) const = default;
+};
+
+// The shots each side scored in one completed end.
+struct EndShots {
+    int shots1 = 0;
+    int shots2 = 0;
+
+    bool operator==(const EndShots&) const = default;
 };
 
 // Fixed places of the green.
@@ -93,6 +102,8 @@ struct MatchState {
     // Practice on an empty rink: the person bowls all eight, and the end
     // stays as it lies after the eighth. Any match or clearing ends it.
     bool practice = false;
+    // Every completed end of this match in order, kept for the match record.
+    std::vector<EndShots> endShots;
 
     Piece& bowl(BowlBox b) { return bowls[b]; }
     const Piece& bowl(BowlBox b) const { return bowls[b]; }

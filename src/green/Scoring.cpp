@@ -97,6 +97,7 @@ AfterBowl completeBowl(MatchState& s, Random& rng)
         s.First = 2;
     s.Total1 += s.Shot1;
     s.Total2 += s.Shot2;
+    s.endShots.push_back({s.Shot1, s.Shot2});
 
     if (s.Total1 < s.Total3 && s.Total2 < s.Total3) {
         out.newEnd = true;

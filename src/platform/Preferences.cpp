@@ -56,6 +56,20 @@ void setPracticeChoice(const char* name, int value)
     s.sync();
 }
 
+int friendlyChoice(const char* name, int fallback)
+{
+    bool ok = false;
+    const int value = store().value(QStringLiteral("friendly/") + QLatin1String(name), fallback).toInt(&ok);
+    return ok ? value : fallback;
+}
+
+void setFriendlyChoice(const char* name, int value)
+{
+    QSettings s = store();
+    s.setValue(QStringLiteral("friendly/") + QLatin1String(name), value);
+    s.sync();
+}
+
 bool largeWindow() { return read("window/large", false); }
 void setLargeWindow(bool on) { write("window/large", on); }
 

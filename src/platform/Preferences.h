@@ -23,6 +23,9 @@ void setShowPaths(bool inPractice, bool on);
 // Practice's own choices, as whole numbers; `fallback` when never chosen.
 int practiceChoice(const char* name, int fallback);
 void setPracticeChoice(const char* name, int value);
+// The friendly match's last choices, the same way.
+int friendlyChoice(const char* name, int fallback);
+void setFriendlyChoice(const char* name, int value);
 
 // Every window at twice its size, pixel art without blur. Off unless turned
 // on; it takes effect at the next start, before the first window exists.

@@ -69,6 +69,7 @@ public:
     // one that ends while a draw is showing is left alone.
     void matchCompleted(int serial);
     void awaitMatch(int serial) { awaitedMatch_ = serial; }
+    bool awaits(int serial) const { return serial == awaitedMatch_; }
 
     // The number of people the season in memory was started with. Game
     // Setup's boxes may change meanwhile; every rule of this season reads this.

@@ -58,11 +58,9 @@ Form1::Form1(QWidget* parent) : QMainWindow(parent)
         mnuFileNewGame->setEnabled(!running);
         mnuFileLoadGame->setEnabled(!running);
     });
-    // The end of a game goes back to the tournament window.
-    connect(green_, &Green::gameCompleted, this, [this] {
-        if (windows().form4)
-            windows().form4->matchCompleted(green_->matchSerial());
-    });
+    // The end of a game is recorded, then goes back to the tournament window
+    // (or, after a friendly match, offers another).
+    connect(green_, &Green::gameCompleted, this, &Form1::matchFinished);
 
     Head = new QLabel(area_);
     Head->setObjectName(QStringLiteral("Head"));
@@ -118,7 +116,12 @@ void Form1::buildMenus()
     mnuFilePractice->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
     // Offered only when the green is free, as New Game and Load Game are
     // only while no bowl runs.
-    connect(file, &QMenu::aboutToShow, this, [this] { mnuFilePractice->setEnabled(practiceAllowed()); });
+    mnuFileFriendly = file->addAction(QStringLiteral("Friendly Match..."));
+    mnuFileFriendly->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
+    connect(file, &QMenu::aboutToShow, this, [this] {
+        mnuFilePractice->setEnabled(practiceAllowed());
+        mnuFileFriendly->setEnabled(friendlyAllowed());
+    });
     file->addSeparator();
     mnuFileExit = file->addAction(QStringLiteral("Exit"));
     mnuFileExit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_X));
@@ -184,7 +187,9 @@ void Form1::buildMenus()
     });
     mnuLargeWindow->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_G));
 
-    mnuHistory = menuBar()->addAction(QStringLiteral("History"));
+    QMenu* historyMenu = menuBar()->addMenu(QStringLiteral("History"));
+    mnuHistory = historyMenu->addAction(QStringLiteral("Honour Board"));
+    mnuStatistics = historyMenu->addAction(QStringLiteral("Statistics..."));
 
     QMenu* help = menuBar()->addMenu(QStringLiteral("Help"));
     mnuHelpTurnOn = help->addAction(QStringLiteral("Turn On"));
@@ -202,6 +207,8 @@ void Form1::buildMenus()
         Timer5.start();
     });
     connect(mnuHistory, &QAction::triggered, this, &Form1::history);
+    connect(mnuStatistics, &QAction::triggered, this, &Form1::openStatistics);
+    connect(mnuFileFriendly, &QAction::triggered, this, &Form1::startFriendly);
     connect(mnuHelpTurnOn, &QAction::triggered, this, &Form1::turnOn);
     connect(mnuHelpContents, &QAction::triggered, this, &Form1::openHelpView);
     connect(mnuAbout, &QAction::triggered, this, &Form1::about);

@@ -5,6 +5,9 @@
 #include <array>
 #include <memory>
 
+#include "friendly/FriendlyRules.h"
+#include "record/MatchDatabase.h"
+
 class QAction;
 class QActionGroup;
 class QLabel;
@@ -16,6 +19,7 @@ namespace kestamo {
 class Form3;
 class Green;
 class PracticePanel;
+class StatisticsWindow;
 class SoundPlayer;
 
 class Form1 : public QMainWindow {
@@ -51,6 +55,8 @@ public:
     QAction* mnuFileLoadGame = nullptr;
     QAction* mnuFileExit = nullptr;
     QAction* mnuFilePractice = nullptr;
+    QAction* mnuFileFriendly = nullptr;
+    QAction* mnuStatistics = nullptr;
     QAction* mnuShowPaths = nullptr;
     std::array<QAction*, 6> mnuScene{};
     QAction* mnuShowWhoseTurn = nullptr;
@@ -82,6 +88,15 @@ public:
     // File > Practice...; the panel while practice is on.
     void startPractice();
     PracticePanel* practicePanel() const { return practice_; }
+    // File > Friendly Match...: the dialog, then the match; playFriendly
+    // starts one with the given choices at once.
+    void startFriendly();
+    void playFriendly(const friendly::Choices& choices);
+    // The match on the green is a friendly one.
+    bool friendlyOn() const;
+    bool friendlyAllowed() const;
+    // History > Statistics: opens the window (window-modal) and returns it.
+    StatisticsWindow* openStatistics();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -106,6 +121,10 @@ private:
     QActionGroup* scenes_ = nullptr;
     SoundPlayer* sound_ = nullptr;
     PracticePanel* practice_ = nullptr;
+    void matchFinished();
+    std::unique_ptr<record::MatchRecorder> recorder_;
+    friendly::Choices friendly_;
+    int friendlySerial_ = -1;
     // Declared last, so it goes before the children (the green among them)
     // that it points into.
     std::unique_ptr<Form3> form3_;

@@ -5,7 +5,14 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 
+#include <QDateTime>
+
+#include "friendly/FriendlyDialog.h"
 #include "green/Green.h"
+#include "green/MatchDraws.h"
+#include "platform/Timings.h"
+#include "record/StatisticsWindow.h"
+#include "season/SeasonTables.h"
 #include "platform/MessageBox.h"
 #include "platform/Preferences.h"
 #include "practice/PracticePanel.h"
@@ -87,6 +94,112 @@ void Form1::startPractice()
     practice_->open(windows().form2 ? windows().form2->Lab1 : 1);
 }
 
+bool Form1::friendlyAllowed() const
+{
+    const Windows& w = windows();
+    const bool seasonWindowUp = w.form4 && w.form4->isVisible();
+    const green::MatchState& s = green_->state();
+    // A finished match still lies on the green but is no longer on.
+    const bool matchOn = !s.practice && s.rinkShown &&
+                         (s.Shotz == 2 || s.Total3 <= 0 || (s.Total1 < s.Total3 && s.Total2 < s.Total3));
+    return !seasonWindowUp && !green_->running() && !matchOn;
+}
+
+bool Form1::friendlyOn() const
+{
+    return friendlySerial_ == green_->matchSerial();
+}
+
+void Form1::startFriendly()
+{
+    closeHelpView();
+    if (!friendlyAllowed())
+        return;
+    FriendlyDialog dialog(this);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    FriendlyDialog::save(dialog.choices());
+    playFriendly(dialog.choices());
+}
+
+void Form1::playFriendly(const friendly::Choices& choices)
+{
+    const auto opponent = friendly::opponentOf(choices.code);
+    if (!opponent)
+        return;
+    practice_->end();
+    showPathsFor(false);
+    const Form2* setup = windows().form2;
+    friendly::applySettings(green_->state(), choices, setup ? setup->Lab1 : 1, setup ? setup->Lab2 : 5);
+    green_->setComputerPace(timings::kComputerPaceWithPersonMs);
+    const green::MatchStart start = green::drawMatchStart(green_->random());
+    green_->prepareMatch(start.rink, start.jackLeft, start.first, start.jackTop, season::kPersonCode, choices.code);
+    friendly_ = choices;
+    friendlySerial_ = green_->matchSerial();
+    const auto text = [](std::string_view v) { return QString::fromLatin1(v.data(), static_cast<int>(v.size())); };
+    green_->dressFigure(1, text(season::kPersonFigure.figure), text(season::kPersonFigure.badge));
+    green_->dressFigure(2, text(opponent->figure), text(opponent->grade));
+    showAgain();
+    QTimer::singleShot(0, green_, &Green::activateMatch);
+}
+
+void Form1::matchFinished()
+{
+    const int serial = green_->matchSerial();
+    Form4* form4 = windows().form4;
+    std::optional<record::Tag> tag;
+    if (friendlyOn()) {
+        tag = record::friendlyTag(friendly_.code);
+    } else if (form4 && form4->awaits(serial)) {
+        const green::MatchState& s = green_->state();
+        tag = form4->seasonPlayers() == 2
+                  ? record::twoPersonTag()
+                  : record::tournamentTag(form4->seasonPlayers(), s.AI1, s.AI2, form4->Game);
+    }
+    if (tag) {
+        const QString now = QDateTime::currentDateTimeUtc().toString(Qt::ISODate);
+        if (const auto row = record::rowOf(green_->state(), *tag, now.toStdString())) {
+            if (!recorder_)
+                recorder_ = std::make_unique<record::MatchRecorder>(
+                    record::MatchDatabase::defaultPath(), [this](const QString& message) {
+                        MessageBox::show(this, QStringLiteral(" Match Record"), message);
+                    });
+            recorder_->record(*row);
+        }
+    }
+    if (friendlyOn()) {
+        const auto opponent = friendly::opponentOf(friendly_.code);
+        const QString name = opponent ? QString::fromLatin1(opponent->grade.data(),
+                                                            static_cast<int>(opponent->grade.size()))
+                                      : QString();
+        const BoxAnswer again = MessageBox::show(
+            this, QStringLiteral(" Friendly Match"),
+            QStringLiteral("Play another match against %1?").arg(name), BoxButtons::OkCancel);
+        // The green finishes this match's hand-back first.
+        if (again == BoxAnswer::Ok)
+            QTimer::singleShot(0, this, [this, choices = friendly_] { playFriendly(choices); });
+        return;
+    }
+    if (form4)
+        form4->matchCompleted(serial);
+}
+
+StatisticsWindow* Form1::openStatistics()
+{
+    closeHelpView();
+    QString problem;
+    std::vector<record::MatchRow> rows;
+    if (auto read = record::MatchDatabase(record::MatchDatabase::defaultPath()).readAll(&problem))
+        rows = std::move(*read);
+    std::vector<std::string> history;
+    withData(this, [&history] { history = store::readHistory(dataStore()); });
+    auto* window = new StatisticsWindow(std::move(rows), history, problem, this);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->setWindowModality(Qt::WindowModal);
+    window->show();
+    return window;
+}
+
 void Form1::showPathsFor(bool inPractice)
 {
     const bool on = preferences::showPaths(inPractice);
@@ -145,7 +258,8 @@ void Form1::quitProcedure()
     if (ending_)
         return;
     const Windows& w = windows();
-    if (w.form4 && w.form4->personsMatchOn()) {
+    // A friendly match leaves the season alone, as a two-person match does.
+    if (w.form4 && w.form4->personsMatchOn() && !friendlyOn()) {
         const BoxAnswer answer = MessageBox::show(
             this, QStringLiteral("Quit Game"),
             QStringLiteral("Leaving the game before completing\n"

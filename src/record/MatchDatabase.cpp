@@ -1,0 +1,292 @@
+#include "record/MatchDatabase.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QStandardPaths>
+#include <QVariant>
+#include <atomic>
+
+namespace kestamo::record {
+
+namespace {
+
+std::atomic<int> connections{0};
+
+// A lock held by another program is waited for this long before the write
+// gives up; play must not stall on it.
+constexpr int kBusyTimeoutMs = 500;
+
+QString reasonOf(const QSqlError& e)
+{
+    const QString text = e.databaseText().isEmpty() ? e.text() : e.databaseText();
+    return text.isEmpty() ? QStringLiteral("unknown error") : text;
+}
+
+bool exec(QSqlQuery& q, const QString& sql, QString* error)
+{
+    if (q.exec(sql))
+        return true;
+    if (error)
+        *error = reasonOf(q.lastError());
+    return false;
+}
+
+const char* const kCreateMatches =
+    "CREATE TABLE matches ("
+    " id INTEGER PRIMARY KEY,"
+    " finished_at TEXT NOT NULL,"
+    " mode TEXT NOT NULL,"
+    " level TEXT,"
+    " name1 TEXT NOT NULL, name2 TEXT NOT NULL,"
+    " code1 INTEGER NOT NULL, code2 INTEGER NOT NULL,"
+    " rink INTEGER NOT NULL, shots_to_win INTEGER NOT NULL, interact INTEGER NOT NULL,"
+    " shots1 INTEGER NOT NULL, shots2 INTEGER NOT NULL, ends INTEGER NOT NULL)";
+const char* const kCreateEnds =
+    "CREATE TABLE ends ("
+    " match_id INTEGER NOT NULL REFERENCES matches(id),"
+    " end_no INTEGER NOT NULL,"
+    " shots1 INTEGER NOT NULL, shots2 INTEGER NOT NULL,"
+    " PRIMARY KEY (match_id, end_no))";
+
+// Version 1 had no level and no interact; its matches were all played with
+// bowls knocking each other.
+const char* const kMigrations[] = {
+    nullptr,
+    "ALTER TABLE matches ADD COLUMN level TEXT;"
+    "ALTER TABLE matches ADD COLUMN interact INTEGER NOT NULL DEFAULT 1",
+};
+
+// Brings the schema to kSchemaVersion inside the caller's transaction.
+bool upgrade(QSqlQuery& q, const QString& file, QString* error)
+{
+    if (!exec(q, QStringLiteral("PRAGMA user_version"), error) || !q.next()) {
+        if (error && error->isEmpty())
+            *error = QStringLiteral("its version cannot be read");
+        return false;
+    }
+    const int version = q.value(0).toInt();
+    q.finish();
+    if (version > kSchemaVersion) {
+        if (error)
+            *error = QStringLiteral("it was written by a newer Kestamo (schema %1, this one knows %2) and is left as it is")
+                         .arg(version)
+                         .arg(kSchemaVersion);
+        return false;
+    }
+    if (version == kSchemaVersion)
+        return true;
+    if (version == 0) {
+        // A file of someone else's that happens to sit here is not ours to change.
+        if (!exec(q, QStringLiteral("SELECT count(*) FROM sqlite_master"), error) || !q.next())
+            return false;
+        if (q.value(0).toInt() != 0) {
+            if (error)
+                *error = QStringLiteral("%1 holds tables that are not a match record").arg(file);
+            return false;
+        }
+        q.finish();
+        if (!exec(q, QLatin1String(kCreateMatches), error) || !exec(q, QLatin1String(kCreateEnds), error))
+            return false;
+    } else {
+        for (int v = version; v < kSchemaVersion; ++v)
+            for (const QString& sql : QString::fromLatin1(kMigrations[v]).split(QLatin1Char(';')))
+                if (!exec(q, sql, error))
+                    return false;
+    }
+    return exec(q, QStringLiteral("PRAGMA user_version = %1").arg(kSchemaVersion), error);
+}
+
+}  // namespace
+
+MatchDatabase::MatchDatabase(QString path)
+    : path_(std::move(path)), connection_(QStringLiteral("kestamo-record-%1").arg(connections++))
+{
+}
+
+MatchDatabase::~MatchDatabase()
+{
+    if (QSqlDatabase::contains(connection_)) {
+        QSqlDatabase::database(connection_, false).close();
+        QSqlDatabase::removeDatabase(connection_);
+    }
+}
+
+QString MatchDatabase::defaultPath()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+           QStringLiteral("/kestamo/matches.sqlite");
+}
+
+namespace {
+// Opens the connection for one piece of work and closes it after, so no
+// lock outlives a write and another program may use the file meanwhile.
+class Session {
+public:
+    Session(const QString& connection, const QString& path)
+        : connection_(connection), db_(QSqlDatabase::contains(connection)
+                                           ? QSqlDatabase::database(connection, false)
+                                           : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection))
+    {
+        db_.setDatabaseName(path);
+        db_.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(kBusyTimeoutMs));
+    }
+    ~Session() { db_.close(); }
+    bool open(QString* error)
+    {
+        if (!db_.isValid()) {
+            *error = QStringLiteral("the SQLite driver of Qt is missing");
+            return false;
+        }
+        if (db_.open())
+            return true;
+        *error = reasonOf(db_.lastError());
+        return false;
+    }
+    QSqlDatabase& db() { return db_; }
+
+private:
+    QString connection_;
+    QSqlDatabase db_;
+};
+}  // namespace
+
+bool MatchDatabase::write(const MatchRow& row, QString* error)
+{
+    QString reason;
+    QString* err = error ? error : &reason;
+    err->clear();
+    // The folder is the game's data folder; a missing one is made, as the game does.
+    QDir().mkpath(QFileInfo(path_).absolutePath());
+    Session session(connection_, path_);
+    if (!session.open(err))
+        return false;
+    QSqlQuery q(session.db());
+    if (!exec(q, QStringLiteral("BEGIN IMMEDIATE"), err))
+        return false;
+    const auto fail = [&] {
+        QSqlQuery(session.db()).exec(QStringLiteral("ROLLBACK"));
+        if (err->isEmpty())
+            *err = QStringLiteral("unknown error");
+        return false;
+    };
+    if (!upgrade(q, path_, err))
+        return fail();
+
+    q.prepare(QStringLiteral(
+        "INSERT INTO matches (finished_at, mode, level, name1, name2, code1, code2, rink, shots_to_win,"
+        " interact, shots1, shots2, ends) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?)"));
+    q.addBindValue(QString::fromStdString(row.finishedAt));
+    q.addBindValue(QString::fromLatin1(modeName(row.mode).data(), static_cast<int>(modeName(row.mode).size())));
+    q.addBindValue(row.level ? QVariant(QString::fromStdString(*row.level)) : QVariant(QMetaType(QMetaType::QString)));
+    q.addBindValue(QString::fromStdString(row.name1));
+    q.addBindValue(QString::fromStdString(row.name2));
+    q.addBindValue(row.code1);
+    q.addBindValue(row.code2);
+    q.addBindValue(row.rink);
+    q.addBindValue(row.shotsToWin);
+    q.addBindValue(row.interact ? 1 : 0);
+    q.addBindValue(row.shots1);
+    q.addBindValue(row.shots2);
+    q.addBindValue(row.endCount());
+    if (!q.exec()) {
+        *err = reasonOf(q.lastError());
+        return fail();
+    }
+    const QVariant id = q.lastInsertId();
+    q.prepare(QStringLiteral("INSERT INTO ends (match_id, end_no, shots1, shots2) VALUES (?,?,?,?)"));
+    for (int i = 0; i < row.endCount(); ++i) {
+        q.addBindValue(id);
+        q.addBindValue(i + 1);
+        q.addBindValue(row.ends[static_cast<std::size_t>(i)].shots1);
+        q.addBindValue(row.ends[static_cast<std::size_t>(i)].shots2);
+        if (!q.exec()) {
+            *err = reasonOf(q.lastError());
+            return fail();
+        }
+    }
+    q.finish();
+    if (!exec(q, QStringLiteral("COMMIT"), err))
+        return fail();
+    return true;
+}
+
+std::optional<std::vector<MatchRow>> MatchDatabase::readAll(QString* error)
+{
+    QString reason;
+    QString* err = error ? error : &reason;
+    err->clear();
+    std::vector<MatchRow> rows;
+    if (!QFileInfo::exists(path_))
+        return rows;
+    Session session(connection_, path_);
+    if (!session.open(err))
+        return std::nullopt;
+    QSqlQuery q(session.db());
+    if (!exec(q, QStringLiteral("PRAGMA user_version"), err) || !q.next())
+        return std::nullopt;
+    const int version = q.value(0).toInt();
+    q.finish();
+    if (version == 0)
+        return rows;
+    const QString level = version >= 2 ? QStringLiteral("level") : QStringLiteral("NULL");
+    const QString interact = version >= 2 ? QStringLiteral("interact") : QStringLiteral("1");
+    if (!exec(q,
+              QStringLiteral("SELECT id, finished_at, mode, %1, name1, name2, code1, code2, rink, shots_to_win, %2,"
+                             " shots1, shots2 FROM matches ORDER BY id")
+                  .arg(level, interact),
+              err))
+        return std::nullopt;
+    std::vector<qlonglong> ids;
+    while (q.next()) {
+        MatchRow r;
+        ids.push_back(q.value(0).toLongLong());
+        r.finishedAt = q.value(1).toString().toStdString();
+        r.mode = modeFromName(q.value(2).toString().toStdString()).value_or(Mode::Watched);
+        if (!q.value(3).isNull())
+            r.level = q.value(3).toString().toStdString();
+        r.name1 = q.value(4).toString().toStdString();
+        r.name2 = q.value(5).toString().toStdString();
+        r.code1 = q.value(6).toInt();
+        r.code2 = q.value(7).toInt();
+        r.rink = q.value(8).toInt();
+        r.shotsToWin = q.value(9).toInt();
+        r.interact = q.value(10).toInt() != 0;
+        r.shots1 = q.value(11).toInt();
+        r.shots2 = q.value(12).toInt();
+        rows.push_back(std::move(r));
+    }
+    q.finish();
+    if (!exec(q, QStringLiteral("SELECT match_id, shots1, shots2 FROM ends ORDER BY match_id, end_no"), err))
+        return std::nullopt;
+    std::size_t at = 0;
+    while (q.next()) {
+        const qlonglong id = q.value(0).toLongLong();
+        while (at < ids.size() && ids[at] < id)
+            ++at;
+        if (at < ids.size() && ids[at] == id)
+            rows[at].ends.push_back({q.value(1).toInt(), q.value(2).toInt()});
+    }
+    return rows;
+}
+
+MatchRecorder::MatchRecorder(QString path, Reporter report) : db_(std::move(path)), report_(std::move(report)) {}
+
+bool MatchRecorder::record(const MatchRow& row)
+{
+    if (failed_)
+        return false;
+    QString reason;
+    if (db_.write(row, &reason))
+        return true;
+    failed_ = true;
+    if (report_)
+        report_(QStringLiteral("The match record %1 cannot be written: %2.\n\nPlay goes on; no more matches "
+                               "are recorded until Kestamo starts again.")
+                    .arg(db_.path(), reason));
+    return false;
+}
+
+}  // namespace kestamo::record

@@ -1,0 +1,203 @@
+#include "record/MatchRecord.h"
+
+#include <algorithm>
+#include <array>
+
+#include "season/SeasonTables.h"
+
+namespace kestamo::record {
+
+namespace {
+constexpr std::array<std::pair<Mode, std::string_view>, 4> kModes{{
+    {Mode::TwoPerson, "two-person"},
+    {Mode::Friendly, "friendly"},
+    {Mode::Career, "career"},
+    {Mode::Watched, "watched"},
+}};
+constexpr std::array<std::string_view, season::kLevels> kLevelNames{"Club",  "District", "Group",
+                                                                     "State", "National", "World"};
+}  // namespace
+
+std::string_view modeName(Mode mode)
+{
+    for (const auto& [m, name] : kModes)
+        if (m == mode)
+            return name;
+    return "two-person";
+}
+
+std::optional<Mode> modeFromName(std::string_view name)
+{
+    for (const auto& [m, text] : kModes)
+        if (text == name)
+            return m;
+    return std::nullopt;
+}
+
+Mode tournamentMode(int seasonPlayers, int code1)
+{
+    return seasonPlayers == 1 && code1 == season::kPersonCode ? Mode::Career : Mode::Watched;
+}
+
+std::optional<std::string> levelOfGame(int game)
+{
+    for (const season::LevelRow& row : season::kLadder)
+        if (game >= row.first && game <= row.last)
+            return std::string(kLevelNames[static_cast<std::size_t>(row.level)]);
+    return std::nullopt;
+}
+
+std::string gradeName(int code)
+{
+    // The badges the green shows: the State and National players wear ST
+    // and NT, whatever their label in a draw.
+    switch (code) {
+    case 8: return "BL";
+    case 9: return "DS";
+    case 10: return "GP";
+    case 11: return "ST";
+    case 12: return "NT";
+    default:
+        if (code >= 1 && code < static_cast<int>(season::kGradeLabel.size()))
+            return std::string(season::kGradeLabel[static_cast<std::size_t>(code)]);
+        return "?";
+    }
+}
+
+Tag twoPersonTag()
+{
+    return {Mode::TwoPerson, std::nullopt, "Player 1", "Player 2"};
+}
+
+Tag friendlyTag(int opponentCode)
+{
+    return {Mode::Friendly, std::nullopt, std::string(kPersonName), gradeName(opponentCode)};
+}
+
+Tag tournamentTag(int seasonPlayers, int code1, int code2, int game)
+{
+    const Mode mode = tournamentMode(seasonPlayers, code1);
+    return {mode, levelOfGame(game), mode == Mode::Career ? std::string(kPersonName) : gradeName(code1),
+            gradeName(code2)};
+}
+
+std::optional<MatchRow> rowOf(const green::MatchState& s, const Tag& tag, std::string finishedAt)
+{
+    if (s.Total3 <= 0 || (s.Total1 < s.Total3 && s.Total2 < s.Total3))
+        return std::nullopt;
+    MatchRow row;
+    row.finishedAt = std::move(finishedAt);
+    row.mode = tag.mode;
+    row.level = tag.level;
+    row.name1 = tag.name1;
+    row.name2 = tag.name2;
+    // Two people both bowl as the person's code.
+    row.code1 = tag.mode == Mode::TwoPerson ? season::kPersonCode : s.AI1;
+    row.code2 = tag.mode == Mode::TwoPerson ? season::kPersonCode : s.AI2;
+    row.rink = s.Rink;
+    row.shotsToWin = s.Total3;
+    row.interact = s.Inter == 1;
+    row.shots1 = s.Total1;
+    row.shots2 = s.Total2;
+    row.ends = s.endShots;
+    return row;
+}
+
+bool personsMatch(const MatchRow& row)
+{
+    return (row.mode == Mode::Friendly || row.mode == Mode::Career) && row.code1 == season::kPersonCode;
+}
+
+std::vector<Tally> tallyByOpponent(const std::vector<MatchRow>& rows)
+{
+    std::vector<Tally> out;
+    for (const MatchRow& row : rows) {
+        if (!personsMatch(row) || row.shots1 == row.shots2)
+            continue;
+        auto it = std::find_if(out.begin(), out.end(), [&](const Tally& t) { return t.opponent == row.name2; });
+        if (it == out.end())
+            it = out.insert(out.end(), Tally{row.name2});
+        (row.shots1 > row.shots2 ? it->wins : it->losses) += 1;
+    }
+    return out;
+}
+
+std::vector<int> recentMargins(const std::vector<MatchRow>& rows, int count)
+{
+    std::vector<int> out;
+    for (const MatchRow& row : rows)
+        if (personsMatch(row))
+            out.push_back(row.shots1 - row.shots2);
+    if (count >= 0 && static_cast<int>(out.size()) > count)
+        out.erase(out.begin(), out.end() - count);
+    return out;
+}
+
+PerEnd averagePerEnd(const std::vector<MatchRow>& rows)
+{
+    PerEnd out;
+    long long shotsFor = 0;
+    long long against = 0;
+    for (const MatchRow& row : rows) {
+        if (!personsMatch(row))
+            continue;
+        for (const green::EndShots& e : row.ends) {
+            shotsFor += e.shots1;
+            against += e.shots2;
+            ++out.ends;
+        }
+    }
+    if (out.ends > 0) {
+        out.shotsFor = static_cast<double>(shotsFor) / out.ends;
+        out.shotsAgainst = static_cast<double>(against) / out.ends;
+    }
+    return out;
+}
+
+std::vector<int> titlesByLevel(const std::vector<std::string>& history)
+{
+    std::vector<int> titles(season::kLevels, 0);
+    bool atYear = true;
+    int level = 0;
+    for (std::size_t i = 0; i < history.size(); ++i) {
+        const std::string& line = history[i];
+        if (line == "End")
+            break;
+        if (line == "F") {
+            atYear = true;
+            continue;
+        }
+        if (atYear) {
+            atYear = false;
+            level = 0;
+            continue;
+        }
+        if (line != std::string(season::kChampion) && line != std::string(season::kRunnerUp))
+            continue;  // a cancelled season's mark, or damage
+        const bool champion = line == season::kChampion;
+        const std::string name = i + 1 < history.size() ? history[i + 1] : std::string();
+        ++i;
+        if (champion && name == kPersonName && level < season::kLevels)
+            ++titles[static_cast<std::size_t>(level)];
+        // The Club level holds both finalists: its runner-up comes first.
+        if (level > 0 || champion)
+            ++level;
+    }
+    return titles;
+}
+
+std::string csvField(std::string_view text)
+{
+    if (text.find_first_of(",\"\r\n") == std::string_view::npos)
+        return std::string(text);
+    std::string out = "\"";
+    for (char c : text) {
+        if (c == '"')
+            out += '"';
+        out += c;
+    }
+    out += '"';
+    return out;
+}
+
+}  // namespace kestamo::record

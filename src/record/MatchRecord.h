@@ -1,0 +1,103 @@
+#pragma once
+// What the match record keeps of a finished match, and the figures the
+// statistics window draws from the kept rows. Plain data: the database
+// itself is MatchDatabase.
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "green/MatchState.h"
+
+namespace kestamo::record {
+
+enum class Mode { TwoPerson, Friendly, Career, Watched };
+
+// The text the database stores for a mode.
+std::string_view modeName(Mode mode);
+std::optional<Mode> modeFromName(std::string_view name);
+
+// A match handed back to the tournament window: the person's own match of a
+// one-person season is a career match; any other (a zero-person season, or a
+// match of a one-person season the person does not play) is watched.
+Mode tournamentMode(int seasonPlayers, int code1);
+
+// The level a match number of the season belongs to ("Club" .. "World").
+std::optional<std::string> levelOfGame(int game);
+
+// The person's name in the record, and a computer player's by skill code.
+inline constexpr std::string_view kPersonName = "Me";
+std::string gradeName(int code);
+
+// Who played, as the one who set the match up knows it.
+struct Tag {
+    Mode mode = Mode::TwoPerson;
+    std::optional<std::string> level;
+    std::string name1;
+    std::string name2;
+};
+
+struct MatchRow {
+    std::string finishedAt;  // ISO 8601, UTC
+    Mode mode = Mode::TwoPerson;
+    std::optional<std::string> level;
+    std::string name1;
+    std::string name2;
+    int code1 = 0;
+    int code2 = 0;
+    int rink = 0;
+    int shotsToWin = 0;
+    bool interact = true;
+    int shots1 = 0;
+    int shots2 = 0;
+    std::vector<green::EndShots> ends;
+
+    int endCount() const { return static_cast<int>(ends.size()); }
+    bool operator==(const MatchRow&) const = default;
+};
+
+// The row of the match the green has just finished; nothing while neither
+// side has reached the shots to win (a match left unfinished is not kept).
+std::optional<MatchRow> rowOf(const green::MatchState& s, const Tag& tag, std::string finishedAt);
+
+// The tags of the three ways a match starts outside the season.
+Tag twoPersonTag();
+Tag friendlyTag(int opponentCode);
+// A season match: codes are the sides' skill codes, game the match number.
+Tag tournamentTag(int seasonPlayers, int code1, int code2, int game);
+
+// ---------------------------------------------------------------------------
+// Statistics. The person's matches are those one person played against the
+// computer: friendly and career, the person on side 1.
+
+bool personsMatch(const MatchRow& row);
+
+struct Tally {
+    std::string opponent;
+    int wins = 0;
+    int losses = 0;
+    bool operator==(const Tally&) const = default;
+};
+// Wins and losses by opponent, in order of first meeting.
+std::vector<Tally> tallyByOpponent(const std::vector<MatchRow>& rows);
+
+// The person's shots less the opponent's, for the last `count` of the
+// person's matches (rows in the order played), oldest first.
+std::vector<int> recentMargins(const std::vector<MatchRow>& rows, int count = 50);
+
+struct PerEnd {
+    double shotsFor = 0;
+    double shotsAgainst = 0;
+    int ends = 0;
+};
+PerEnd averagePerEnd(const std::vector<MatchRow>& rows);
+
+// Career titles by level, Club first, from the history file's lines: a
+// season's block is its year, then per level a "Champion" or "Runner-Up"
+// line and a name (two such pairs at the Club level), then "F".
+std::vector<int> titlesByLevel(const std::vector<std::string>& history);
+
+// One CSV field, quoted when it needs to be (RFC 4180).
+std::string csvField(std::string_view text);
+
+}  // namespace kestamo::record

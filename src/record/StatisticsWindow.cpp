@@ -1,0 +1,219 @@
+#include "record/StatisticsWindow.h"
+
+#include <QBarCategoryAxis>
+#include <QBarSeries>
+#include <QBarSet>
+#include <QChart>
+#include <QChartView>
+#include <QFileDialog>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineSeries>
+#include <QPushButton>
+#include <QSaveFile>
+#include <QValueAxis>
+#include <algorithm>
+
+#include "platform/MessageBox.h"
+#include "season/SeasonTables.h"
+
+namespace kestamo {
+
+namespace {
+
+// Whole-number ticks only: counts and shots have no fractions.
+void wholeTicks(QValueAxis* axis, int low, int high)
+{
+    axis->setRange(low, high);
+    axis->setLabelFormat(QStringLiteral("%d"));
+    axis->setTickType(QValueAxis::TicksDynamic);
+    axis->setTickAnchor(0);
+    axis->setTickInterval(std::max(1, (high - low) / 5));
+}
+
+QChartView* chartView(QChart* chart, QWidget* parent)
+{
+    chart->legend()->setAlignment(Qt::AlignBottom);
+    chart->setAnimationOptions(QChart::NoAnimation);
+    auto* view = new QChartView(chart, parent);
+    view->setRenderHint(QPainter::Antialiasing);
+    view->setMinimumSize(420, 260);
+    return view;
+}
+
+QChart* barChart(const QString& title, const QStringList& categories, const std::vector<QBarSet*>& sets, int top)
+{
+    auto* chart = new QChart;
+    chart->setTitle(title);
+    auto* series = new QBarSeries;
+    for (QBarSet* set : sets)
+        series->append(set);
+    chart->addSeries(series);
+    auto* x = new QBarCategoryAxis;
+    x->append(categories);
+    chart->addAxis(x, Qt::AlignBottom);
+    series->attachAxis(x);
+    auto* y = new QValueAxis;
+    wholeTicks(y, 0, std::max(1, top));
+    chart->addAxis(y, Qt::AlignLeft);
+    series->attachAxis(y);
+    return chart;
+}
+
+QString q(const std::string& s) { return QString::fromStdString(s); }
+
+
+}  // namespace
+
+StatisticsWindow::StatisticsWindow(std::vector<record::MatchRow> rows, const std::vector<std::string>& history,
+                                   const QString& problem, QWidget* parent)
+    : QDialog(parent), rows_(std::move(rows))
+{
+    setObjectName(QStringLiteral("StatisticsWindow"));
+    setWindowTitle(QStringLiteral(" Statistics"));
+    auto* grid = new QGridLayout;
+
+    // Wins and losses by opponent.
+    const std::vector<record::Tally> tally = record::tallyByOpponent(rows_);
+    QStringList opponents;
+    auto* wins = new QBarSet(QStringLiteral("Won"));
+    auto* losses = new QBarSet(QStringLiteral("Lost"));
+    int top = 0;
+    for (const record::Tally& t : tally) {
+        opponents << q(t.opponent);
+        *wins << t.wins;
+        *losses << t.losses;
+        top = std::max({top, t.wins, t.losses});
+    }
+    results = chartView(barChart(QStringLiteral("Your wins and losses by opponent"), opponents, {wins, losses}, top),
+                        this);
+    grid->addWidget(results, 0, 0);
+
+    // The margin of the last fifty of the person's matches.
+    const std::vector<int> margin = record::recentMargins(rows_, 50);
+    auto* chart = new QChart;
+    chart->setTitle(QStringLiteral("Shot margin, last %1 matches").arg(margin.size()));
+    auto* line = new QLineSeries;
+    line->setName(QStringLiteral("Your shots less theirs"));
+    line->setPointsVisible(true);
+    int low = 0;
+    int high = 0;
+    for (std::size_t i = 0; i < margin.size(); ++i) {
+        line->append(static_cast<double>(i + 1), margin[i]);
+        low = std::min(low, margin[i]);
+        high = std::max(high, margin[i]);
+    }
+    chart->addSeries(line);
+    auto* x = new QValueAxis;
+    wholeTicks(x, 1, std::max<int>(2, static_cast<int>(margin.size())));
+    chart->addAxis(x, Qt::AlignBottom);
+    line->attachAxis(x);
+    auto* y = new QValueAxis;
+    wholeTicks(y, low - 1, high + 1);
+    chart->addAxis(y, Qt::AlignLeft);
+    line->attachAxis(y);
+    margins = chartView(chart, this);
+    grid->addWidget(margins, 0, 1);
+
+    // Shots for and against per end.
+    const record::PerEnd avg = record::averagePerEnd(rows_);
+    auto* forSet = new QBarSet(QStringLiteral("For"));
+    auto* againstSet = new QBarSet(QStringLiteral("Against"));
+    *forSet << avg.shotsFor;
+    *againstSet << avg.shotsAgainst;
+    QChart* perEndChart = barChart(QStringLiteral("Average shots per end (%1 ends)").arg(avg.ends),
+                                   {QStringLiteral("per end")}, {forSet, againstSet},
+                                   static_cast<int>(std::max(avg.shotsFor, avg.shotsAgainst)) + 1);
+    perEnd = chartView(perEndChart, this);
+    grid->addWidget(perEnd, 1, 0);
+
+    // Career titles by level.
+    const std::vector<int> won = record::titlesByLevel(history);
+    auto* titleSet = new QBarSet(QStringLiteral("Titles"));
+    QStringList levels;
+    int most = 0;
+    for (int l = 0; l < season::kLevels; ++l) {
+        levels << QString::fromLatin1(season::kFinals[static_cast<std::size_t>(l)].title.data(),
+                                      static_cast<int>(season::kFinals[static_cast<std::size_t>(l)].title.size()))
+                      .section(QLatin1Char(' '), 0, 0);
+        *titleSet << won[static_cast<std::size_t>(l)];
+        most = std::max(most, won[static_cast<std::size_t>(l)]);
+    }
+    titles = chartView(barChart(QStringLiteral("Your career titles by level"), levels, {titleSet}, most), this);
+    grid->addWidget(titles, 1, 1);
+
+    auto* layout = new QVBoxLayout(this);
+    summary = new QLabel(this);
+    summary->setObjectName(QStringLiteral("summary"));
+    summary->setWordWrap(true);
+    summary->setText(problem.isEmpty()
+                         ? QStringLiteral("%1 matches kept.").arg(rows_.size())
+                         : QStringLiteral("The match record could not be read: %1").arg(problem));
+    layout->addWidget(summary);
+    layout->addLayout(grid);
+    auto* buttons = new QHBoxLayout;
+    saveButton = new QPushButton(QStringLiteral("Save as CSV..."), this);
+    auto* close = new QPushButton(QStringLiteral("Close"), this);
+    buttons->addWidget(saveButton);
+    buttons->addStretch();
+    buttons->addWidget(close);
+    layout->addLayout(buttons);
+    connect(saveButton, &QPushButton::clicked, this, &StatisticsWindow::askAndSave);
+    connect(close, &QPushButton::clicked, this, &QDialog::accept);
+}
+
+QByteArray StatisticsWindow::csvOf(const std::vector<record::MatchRow>& rows)
+{
+    QByteArray out = "id,finished_at,mode,level,name1,name2,code1,code2,rink,shots_to_win,interact,shots1,shots2,ends\r\n";
+    int id = 0;
+    for (const record::MatchRow& r : rows) {
+        const std::vector<std::string> fields{std::to_string(++id),
+                                              r.finishedAt,
+                                              std::string(record::modeName(r.mode)),
+                                              r.level.value_or(std::string()),
+                                              r.name1,
+                                              r.name2,
+                                              std::to_string(r.code1),
+                                              std::to_string(r.code2),
+                                              std::to_string(r.rink),
+                                              std::to_string(r.shotsToWin),
+                                              r.interact ? "1" : "0",
+                                              std::to_string(r.shots1),
+                                              std::to_string(r.shots2),
+                                              std::to_string(r.endCount())};
+        for (std::size_t i = 0; i < fields.size(); ++i) {
+            if (i > 0)
+                out += ',';
+            out += QByteArray::fromStdString(record::csvField(fields[i]));
+        }
+        out += "\r\n";
+    }
+    return out;
+}
+
+bool StatisticsWindow::saveCsv(const QString& path, QString* error) const
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(csvOf(rows_)) < 0 || !file.commit()) {
+        if (error)
+            *error = file.errorString();
+        return false;
+    }
+    return true;
+}
+
+void StatisticsWindow::askAndSave()
+{
+    const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Save as CSV"),
+                                                      QStringLiteral("matches.csv"),
+                                                      QStringLiteral("CSV files (*.csv)"));
+    if (path.isEmpty())
+        return;
+    QString error;
+    if (!saveCsv(path, &error))
+        MessageBox::show(this, QStringLiteral(" Save as CSV"),
+                         QStringLiteral("%1 could not be written: %2").arg(path, error));
+}
+
+}  // namespace kestamo

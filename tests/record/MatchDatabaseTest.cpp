@@ -1,0 +1,244 @@
+// The match record on a real SQLite file in a temporary folder: what a
+// match writes, schema versions, and files that cannot be used.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTemporaryDir>
+#include <QVariant>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "record/MatchDatabase.h"
+
+using namespace kestamo;
+using record::MatchRow;
+using record::Mode;
+
+namespace {
+
+MatchRow sampleRow(Mode mode)
+{
+    MatchRow r;
+    r.finishedAt = "2026-03-04T05:06:07Z";
+    r.mode = mode;
+    r.name1 = mode == Mode::TwoPerson ? "Player 1" : "Me";
+    r.name2 = mode == Mode::TwoPerson ? "Player 2" : "NT";
+    r.code1 = 8;
+    r.code2 = mode == Mode::TwoPerson ? 8 : 12;
+    r.rink = 3;
+    r.shotsToWin = 4;
+    r.interact = mode == Mode::TwoPerson;
+    r.shots1 = 4;
+    r.shots2 = 2;
+    r.ends = {{1, 0}, {0, 2}, {3, 0}};
+    return r;
+}
+
+// Runs `sql` on the file through a connection of the test's own; the rows
+// as text, fields joined with '|'.
+QStringList query(const QString& path, const QString& sql)
+{
+    QStringList out;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("check"));
+        db.setDatabaseName(path);
+        EXPECT_TRUE(db.open());
+        QSqlQuery q(db);
+        EXPECT_TRUE(q.exec(sql)) << sql.toStdString();
+        while (q.next()) {
+            QStringList fields;
+            for (int i = 0; i < q.record().count(); ++i)
+                fields << (q.value(i).isNull() ? QStringLiteral("NULL") : q.value(i).toString());
+            out << fields.join(QLatin1Char('|'));
+        }
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("check"));
+    return out;
+}
+
+QByteArray bytesOf(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+struct Recorded {
+    QStringList messages;
+    record::MatchRecorder recorder;
+    explicit Recorded(const QString& path)
+        : recorder(path, [this](const QString& m) { messages << m; }) {}
+};
+
+}  // namespace
+
+
+TEST(MatchDatabase, EachFinishedMatchIsOneRowWithItsEnds)
+{
+    QTemporaryDir dir;
+    const QString path = dir.path() + QStringLiteral("/kestamo/matches.sqlite");
+    Recorded r(path);
+    ASSERT_TRUE(r.recorder.record(sampleRow(Mode::TwoPerson)));
+    ASSERT_TRUE(r.recorder.record(sampleRow(Mode::Friendly)));
+    EXPECT_TRUE(r.messages.isEmpty());
+
+    EXPECT_EQ(query(path, QStringLiteral("SELECT id, finished_at, mode, level, name1, name2, code1, code2, rink,"
+                                         " shots_to_win, interact, shots1, shots2, ends FROM matches ORDER BY id")),
+              (QStringList{"1|2026-03-04T05:06:07Z|two-person|NULL|Player 1|Player 2|8|8|3|4|1|4|2|3",
+                           "2|2026-03-04T05:06:07Z|friendly|NULL|Me|NT|8|12|3|4|0|4|2|3"}));
+    EXPECT_EQ(query(path, QStringLiteral("SELECT match_id, end_no, shots1, shots2 FROM ends ORDER BY 1, 2")),
+              (QStringList{"1|1|1|0", "1|2|0|2", "1|3|3|0", "2|1|1|0", "2|2|0|2", "2|3|3|0"}));
+    EXPECT_EQ(query(path, QStringLiteral("PRAGMA user_version")), QStringList{QString::number(record::kSchemaVersion)});
+
+    QString error;
+    const auto rows = record::MatchDatabase(path).readAll(&error);
+    ASSERT_TRUE(rows) << error.toStdString();
+    EXPECT_EQ(*rows, (std::vector<MatchRow>{sampleRow(Mode::TwoPerson), sampleRow(Mode::Friendly)}));
+}
+
+TEST(MatchDatabase, VersionOneIsMigratedAndKeepsItsMatches)
+{
+    QTemporaryDir dir;
+    const QString path = dir.path() + QStringLiteral("/matches.sqlite");
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("v1"));
+        db.setDatabaseName(path);
+        ASSERT_TRUE(db.open());
+        QSqlQuery q(db);
+        for (const char* sql :
+             {"CREATE TABLE matches (id INTEGER PRIMARY KEY, finished_at TEXT NOT NULL, mode TEXT NOT NULL,"
+              " name1 TEXT NOT NULL, name2 TEXT NOT NULL, code1 INTEGER NOT NULL, code2 INTEGER NOT NULL,"
+              " rink INTEGER NOT NULL, shots_to_win INTEGER NOT NULL, shots1 INTEGER NOT NULL,"
+              " shots2 INTEGER NOT NULL, ends INTEGER NOT NULL)",
+              "CREATE TABLE ends (match_id INTEGER NOT NULL REFERENCES matches(id), end_no INTEGER NOT NULL,"
+              " shots1 INTEGER NOT NULL, shots2 INTEGER NOT NULL, PRIMARY KEY (match_id, end_no))",
+              "INSERT INTO matches VALUES (1, '2025-01-01T00:00:00Z', 'friendly', 'Me', 'AS', 8, 1, 2, 1, 1, 0, 1)",
+              "INSERT INTO ends VALUES (1, 1, 1, 0)", "PRAGMA user_version = 1"})
+            ASSERT_TRUE(q.exec(QString::fromLatin1(sql))) << sql;
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("v1"));
+
+    Recorded r(path);
+    ASSERT_TRUE(r.recorder.record(sampleRow(Mode::Friendly)));
+    EXPECT_EQ(query(path, QStringLiteral("PRAGMA user_version")), QStringList{"2"});
+    EXPECT_EQ(query(path, QStringLiteral("SELECT id, mode, level, name2, interact, shots1 FROM matches ORDER BY id")),
+              (QStringList{"1|friendly|NULL|AS|1|1", "2|friendly|NULL|NT|0|4"}));
+    EXPECT_EQ(query(path, QStringLiteral("SELECT count(*) FROM ends")), QStringList{"4"});
+}
+
+// Each file the record cannot use gives one message naming it, writes
+// nothing, and is left byte for byte as it was.
+TEST(MatchDatabase, AnUnusableFileIsReportedOnceAndLeftAlone)
+{
+    struct Case {
+        const char* name;
+        QByteArray contents;  // empty: made by `prepare`
+        void (*prepare)(const QString& path);
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"damaged", QByteArray("this is no database, but it is somebody's file\n").repeated(100), nullptr,
+         "not a database"},
+        {"newer", {}, [](const QString& path) {
+             QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("newer"));
+             db.setDatabaseName(path);
+             db.open();
+             QSqlQuery(db).exec(QStringLiteral("CREATE TABLE matches (id INTEGER)"));
+             QSqlQuery(db).exec(QStringLiteral("PRAGMA user_version = 9"));
+             db.close();
+             db = QSqlDatabase();
+             QSqlDatabase::removeDatabase(QStringLiteral("newer"));
+         }, "newer Kestamo"},
+        {"foreign", {}, [](const QString& path) {
+             QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("foreign"));
+             db.setDatabaseName(path);
+             db.open();
+             QSqlQuery(db).exec(QStringLiteral("CREATE TABLE notes (text TEXT)"));
+             db.close();
+             db = QSqlDatabase();
+             QSqlDatabase::removeDatabase(QStringLiteral("foreign"));
+         }, "not a match record"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        const QString path = dir.path() + QStringLiteral("/matches.sqlite");
+        if (c.prepare) {
+            c.prepare(path);
+        } else {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(c.contents);
+        }
+        const QByteArray before = bytesOf(path);
+        Recorded r(path);
+        EXPECT_FALSE(r.recorder.record(sampleRow(Mode::Friendly)));
+        EXPECT_FALSE(r.recorder.record(sampleRow(Mode::Career)));
+        ASSERT_EQ(r.messages.size(), 1);
+        EXPECT_TRUE(r.messages[0].contains(path));
+        EXPECT_TRUE(r.messages[0].contains(QLatin1String(c.reason))) << r.messages[0].toStdString();
+        EXPECT_EQ(bytesOf(path), before);
+    }
+}
+
+TEST(MatchDatabase, ALockedFileIsReportedOnce)
+{
+    QTemporaryDir dir;
+    const QString path = dir.path() + QStringLiteral("/matches.sqlite");
+    Recorded first(path);
+    ASSERT_TRUE(first.recorder.record(sampleRow(Mode::Friendly)));
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("lock"));
+        db.setDatabaseName(path);
+        ASSERT_TRUE(db.open());
+        QSqlQuery q(db);
+        ASSERT_TRUE(q.exec(QStringLiteral("BEGIN EXCLUSIVE")));
+        Recorded r(path);
+        EXPECT_FALSE(r.recorder.record(sampleRow(Mode::Friendly)));
+        ASSERT_EQ(r.messages.size(), 1);
+        EXPECT_TRUE(r.messages[0].contains(QLatin1String("locked"))) << r.messages[0].toStdString();
+        q.exec(QStringLiteral("ROLLBACK"));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("lock"));
+    EXPECT_EQ(query(path, QStringLiteral("SELECT count(*) FROM matches")), QStringList{"1"});
+}
+
+// A folder the player may not write in. Root may write anywhere, so then
+// the write is made by a child that has given root up.
+TEST(MatchDatabase, AReadOnlyFolderIsReportedOnce)
+{
+    QTemporaryDir dir;
+    const QString folder = dir.path() + QStringLiteral("/kestamo");
+    ASSERT_EQ(::mkdir(folder.toLocal8Bit().constData(), 0555), 0);
+    ::chmod(dir.path().toLocal8Bit().constData(), 0755);
+    ::chmod(folder.toLocal8Bit().constData(), 0555);
+    const QString path = folder + QStringLiteral("/matches.sqlite");
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
+            ::_exit(3);
+        Recorded r(path);
+        const bool wrote = r.recorder.record(sampleRow(Mode::Friendly)) || r.recorder.record(sampleRow(Mode::Friendly));
+        const bool named = r.messages.size() == 1 && r.messages[0].contains(path);
+        ::_exit(wrote ? 1 : named ? 0 : 2);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: written, 2: not one message naming the file, 3: could not drop root";
+    EXPECT_FALSE(QFile::exists(path));
+}
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

@@ -1,0 +1,153 @@
+// What a finished match's row holds, and the statistics drawn from rows.
+#include <gtest/gtest.h>
+
+#include "friendly/FriendlyRules.h"
+#include "green/Match.h"
+#include "green/Scoring.h"
+#include "record/MatchRecord.h"
+
+using namespace kestamo;
+using record::Mode;
+
+namespace {
+
+// Ends the end now on the green with these shots, as the eighth bowl's
+// count would leave them.
+green::AfterBowl finishEnd(green::MatchState& s, Random& rng, int shots1, int shots2)
+{
+    s.Bowl = 8;
+    s.Shot1 = shots1;
+    s.Shot2 = shots2;
+    return green::completeBowl(s, rng);
+}
+
+}  // namespace
+
+TEST(MatchRecord, FriendlyMatchKeepsEachEndAsItCompletes)
+{
+    Random rng;
+    rng.seed(3);
+    green::MatchState s;
+    friendly::prepare(s, {12, 5, false}, 2, 6, rng);
+    ASSERT_TRUE(green::layOutMatch(s));
+    EXPECT_FALSE(record::rowOf(s, record::friendlyTag(12), "t"));  // not finished: nothing kept
+    EXPECT_TRUE(finishEnd(s, rng, 2, 0).endCompleted);
+    finishEnd(s, rng, 0, 3);
+    const green::AfterBowl last = finishEnd(s, rng, 3, 0);
+    ASSERT_TRUE(last.gameCompleted);
+
+    const auto row = record::rowOf(s, record::friendlyTag(12), "2026-01-02T03:04:05Z");
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->mode, Mode::Friendly);
+    EXPECT_EQ(row->level, std::nullopt);
+    EXPECT_EQ(row->name1, "Me");
+    EXPECT_EQ(row->name2, "NT");
+    EXPECT_EQ(row->code1, 8);
+    EXPECT_EQ(row->code2, 12);
+    EXPECT_EQ(row->rink, s.Rink);
+    EXPECT_EQ(row->shotsToWin, 5);
+    EXPECT_FALSE(row->interact);
+    EXPECT_EQ(row->shots1, 5);
+    EXPECT_EQ(row->shots2, 3);
+    EXPECT_EQ(row->ends, (std::vector<green::EndShots>{{2, 0}, {0, 3}, {3, 0}}));
+
+    // A new match starts its ends afresh.
+    friendly::prepare(s, {12, 5, false}, 2, 6, rng);
+    EXPECT_TRUE(s.endShots.empty());
+}
+
+TEST(MatchRecord, ModeAndNamesOfEachWayAMatchStarts)
+{
+    struct Case {
+        record::Tag tag;
+        Mode mode;
+        std::optional<std::string> level;
+        std::string name1, name2;
+    };
+    const Case cases[] = {
+        {record::twoPersonTag(), Mode::TwoPerson, std::nullopt, "Player 1", "Player 2"},
+        {record::friendlyTag(1), Mode::Friendly, std::nullopt, "Me", "AS"},
+        {record::friendlyTag(11), Mode::Friendly, std::nullopt, "Me", "ST"},
+        // The person's own match of a one-person season.
+        {record::tournamentTag(1, 8, 3, 1), Mode::Career, "Club", "Me", "A2"},
+        {record::tournamentTag(1, 8, 9, 9), Mode::Career, "District", "Me", "DS"},
+        // Another match of a one-person season, and any of a zero-person one.
+        {record::tournamentTag(1, 2, 3, 2), Mode::Watched, "Club", "A3", "A2"},
+        {record::tournamentTag(0, 8, 12, 30), Mode::Watched, "World", "BL", "NT"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.tag.mode, c.mode) << c.tag.name1;
+        EXPECT_EQ(c.tag.level, c.level) << c.tag.name1;
+        EXPECT_EQ(c.tag.name1, c.name1);
+        EXPECT_EQ(c.tag.name2, c.name2);
+    }
+}
+
+TEST(MatchRecord, FriendlyOpponentsAreTheElevenComputerPlayers)
+{
+    std::vector<std::string> grades;
+    for (const friendly::Opponent& o : friendly::opponents()) {
+        EXPECT_NE(o.code, 8);
+        EXPECT_GT(o.strength, 0);
+        EXPECT_FALSE(o.figure.empty());
+        grades.emplace_back(o.grade);
+    }
+    EXPECT_EQ(grades, (std::vector<std::string>{"AS", "A3", "A2", "AL", "BS", "B3", "B2", "DS", "GP", "ST", "NT"}));
+    EXPECT_EQ(friendly::sanitised({8, 0, true}), (friendly::Choices{12, 1, true}));
+    EXPECT_EQ(friendly::sanitised({3, 40, false}), (friendly::Choices{3, 25, false}));
+}
+
+TEST(MatchRecord, StatisticsCountOnlyThePersonsMatches)
+{
+    const auto row = [](Mode mode, std::string opp, int code1, int s1, int s2, std::vector<green::EndShots> ends) {
+        record::MatchRow r;
+        r.mode = mode;
+        r.name1 = "Me";
+        r.name2 = std::move(opp);
+        r.code1 = code1;
+        r.shots1 = s1;
+        r.shots2 = s2;
+        r.ends = std::move(ends);
+        return r;
+    };
+    const std::vector<record::MatchRow> rows{
+        row(Mode::Friendly, "NT", 8, 3, 1, {{2, 0}, {0, 1}, {1, 0}}),
+        row(Mode::Career, "AS", 8, 2, 4, {{2, 0}, {0, 4}}),
+        row(Mode::Watched, "AS", 2, 9, 0, {{9, 0}}),
+        row(Mode::TwoPerson, "Player 2", 8, 5, 0, {{5, 0}}),
+        row(Mode::Friendly, "NT", 8, 0, 2, {{0, 2}}),
+    };
+    EXPECT_EQ(record::tallyByOpponent(rows), (std::vector<record::Tally>{{"NT", 1, 1}, {"AS", 0, 1}}));
+    EXPECT_EQ(record::recentMargins(rows), (std::vector<int>{2, -2, -2}));
+    EXPECT_EQ(record::recentMargins(rows, 2), (std::vector<int>{-2, -2}));
+    const record::PerEnd avg = record::averagePerEnd(rows);
+    EXPECT_EQ(avg.ends, 6);
+    EXPECT_DOUBLE_EQ(avg.shotsFor, 5.0 / 6);
+    EXPECT_DOUBLE_EQ(avg.shotsAgainst, 7.0 / 6);
+}
+
+TEST(MatchRecord, TitlesByLevelFromTheHonourBoard)
+{
+    const std::vector<std::string> history{
+        // Club title and District title, then lost the Group final.
+        "2001", "Runner-Up", "A3", "Champion", "Me", "Champion", "Me", "Runner-Up", "Me", "F",
+        // Lost the Club final.
+        "2002", "Runner-Up", "Me", "Champion", "AS", "F",
+        // A zero-person season's Club final, then a cancelled one.
+        "2003", "Runner-Up", "B2", "Champion", "AS", "F", "2004", "Season Cancel", "F",
+        // Every title.
+        "2005", "Runner-Up", "B2", "Champion", "Me", "Champion", "Me", "Champion", "Me", "Champion", "Me",
+        "Champion", "Me", "Champion", "Me", "F", "End", "2006", "Runner-Up", "AS", "Champion", "Me", "F"};
+    EXPECT_EQ(record::titlesByLevel(history), (std::vector<int>{2, 2, 1, 1, 1, 1}));
+    EXPECT_EQ(record::titlesByLevel({}), (std::vector<int>(6, 0)));
+    // Cut short after a "Champion": nothing read past the end.
+    EXPECT_EQ(record::titlesByLevel({"2001", "Runner-Up", "A3", "Champion"}), (std::vector<int>(6, 0)));
+}
+
+TEST(MatchRecord, CsvFieldsAreQuotedWhenTheyMustBe)
+{
+    EXPECT_EQ(record::csvField("NT"), "NT");
+    EXPECT_EQ(record::csvField("a,b"), "\"a,b\"");
+    EXPECT_EQ(record::csvField("say \"hi\""), "\"say \"\"hi\"\"\"");
+    EXPECT_EQ(record::csvField("two\nlines"), "\"two\nlines\"");
+}

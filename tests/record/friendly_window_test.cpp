@@ -1,0 +1,210 @@
+// A friendly match through the main window: played to its end against NT,
+// kept in the match record, the career files untouched; a damaged record
+// stops neither this match nor the next. The Statistics window opens on it.
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <memory>
+
+#include "friendly/FriendlyRules.h"
+#include "green/Green.h"
+#include "green/Match.h"
+#include "platform/AnimatedPicture.h"
+#include "platform/MessageBox.h"
+#include "record/StatisticsWindow.h"
+#include "startup/AppData.h"
+#include "startup/Form1.h"
+#include "startup/Windows.h"
+#include "store/DataStore.h"
+
+using namespace kestamo;
+
+namespace {
+
+const char* const kDataFiles[] = {store::kFlag,    store::kPosition, store::kSeason,
+                                  store::kHistory, store::kSettings, store::kHints};
+
+std::map<std::string, std::string> dataFiles()
+{
+    std::map<std::string, std::string> files;
+    for (const char* rel : kDataFiles) {
+        std::ifstream in(dataStore().full(rel), std::ios::binary);
+        if (in)
+            files[rel] = std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    return files;
+}
+
+}  // namespace
+
+class FriendlyWindowTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        tmp = std::make_unique<QTemporaryDir>();
+        qputenv("XDG_DATA_HOME", tmp->path().toLocal8Bit());
+        qputenv("XDG_CONFIG_HOME", (tmp->path() + QStringLiteral("/config")).toLocal8Bit());
+        setDataFolder(tmp->path().toStdString() + "/kestamo/");
+        boxes.clear();
+        again = 0;
+        MessageBox::setAnswerer([this](const QString& title, const QString&, BoxButtons) {
+            boxes << title;
+            if (title.contains(QLatin1String("Friendly")))
+                return again-- > 0 ? BoxAnswer::Ok : BoxAnswer::Cancel;
+            return BoxAnswer::Ok;
+        });
+        form1 = new Form1();
+        form1->load();
+        dataStore().unlock(store::kHints);
+        dataStore().rewrite(store::kHints, {"End"});
+        form1->show();
+        form1->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(form1));
+        green = form1->green();
+        green->setRunPace(0);
+        green->random().seed(5);
+    }
+
+    void cleanup()
+    {
+        delete form1;
+        form1 = nullptr;
+        windows() = Windows{};
+        MessageBox::setAnswerer({});
+    }
+
+    void friendlyMatchAgainstNtIsRecordedAndTouchesNoCareerFile()
+    {
+        QVERIFY(form1->friendlyAllowed());
+        const auto before = dataFiles();
+        form1->playFriendly({12, 1, true});
+        QVERIFY(form1->friendlyOn());
+        const green::MatchState& s = green->state();
+        QCOMPARE(s.AI1, 8);
+        QCOMPARE(s.AI2, 12);
+        QCOMPARE(s.Play, 1);
+        QVERIFY(!form1->friendlyAllowed());
+        playToTheEnd();
+        QCOMPARE(boxes.count(QStringLiteral("  Game Completed...")), 1);
+        QCOMPARE(boxes.count(QStringLiteral(" Friendly Match")), 1);
+        QCOMPARE(boxes.count(QStringLiteral(" Match Record")), 0);
+        QVERIFY(form1->friendlyAllowed());
+        QCOMPARE(dataFiles(), before);
+
+        const QString path = tmp->path() + QStringLiteral("/kestamo/matches.sqlite");
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("check"));
+            db.setDatabaseName(path);
+            QVERIFY(db.open());
+            QSqlQuery q(db);
+            QVERIFY(q.exec(QStringLiteral("SELECT mode, level IS NULL, name1, name2, code1, code2, rink, shots_to_win,"
+                                          " interact, shots1, shots2, ends FROM matches")));
+            QVERIFY(q.next());
+            QCOMPARE(q.value(0).toString(), QStringLiteral("friendly"));
+            QCOMPARE(q.value(1).toInt(), 1);
+            QCOMPARE(q.value(3).toString(), QStringLiteral("NT"));
+            QCOMPARE(q.value(4).toInt(), 8);
+            QCOMPARE(q.value(5).toInt(), 12);
+            QCOMPARE(q.value(6).toInt(), s.Rink);
+            QCOMPARE(q.value(7).toInt(), 1);
+            QCOMPARE(q.value(8).toInt(), 1);
+            QCOMPARE(q.value(9).toInt(), s.Total1);
+            QCOMPARE(q.value(10).toInt(), s.Total2);
+            QCOMPARE(q.value(11).toInt(), static_cast<int>(s.endShots.size()));
+            QVERIFY(!q.next());
+            QVERIFY(q.exec(QStringLiteral("SELECT sum(shots1), sum(shots2) FROM ends")));
+            QVERIFY(q.next());
+            QCOMPARE(q.value(0).toInt(), s.Total1);
+            QCOMPARE(q.value(1).toInt(), s.Total2);
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("check"));
+
+        // The Statistics window shows it; a grab of it for a look.
+        StatisticsWindow* stats = form1->openStatistics();
+        QVERIFY(QTest::qWaitForWindowExposed(stats));
+        QVERIFY(stats->summary->text().contains(QLatin1String("1 matches kept")));
+        QString error;
+        const QString csv = tmp->path() + QStringLiteral("/out.csv");
+        QVERIFY(stats->saveCsv(csv, &error));
+        QFile f(csv);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll().count('\n'), 2);
+        const QByteArray shots = qgetenv("KESTAMO_SHOTS");
+        if (!shots.isEmpty()) {
+            QDir().mkpath(QString::fromLocal8Bit(shots));
+            stats->grab().save(QString::fromLocal8Bit(shots) + QStringLiteral("/statistics-offscreen.png"));
+        }
+        stats->close();
+    }
+
+    // A damaged record: one message at the first end, play goes on through
+    // another match, the file is as it was.
+    void damagedRecordGivesOneMessageAndPlayGoesOn()
+    {
+        const QString path = tmp->path() + QStringLiteral("/kestamo/matches.sqlite");
+        QDir().mkpath(tmp->path() + QStringLiteral("/kestamo"));
+        {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(QByteArray("damaged\n").repeated(200));
+        }
+        again = 1;
+        form1->playFriendly({12, 1, false});
+        playToTheEnd();
+        QVERIFY(QTest::qWaitFor([&] { return form1->friendlyOn() && green->state().Total1 == 0 &&
+                                             green->state().Total2 == 0; }, 5000));
+        playToTheEnd();
+        QCOMPARE(boxes.count(QStringLiteral("  Game Completed...")), 2);
+        QCOMPARE(boxes.count(QStringLiteral(" Match Record")), 1);
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), QByteArray("damaged\n").repeated(200));
+    }
+
+private:
+    // The person bowls straight at the jack's length; the computer bowls for
+    // itself; until a side reaches the shots to win.
+    void playToTheEnd()
+    {
+        const green::MatchState& s = green->state();
+        const int completed = boxes.count(QStringLiteral("  Game Completed..."));
+        for (int guard = 0; guard < 200; ++guard) {
+            if (boxes.count(QStringLiteral("  Game Completed...")) > completed)
+                return;
+            QTest::qWaitFor([&] {
+                return boxes.count(QStringLiteral("  Game Completed...")) > completed ||
+                       (green::sideToBowl(s) == 1);
+            }, 20000);
+            if (boxes.count(QStringLiteral("  Game Completed...")) > completed)
+                return;
+            QCOMPARE(green::sideToBowl(s), 1);
+            // Straight along the aim line with the weight for the jack's length.
+            const int weight = (6640 - s.jack.top) / 140;
+            const auto d = green::deliveryValues(weight, green::lineNearX(s.Rink), green::lineNearX(s.Rink));
+            QVERIFY(d.has_value());
+            green->startRun(*d);
+            QVERIFY(QTest::qWaitFor([&] { return !green->running(); }, 10000));
+        }
+        QFAIL("the match did not end");
+    }
+
+    std::unique_ptr<QTemporaryDir> tmp;
+    Form1* form1 = nullptr;
+    Green* green = nullptr;
+    QStringList boxes;
+    int again = 0;
+};
+
+QTEST_MAIN(FriendlyWindowTest)
+#include "friendly_window_test.moc"
