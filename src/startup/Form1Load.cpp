@@ -11,6 +11,7 @@
 #include "startup/AppData.h"
 #include "startup/Form1.h"
 #include "startup/Form8.h"
+#include "startup/StartTrace.h"
 #include "startup/Windows.h"
 #include "store/Career.h"
 #include "store/Settings.h"
@@ -42,6 +43,7 @@ void Form1::load()
         w.form2 = new Form2(this);
     w.form2->setWindowIcon(windowIcon());
     w.form2->load();
+    startTrace("tournament window and game setup made");
 
     w.form4->Quit->setPicture(Pictures::get(QStringLiteral("QUIT")));
 
@@ -75,11 +77,14 @@ void Form1::load()
         });
     }
 
+    startTrace("data files read");
     if (!w.form7)
         w.form7 = new Form7(this);
+    startTrace("hint window made");
     w.form7->View = hint1Due ? 1 : 0;
 
     showAgain();
+    startTrace("main window shown");
     if (w.form7->View == 1)
         w.form7->exec();
 }
