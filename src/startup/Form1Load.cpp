@@ -33,20 +33,7 @@ void Form1::load()
     s.Lgth1 = 0;
     s.Toucher.fill(0);
 
-    if (!w.form4)
-        w.form4 = new Form4(this);
-    w.form4->Q = 1;
-    w.form4->Ply = 0;
-    w.form4->Into = 1;
-    w.form4->setWindowIcon(windowIcon());
-    if (!w.form2)
-        w.form2 = new Form2(this);
-    w.form2->setWindowIcon(windowIcon());
-    w.form2->load();
-    startTrace("tournament window and game setup made");
-
-    w.form4->Quit->setPicture(Pictures::get(QStringLiteral("QUIT")));
-
+    bool seasonLost = false;
     bool hint1Due = false;
     const bool dataUsable = !(w.form8 && w.form8->dataFolderBroken());
     if (dataUsable) {
@@ -62,7 +49,7 @@ void Form1::load()
                                                 "all previous Season Data!\n"
                                                 "\n"
                                                 "Proceed with Career, and New Season!"));
-                w.form4->Teama = season::kNewSeasonMark;
+                seasonLost = true;
             }
 
             if (ds.exists(store::kSettings))
@@ -78,13 +65,32 @@ void Form1::load()
     }
 
     startTrace("data files read");
-    if (!w.form7)
-        w.form7 = new Form7(this);
-    startTrace("hint window made");
-    w.form7->View = hint1Due ? 1 : 0;
 
     showAgain();
     startTrace("main window shown");
+
+    // Windows the first screen does not show are made once the main window
+    // is on its way. Game Setup reads the settings as they now stand, which
+    // without a settings file are the defaults its boxes start with.
+    if (!w.form4)
+        w.form4 = new Form4(this);
+    w.form4->Q = 1;
+    w.form4->Ply = 0;
+    w.form4->Into = 1;
+    if (seasonLost)
+        w.form4->Teama = season::kNewSeasonMark;
+    w.form4->setWindowIcon(windowIcon());
+    if (!w.form2)
+        w.form2 = new Form2(this);
+    w.form2->setWindowIcon(windowIcon());
+    w.form2->load();
+    w.form4->Quit->setPicture(QStringLiteral("QUIT"));
+    startTrace("tournament window and game setup made");
+
+    if (!w.form7)
+        w.form7 = new Form7(this);
+    w.form7->View = hint1Due ? 1 : 0;
+    startTrace("hint window made");
     if (w.form7->View == 1)
         w.form7->exec();
 }
