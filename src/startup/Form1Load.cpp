@@ -16,6 +16,8 @@
 #include "store/Career.h"
 #include "store/Settings.h"
 
+#include <optional>
+
 
 namespace kestamo {
 
@@ -34,6 +36,7 @@ void Form1::load()
     s.Toucher.fill(0);
 
     bool seasonLost = false;
+    std::optional<store::FlagAtStart> flag;
     bool hint1Due = false;
     const bool dataUsable = !(w.form8 && w.form8->dataFolderBroken());
     if (dataUsable) {
@@ -42,7 +45,8 @@ void Form1::load()
             if (!ds.exists(store::kDataFolder))
                 ds.createFolder();
 
-            if (store::seasonLostAtStart(ds, store::flagAtStart(ds))) {
+            flag = store::readFlagAtStart(ds);
+            if (store::seasonLostAtStart(ds, *flag)) {
                 MessageBox::show(this, QStringLiteral("Season Lost"),
                                  QStringLiteral("The improper shutting down of Kestamo\n"
                                                 "on it's last run has resulted in the loss of\n"
@@ -68,6 +72,11 @@ void Form1::load()
 
     showAgain();
     startTrace("main window shown");
+
+    // Marked as running (its synced write) once the main window is on its
+    // way, and before any event could start a season.
+    if (flag)
+        withData(this, [&] { store::markRunning(dataStore(), *flag); });
 
     // Windows the first screen does not show are made once the main window
     // is on its way. Game Setup reads the settings as they now stand, which
