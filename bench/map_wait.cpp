@@ -1,7 +1,7 @@
 // Starts a program and prints the seconds from its exec to the mapping of
 // its first top-level window, as the X server reports it (MapNotify on the
-// root window), then ends the program. Exit status 0 when a window was
-// mapped in time.
+// root window), and the program's peak memory by then in kB (VmHWM), then
+// ends the program. Exit status 0 when a window was mapped in time.
 //
 //   kestamo-map-wait [--timeout SECONDS] -- PROGRAM [ARGS...]
 #include <poll.h>
@@ -21,6 +21,22 @@ static double now()
     struct timespec t;
     clock_gettime(CLOCK_MONOTONIC, &t);
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
+
+static long peakKb(pid_t pid)
+{
+    char path[64];
+    std::snprintf(path, sizeof path, "/proc/%d/status", static_cast<int>(pid));
+    FILE* f = std::fopen(path, "r");
+    if (!f)
+        return -1;
+    char line[256];
+    long kb = -1;
+    while (std::fgets(line, sizeof line, f))
+        if (std::sscanf(line, "VmHWM: %ld kB", &kb) == 1)
+            break;
+    std::fclose(f);
+    return kb;
 }
 
 static void stop(pid_t pid)
@@ -123,10 +139,11 @@ int main(int argc, char** argv)
         poll(&pfd, 1, left < 0.1 ? static_cast<int>(left * 1000) + 1 : 100);
     }
 
+    const long kb = mapped < 0 ? -1 : peakKb(pid);
     stop(pid);
     xcb_disconnect(c);
     if (mapped < 0)
         return 1;
-    printf("%.4f\n", mapped - start);
+    std::printf("%.4f %ld\n", mapped - start, kb);
     return 0;
 }
