@@ -84,9 +84,11 @@ void Green::Timer4Tick()
 
 void Green::resetMeters()
 {
-    for (AnimatedPicture* meter : Power) {
-        meter->setRunning(false);
-        meter->setFrame(0);
+    for (std::size_t k = 0; k < Power.size(); ++k) {
+        if (AnimatedPicture* meter = Power.made(k)) {
+            meter->setRunning(false);
+            meter->setFrame(0);
+        }
     }
 }
 

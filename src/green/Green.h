@@ -37,6 +37,27 @@ struct AimLine {
     bool Visible = false;
 };
 
+class Green;
+
+// The controls of the four rinks, N to the green (one or two a rink). A
+// rink's controls are made the first time any of them is asked for: a run
+// shows one rink at a time, and the start shows none.
+template <typename T, std::size_t N>
+class RinkControls {
+public:
+    explicit RinkControls(Green* green) : green_(green) {}
+    T* operator[](std::size_t i) const;
+    // Without making it: null while its rink has not been made.
+    T* made(std::size_t i) const { return items_[i]; }
+    T*& slot(std::size_t i) { return items_[i]; }
+    static constexpr std::size_t size() { return N; }
+    static constexpr int rinkOf(std::size_t i) { return static_cast<int>(i / (N / 4)) + 1; }
+
+private:
+    Green* green_;
+    std::array<T*, N> items_{};
+};
+
 class Green : public QWidget {
     Q_OBJECT
 public:
@@ -121,12 +142,14 @@ public:
 
     // Controls under their names; index 0 is number 1.
     std::array<QLabel*, 4> Jack{};
-    std::array<QLabel*, 4> Mat{};
-    std::array<QLineEdit*, 4> Textabcd{};      // Texta..Textd, the aim boxes
-    std::array<AnimatedPicture*, 4> Power{};
-    std::array<QLineEdit*, 8> Text{};          // Text1..Text8, the score boxes
-    std::array<AnimatedPicture*, 8> Char{};
-    std::array<QLabel*, 8> Who{};
+    RinkControls<QLabel, 4> Mat{this};
+    RinkControls<QLineEdit, 4> Textabcd{this};   // Texta..Textd, the aim boxes
+    RinkControls<AnimatedPicture, 4> Power{this};
+    RinkControls<QLineEdit, 8> Text{this};       // Text1..Text8, the score boxes
+    RinkControls<AnimatedPicture, 8> Char{this};
+    RinkControls<QLabel, 8> Who{this};
+    // Makes the controls of rink r (1..4) unless they are made.
+    void makeRink(int rink);
     std::array<QLabel*, green::kBowls> bowls{};  // bowl1a..bowl2d by green::BowlBox
     std::array<AimLine, 4> Line{};
     // Hidden figure templates by name ("AniGIF1", "AniGIFMe", "AniGIFWls", ...).
@@ -163,6 +186,8 @@ protected:
 
 private:
     void buildControls();
+    // The green's controls from the bottom up, made or not (null).
+    std::vector<QWidget*> stackingOrder() const;
     void pressDeliver(int rink);
     void scheduleStep();
     void runStep();
@@ -204,6 +229,15 @@ private:
     std::array<QString, green::kBowls> bowlSprites_;
     // Each rink's jack label remembers what it shows.
     std::array<QString, 4> jackSprites_;
+    std::array<bool, 4> rinkMade_{};
 };
+
+template <typename T, std::size_t N>
+T* RinkControls<T, N>::operator[](std::size_t i) const
+{
+    if (!items_[i])
+        green_->makeRink(rinkOf(i));
+    return items_[i];
+}
 
 }  // namespace kestamo

@@ -149,8 +149,12 @@ QLabel* pictureBox(QWidget* parent, const QString& name, const QRect& where)
 
 }  // namespace
 
-void Green::buildControls()
+void Green::makeRink(int r)
 {
+    if (r < 1 || r > 4 || rinkMade_[r - 1])
+        return;
+    rinkMade_[r - 1] = true;
+    const std::size_t k = static_cast<std::size_t>(r - 1);
     QFont scoreFont(QStringLiteral("Liberation Serif"));
     scoreFont.setPointSizeF(11.25);
     scoreFont.setBold(true);
@@ -158,42 +162,89 @@ void Green::buildControls()
     aimFont.setPixelSize(9);
     const QColor scoreBack(0x8F, 0x98, 0x40);
     const QColor text1Back(0x92, 0x9A, 0x41);
+    const int nearX = lineNearX(r);
 
-    for (int k = 0; k < 4; ++k) {
-        const int r = k + 1;
-        const int nearX = lineNearX(r);
-        Line[k] = AimLine{nearX, green::kLineFarY, nearX, green::kLineNearY, false};
+    QLabel* mat = pictureBox(this, QStringLiteral("Mat%1").arg(r), twipsRect(nearX - 65, 6540, 135, 195));
+    mat->setPixmap(Pictures::get(QStringLiteral("MAT")));
+    Mat.slot(k) = mat;
 
-        Mat[k] = pictureBox(this, QStringLiteral("Mat%1").arg(r), twipsRect(nearX - 65, 6540, 135, 195));
-        Mat[k]->setPixmap(Pictures::get(QStringLiteral("MAT")));
+    Textabcd.slot(k) = lockedBox(this, QStringLiteral("Text%1").arg(QChar('a' + r - 1)),
+                                 twipsRect(nearX - 125, 5760, 250, 225), scoreBack, aimFont, Qt::AlignCenter,
+                                 QStringLiteral("00"));
 
-        Textabcd[k] = lockedBox(this, QStringLiteral("Text%1").arg(QChar('a' + k)),
-                                twipsRect(nearX - 125, 5760, 250, 225), scoreBack, aimFont,
-                                Qt::AlignCenter, QStringLiteral("00"));
+    auto* meter = new AnimatedPicture(this);
+    meter->setObjectName(QStringLiteral("Power%1").arg(r));
+    meter->setAnimation(QStringLiteral("POWER"));
+    meter->setGeometry(twipsRect(nearX - 755, 5500, 1530, 150));
+    meter->hide();
+    connect(meter, &AnimatedPicture::pressed, this, [this, r] { meterPressed(r); });
+    Power.slot(k) = meter;
 
-        Power[k] = new AnimatedPicture(this);
-        Power[k]->setObjectName(QStringLiteral("Power%1").arg(r));
-        Power[k]->setAnimation(QStringLiteral("POWER"));
-        Power[k]->setGeometry(twipsRect(nearX - 755, 5500, 1530, 150));
-        Power[k]->hide();
-        connect(Power[k], &AnimatedPicture::pressed, this, [this, r] { meterPressed(r); });
+    for (std::size_t i = 2 * k; i < 2 * k + 2; ++i) {
+        const int n = static_cast<int>(i) + 1;
+        Text.slot(i) = lockedBox(this, QStringLiteral("Text%1").arg(n),
+                                 twipsRect(kScoreLeft[i], kScoreTop, kScoreWidth, kScoreHeight),
+                                 i == 0 ? text1Back : scoreBack, scoreFont, Qt::AlignRight | Qt::AlignVCenter,
+                                 QStringLiteral("0-00"));
+        Who.slot(i) = pictureBox(this, QStringLiteral("Who%1").arg(n), twipsRect(kWhoLeft[i], kWhoTop, 345, 165));
+        auto* figure = new AnimatedPicture(this);
+        figure->setObjectName(QStringLiteral("Char%1").arg(n));
+        figure->setGeometry(twipsRect(kCharLeft[i], 6235, kCharWidth, kCharHeight));
+        figure->setAttribute(Qt::WA_TransparentForMouseEvents);
+        figure->hide();
+        Char.slot(i) = figure;
     }
 
-    for (int i = 0; i < 8; ++i) {
-        const int n = i + 1;
-        Text[i] = lockedBox(this, QStringLiteral("Text%1").arg(n),
-                            twipsRect(kScoreLeft[i], kScoreTop, kScoreWidth, kScoreHeight),
-                            i == 0 ? text1Back : scoreBack, scoreFont,
-                            Qt::AlignRight | Qt::AlignVCenter, QStringLiteral("0-00"));
-        Who[i] = pictureBox(this, QStringLiteral("Who%1").arg(n), twipsRect(kWhoLeft[i], kWhoTop, 345, 165));
+    // Made late, so put where they would lie had they been made with the
+    // green: each under the next control above it that is made.
+    const std::vector<QWidget*> order = stackingOrder();
+    QWidget* above = nullptr;
+    for (auto it = order.rbegin(); it != order.rend(); ++it) {
+        QWidget* w = *it;
+        if (!w)
+            continue;
+        const bool fresh = w == Mat.made(k) || w == Textabcd.made(k) || w == Power.made(k) ||
+                           w == Text.made(2 * k) || w == Text.made(2 * k + 1) || w == Who.made(2 * k) ||
+                           w == Who.made(2 * k + 1) || w == Char.made(2 * k) || w == Char.made(2 * k + 1);
+        if (fresh && above)
+            w->stackUnder(above);
+        above = w;
+    }
+}
+
+std::vector<QWidget*> Green::stackingOrder() const
+{
+    std::vector<QWidget*> order;
+    for (std::size_t k = 0; k < 4; ++k)
+        order.push_back(Mat.made(k));
+    for (std::size_t k = 0; k < 4; ++k)
+        order.push_back(Textabcd.made(k));
+    for (std::size_t k = 0; k < 4; ++k)
+        order.push_back(Power.made(k));
+    for (std::size_t i = 0; i < 8; ++i) {
+        order.push_back(Text.made(i));
+        // The badges stay readable where the turn frame passes under them.
+        if (i == 0)
+            order.push_back(turnFrame_);
+        order.push_back(Who.made(i));
     }
     // Figures stand in front of their score boxes.
-    for (int i = 0; i < 8; ++i) {
-        Char[i] = new AnimatedPicture(this);
-        Char[i]->setObjectName(QStringLiteral("Char%1").arg(i + 1));
-        Char[i]->setGeometry(twipsRect(kCharLeft[i], 6235, kCharWidth, kCharHeight));
-        Char[i]->setAttribute(Qt::WA_TransparentForMouseEvents);
-        Char[i]->hide();
+    for (std::size_t i = 0; i < 8; ++i)
+        order.push_back(Char.made(i));
+    for (const char* name : kTemplateNames)
+        order.push_back(templates.value(QLatin1String(name)));
+    // Bowls and jacks lie over the mats; the shot rings over everything else.
+    order.insert(order.end(), Jack.begin(), Jack.end());
+    order.insert(order.end(), bowls.begin(), bowls.end());
+    order.insert(order.end(), shotRings_.begin(), shotRings_.end());
+    return order;
+}
+
+void Green::buildControls()
+{
+    for (int k = 0; k < 4; ++k) {
+        const int nearX = lineNearX(k + 1);
+        Line[k] = AimLine{nearX, green::kLineFarY, nearX, green::kLineNearY, false};
     }
 
     for (const char* name : kTemplateNames) {
@@ -217,8 +268,8 @@ void Green::buildControls()
     for (int b = 0; b < green::kBowls; ++b)
         shotRings_[b] = new ShotRing(this, QStringLiteral("Ring_") + QLatin1String(kBowlNames[b]));
     turnFrame_ = new TurnFrame(this);
-    // The badges stay readable where the frame passes under them.
-    turnFrame_->stackUnder(Who[0]);
+    // Its place is under the first badge, which comes with rink 1.
+    turnFrame_->stackUnder(templates.value(QLatin1String(kTemplateNames[0])));
 }
 
 void Green::setShowWhoseTurn(bool on)
@@ -286,9 +337,13 @@ void Green::syncView()
 
     for (int k = 0; k < 4; ++k) {
         const bool mine = onShow && k == s.Rink - 1;
-        Mat[k]->setVisible(mine);
-        Power[k]->setVisible(mine);
-        Textabcd[k]->setVisible(mine);
+        if (mine)
+            makeRink(k + 1);
+        if (rinkMade_[k]) {
+            Mat[k]->setVisible(mine);
+            Power[k]->setVisible(mine);
+            Textabcd[k]->setVisible(mine);
+        }
         if (mine) {
             const QString aim = QString::fromStdString(green::aimText(s.Ang4));
             if (Textabcd[k]->text() != aim)
@@ -304,7 +359,7 @@ void Green::syncView()
         line.Visible = mine && s.lineShown;
         linesChanged |= before.X1 != line.X1 || before.Visible != line.Visible;
 
-        for (int side = 0; side < 2; ++side) {
+        for (int side = 0; side < 2 && rinkMade_[k]; ++side) {
             const int i = 2 * k + side;
             Text[i]->setVisible(mine);
             Who[i]->setVisible(mine);

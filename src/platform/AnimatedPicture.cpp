@@ -42,7 +42,24 @@ const QHash<QString, IndexEntry>& stripIndex()
     return index;
 }
 
+QString stripPath(const QString& name)
+{
+    return QStringLiteral(":/animations/%1.png").arg(name);
+}
+
 }  // namespace
+
+QSize animationFrameSize(const QString& name)
+{
+    const auto& index = stripIndex();
+    const auto entry = index.constFind(name);
+    if (entry == index.constEnd())
+        return {};
+    const QSize strip = Pictures::pngSize(stripPath(name));
+    if (!strip.isValid() || strip.width() < entry->frames)
+        return {};
+    return {strip.width() / entry->frames, strip.height()};
+}
 
 std::shared_ptr<const Animation> animationNamed(const QString& name)
 {
@@ -56,7 +73,7 @@ std::shared_ptr<const Animation> animationNamed(const QString& name)
     anim.name = name;
     const auto& index = stripIndex();
     const auto entry = index.constFind(name);
-    const QPixmap strip = Pictures::forScreen(QPixmap(QStringLiteral(":/animations/%1.png").arg(name)));
+    const QPixmap strip = Pictures::forScreen(Pictures::readPng(stripPath(name)));
     if (entry == index.constEnd() || strip.isNull()) {
 #ifndef NDEBUG
         qCritical("AnimatedPicture: no animation named \"%s\" among the resources", qPrintable(name));
@@ -84,13 +101,30 @@ void AnimatedPicture::setAnimation(const QString& name)
 {
     const bool wasRunning = running();
     timer_.stop();
-    anim_ = name.isEmpty() ? nullptr : animationNamed(name);
+    name_ = name;
+    anim_ = nullptr;
     frame_ = 0;
-    if (anim_ && !anim_->frames.isEmpty())
-        resize(anim_->frames.front().deviceIndependentSize().toSize());
+    // The frames are decoded when first needed: most figures of the green
+    // wait hidden, many never shown in a run. The header gives the size.
+    const QSize size = name.isEmpty() ? QSize() : animationFrameSize(name);
+    if (size.isValid())
+        resize(size);
     if (wasRunning)
         setRunning(true);
     update();
+}
+
+const Animation* AnimatedPicture::loaded() const
+{
+    if (!anim_ && !name_.isEmpty())
+        anim_ = animationNamed(name_);
+    return anim_.get();
+}
+
+int AnimatedPicture::frameCount() const
+{
+    const Animation* anim = loaded();
+    return anim ? static_cast<int>(anim->frames.size()) : 0;
 }
 
 void AnimatedPicture::setFrame(int n)
@@ -103,7 +137,7 @@ void AnimatedPicture::setFrame(int n)
 void AnimatedPicture::setRunning(bool on)
 {
     if (on && frameCount() > 0)
-        timer_.start(anim_->frameMs);
+        timer_.start(loaded()->frameMs);
     else
         timer_.stop();
 }
@@ -122,7 +156,7 @@ void AnimatedPicture::paintEvent(QPaintEvent*)
     if (frameCount() == 0)
         return;
     QPainter p(this);
-    const QPixmap& pix = anim_->frames.at(frame_);
+    const QPixmap& pix = loaded()->frames.at(frame_);
     // Figures are stretched into their box; the meter is drawn at its own size.
     p.drawPixmap(rect(), pix);
 }

@@ -20,6 +20,8 @@ struct Animation {
 // The animation is shared and never changes, so a holder keeps it valid
 // however many other strips are loaded later.
 std::shared_ptr<const Animation> animationNamed(const QString& name);
+// The size of one frame, read without decoding the strip; invalid when unknown.
+QSize animationFrameSize(const QString& name);
 
 class AnimatedPicture : public QWidget {
     Q_OBJECT
@@ -28,12 +30,12 @@ public:
 
     // The animation value: reading it from one instance and writing it to
     // another makes the second show the same animation.
-    QString animation() const { return anim_ ? anim_->name : QString(); }
+    QString animation() const { return name_; }
     void setAnimation(const QString& name);
 
     int frame() const { return frame_; }
     void setFrame(int n);
-    int frameCount() const { return anim_ ? static_cast<int>(anim_->frames.size()) : 0; }
+    int frameCount() const;
 
     bool running() const { return timer_.isActive(); }
     void setRunning(bool on);
@@ -47,8 +49,10 @@ protected:
 
 private:
     void advance();
+    const Animation* loaded() const;
 
-    std::shared_ptr<const Animation> anim_;
+    QString name_;
+    mutable std::shared_ptr<const Animation> anim_;
     int frame_ = 0;
     QTimer timer_;
 };

@@ -3,6 +3,8 @@
 #include <QEvent>
 #include <QPainter>
 
+#include "platform/Pictures.h"
+
 namespace kestamo {
 
 PictureButton::PictureButton(QWidget* parent) : QAbstractButton(parent)
@@ -14,8 +16,26 @@ PictureButton::PictureButton(QWidget* parent) : QAbstractButton(parent)
 void PictureButton::setPicture(const QPixmap& picture)
 {
     picture_ = picture;
+    pictureName_.clear();
     dimmed_ = QPixmap();
     update();
+}
+
+void PictureButton::setPicture(const QString& name)
+{
+    picture_ = QPixmap();
+    pictureName_ = name;
+    dimmed_ = QPixmap();
+    update();
+}
+
+const QPixmap& PictureButton::picture() const
+{
+    if (!pictureName_.isEmpty()) {
+        picture_ = Pictures::get(pictureName_);
+        pictureName_.clear();
+    }
+    return picture_;
 }
 
 void PictureButton::changeEvent(QEvent* event)
@@ -28,7 +48,7 @@ void PictureButton::changeEvent(QEvent* event)
 const QPixmap& PictureButton::dimmed() const
 {
     // Greyed over its own shape only, so see-through corners stay see-through.
-    if (dimmed_.isNull() && !picture_.isNull()) {
+    if (dimmed_.isNull() && !picture().isNull()) {
         dimmed_ = picture_;
         QPainter painter(&dimmed_);
         painter.setCompositionMode(QPainter::CompositionMode_SourceAtop);
@@ -39,7 +59,7 @@ const QPixmap& PictureButton::dimmed() const
 
 void PictureButton::paintEvent(QPaintEvent*)
 {
-    if (picture_.isNull())
+    if (picture().isNull())
         return;
     QPainter painter(this);
     painter.drawPixmap(rect(), isEnabled() ? picture_ : dimmed());

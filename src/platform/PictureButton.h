@@ -13,7 +13,9 @@ public:
     explicit PictureButton(QWidget* parent = nullptr);
 
     void setPicture(const QPixmap& picture);
-    const QPixmap& picture() const { return picture_; }
+    // The picture of that name (Pictures), read when first drawn or asked for.
+    void setPicture(const QString& name);
+    const QPixmap& picture() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -22,7 +24,8 @@ protected:
 private:
     const QPixmap& dimmed() const;
 
-    QPixmap picture_;
+    mutable QPixmap picture_;
+    mutable QString pictureName_;  // still to be read into picture_
     mutable QPixmap dimmed_;  // made at the first disabled paint
 };
 

@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QHash>
+#include <QImageReader>
 #include <QtDebug>
 
 #include "platform/Resources.h"
@@ -16,6 +17,22 @@ QString pathOf(const QString& name)
 }
 }  // namespace
 
+QPixmap Pictures::readPng(const QString& path)
+{
+    // Every picture is a PNG: naming the format, and not guessing it, keeps
+    // Qt from loading each image-format plugin to ask it.
+    QImageReader reader(path, QByteArrayLiteral("png"));
+    reader.setAutoDetectImageFormat(false);
+    return QPixmap::fromImageReader(&reader);
+}
+
+QSize Pictures::pngSize(const QString& path)
+{
+    QImageReader reader(path, QByteArrayLiteral("png"));
+    reader.setAutoDetectImageFormat(false);
+    return reader.size();
+}
+
 QPixmap Pictures::get(const QString& name)
 {
     static QHash<QString, QPixmap> cache;
@@ -23,7 +40,7 @@ QPixmap Pictures::get(const QString& name)
     if (it != cache.constEnd())
         return *it;
     initResources();
-    const QPixmap pix = forScreen(QPixmap(pathOf(name)));
+    const QPixmap pix = forScreen(readPng(pathOf(name)));
     if (pix.isNull()) {
 #ifndef NDEBUG
         qCritical("Pictures: no picture named \"%s\" among the resources", qPrintable(name));

@@ -16,6 +16,10 @@ public:
     static QPixmap forScreen(const QPixmap& picture);
     // The whole number of device pixels to a point pictures are drawn at.
     static int screenScale();
+    // A PNG file or resource, read with Qt's own reader; null when unreadable.
+    static QPixmap readPng(const QString& path);
+    // Its size from the header alone; invalid when unreadable.
+    static QSize pngSize(const QString& path);
 };
 
 }  // namespace kestamo

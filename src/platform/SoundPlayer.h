@@ -2,12 +2,10 @@
 #include <QHash>
 #include <QObject>
 
-class QSoundEffect;
-
 namespace kestamo {
 
 // Plays the program's two sounds (101, 102) and returns at once. Without an
-// audio output it stays silent.
+// audio output, or without its sound module (SoundModule.h), it stays silent.
 class SoundPlayer : public QObject {
     Q_OBJECT
 public:
@@ -18,7 +16,7 @@ public:
 
 private:
     bool silent_;
-    QHash<int, QSoundEffect*> effects_;
+    QHash<int, QObject*> effects_;
 };
 
 }  // namespace kestamo

@@ -100,7 +100,7 @@ Form4::Form4(QWidget* owner) : QDialog(owner)
     auto button = [this](const char* name, const char* picture, int left) {
         auto* b = new PictureButton(this);
         b->setObjectName(QString::fromLatin1(name));
-        b->setPicture(Pictures::get(QString::fromLatin1(picture)));
+        b->setPicture(QString::fromLatin1(picture));
         b->setGeometry(px(left), px(2800), px(780), px(240));
         return b;
     };

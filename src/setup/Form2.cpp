@@ -152,7 +152,7 @@ Form2::Form2(QWidget* owner)
         const int code = i % 8 + 1;
         auto* swatch = new PictureButton(this);
         swatch->setObjectName(QStringLiteral("Picture%1").arg(i + 1));
-        swatch->setPicture(Pictures::get(QStringLiteral("C%1").arg(code)));
+        swatch->setPicture(QStringLiteral("C%1").arg(code));
         swatch->setToolTip(QLatin1String(setup::colourName(code)));
         place(swatch, kLefts[player - 1][(code - 1) % 4], code <= 4 ? 420 : 660, 225, 225);
         connect(swatch, &QAbstractButton::clicked, this, [this, player, code] { pickColour(player, code); });
@@ -218,13 +218,13 @@ Form2::Form2(QWidget* owner)
 
     Picture17 = new PictureButton(this);
     Picture17->setObjectName(QStringLiteral("Picture17"));
-    Picture17->setPicture(Pictures::get(QStringLiteral("NEW")));
+    Picture17->setPicture(QStringLiteral("NEW"));
     place(Picture17, 500, 2750, 1200, 315);
     connect(Picture17, &QAbstractButton::clicked, this, &Form2::newPress);
 
     Picture18 = new PictureButton(this);
     Picture18->setObjectName(QStringLiteral("Picture18"));
-    Picture18->setPicture(Pictures::get(QStringLiteral("LOAD")));
+    Picture18->setPicture(QStringLiteral("LOAD"));
     place(Picture18, 1680, 2750, 1200, 315);
     connect(Picture18, &QAbstractButton::clicked, this, &Form2::loadPress);
 

@@ -18,14 +18,13 @@ std::filesystem::path withSeparator(std::filesystem::path p)
     return p;
 }
 
+// Asked of the kernel, which weighs the mode, the access lists and a
+// read-only mount as a write would, without making and removing a file on
+// every start.
 std::string canWriteIn(const std::filesystem::path& dir)
 {
-    const auto probe = dir / ".kestamo-write-test";
-    const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0)
+    if (::faccessat(AT_FDCWD, dir.c_str(), W_OK | X_OK, AT_EACCESS) != 0)
         return std::strerror(errno);
-    ::close(fd);
-    ::unlink(probe.c_str());
     return {};
 }
 

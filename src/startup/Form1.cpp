@@ -21,6 +21,7 @@
 #include "platform/SoundPlayer.h"
 #include "platform/Twips.h"
 #include "season/Form4.h"
+#include "startup/StartTrace.h"
 #include "startup/Windows.h"
 
 namespace kestamo {
@@ -46,7 +47,9 @@ Form1::Form1(QWidget* parent) : QMainWindow(parent)
     setCentralWidget(area_);
 
     // The green fills the client area; keys go to it first.
+    startTrace("main window: sound");
     green_ = new Green(area_);
+    startTrace("main window: green");
     green_->setGeometry(0, 0, kClientWidth, kClientHeight);
     setFocusProxy(green_);
     practice_ = new PracticePanel(*green_, area_);
@@ -68,25 +71,13 @@ Form1::Form1(QWidget* parent) : QMainWindow(parent)
     Head->setStyleSheet(QStringLiteral("background: black;"));
     Head->setPixmap(Pictures::get(QStringLiteral("HEAD1")));
 
-    QFont helpFont(QStringLiteral("DejaVu Sans"));
-    helpFont.setPointSizeF(12);
-    Text9 = new QPlainTextEdit(area_);
-    Text9->setObjectName(QStringLiteral("Text9"));
-    Text9->setReadOnly(true);
-    Text9->setFont(helpFont);
-    Text9->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    Text9->hide();
-    Command1 = new QPushButton(QStringLiteral("Click here to close Help File"), area_);
-    Command1->setObjectName(QStringLiteral("Command1"));
-    Command1->setFont(helpFont);
-    Command1->hide();
-    connect(Command1, &QPushButton::clicked, this, &Form1::closeHelpView);
-
     Timer5.setInterval(0);
     Timer5.setSingleShot(true);
     connect(&Timer5, &QTimer::timeout, this, &Form1::quitProcedure);
 
+    startTrace("main window: head");
     buildMenus();
+    startTrace("main window: menus");
     qApp->installEventFilter(this);
 
     setFixedSize(kClientWidth, kClientHeight + menuBar()->sizeHint().height());
@@ -244,6 +235,16 @@ Form1::~Form1()
         windows().form3 = nullptr;
     if (windows().form1 == this)
         windows().form1 = nullptr;
+}
+
+bool Form1::event(QEvent* event)
+{
+    if (event->type() == QEvent::Paint && !firstFrameSeen_) {
+        firstFrameSeen_ = true;
+        // Queued: the frame is flushed once this paint and its children's are done.
+        QTimer::singleShot(0, this, [] { startTraceFirstFrame(); });
+    }
+    return QMainWindow::event(event);
 }
 
 bool Form1::eventFilter(QObject* watched, QEvent* event)

@@ -68,6 +68,7 @@ public:
     QAction* mnuAbout = nullptr;
 
     QLabel* Head = nullptr;
+    // The help view: null until it is first opened.
     QPlainTextEdit* Text9 = nullptr;
     QPushButton* Command1 = nullptr;
     QTimer Timer5;
@@ -103,9 +104,11 @@ protected:
     // Key preview: the green sees Left, Right and Return before any control
     // of this window, whichever has the focus.
     bool eventFilter(QObject* watched, QEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
     void buildMenus();
+    void makeHelpView();
     void gameSetupEntry();
     void pickScene(int k);
     void history();
@@ -129,6 +132,7 @@ private:
     // that it points into.
     std::unique_ptr<Form3> form3_;
     bool ending_ = false;
+    bool firstFrameSeen_ = false;
 };
 
 }  // namespace kestamo

@@ -36,19 +36,43 @@ QString Form1::helpDocumentPath()
     return doc.path.isEmpty() ? doc.looked.first() : doc.path;
 }
 
+// Made when first opened: most runs never open it, and its font is one the
+// first screen does not use.
+void Form1::makeHelpView()
+{
+    if (Text9)
+        return;
+    QFont helpFont(QStringLiteral("DejaVu Sans"));
+    helpFont.setPointSizeF(12);
+    Text9 = new QPlainTextEdit(area_);
+    Text9->setObjectName(QStringLiteral("Text9"));
+    Text9->setReadOnly(true);
+    Text9->setFont(helpFont);
+    Text9->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    Text9->hide();
+    Command1 = new QPushButton(QStringLiteral("Click here to close Help File"), area_);
+    Command1->setObjectName(QStringLiteral("Command1"));
+    Command1->setFont(helpFont);
+    Command1->hide();
+    connect(Command1, &QPushButton::clicked, this, &Form1::closeHelpView);
+}
+
 void Form1::closeHelpView()
 {
+    if (!Text9)
+        return;
     Text9->hide();
     Command1->hide();
 }
 
 bool Form1::helpViewOpen() const
 {
-    return Text9->isVisible();
+    return Text9 && Text9->isVisible();
 }
 
 void Form1::openHelpView()
 {
+    makeHelpView();
     closeHelpView();
     Text9->setGeometry(px(100), px(1020), px(9250), px(5380));
     Command1->setGeometry(px(110), px(6410), px(9250), px(495));

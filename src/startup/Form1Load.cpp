@@ -11,9 +11,12 @@
 #include "startup/AppData.h"
 #include "startup/Form1.h"
 #include "startup/Form8.h"
+#include "startup/StartTrace.h"
 #include "startup/Windows.h"
 #include "store/Career.h"
 #include "store/Settings.h"
+
+#include <optional>
 
 
 namespace kestamo {
@@ -32,19 +35,8 @@ void Form1::load()
     s.Lgth1 = 0;
     s.Toucher.fill(0);
 
-    if (!w.form4)
-        w.form4 = new Form4(this);
-    w.form4->Q = 1;
-    w.form4->Ply = 0;
-    w.form4->Into = 1;
-    w.form4->setWindowIcon(windowIcon());
-    if (!w.form2)
-        w.form2 = new Form2(this);
-    w.form2->setWindowIcon(windowIcon());
-    w.form2->load();
-
-    w.form4->Quit->setPicture(Pictures::get(QStringLiteral("QUIT")));
-
+    bool seasonLost = false;
+    std::optional<store::FlagAtStart> flag;
     bool hint1Due = false;
     const bool dataUsable = !(w.form8 && w.form8->dataFolderBroken());
     if (dataUsable) {
@@ -53,14 +45,15 @@ void Form1::load()
             if (!ds.exists(store::kDataFolder))
                 ds.createFolder();
 
-            if (store::seasonLostAtStart(ds, store::flagAtStart(ds))) {
+            flag = store::readFlagAtStart(ds);
+            if (store::seasonLostAtStart(ds, *flag)) {
                 MessageBox::show(this, QStringLiteral("Season Lost"),
                                  QStringLiteral("The improper shutting down of Kestamo\n"
                                                 "on it's last run has resulted in the loss of\n"
                                                 "all previous Season Data!\n"
                                                 "\n"
                                                 "Proceed with Career, and New Season!"));
-                w.form4->Teama = season::kNewSeasonMark;
+                seasonLost = true;
             }
 
             if (ds.exists(store::kSettings))
@@ -75,11 +68,38 @@ void Form1::load()
         });
     }
 
+    startTrace("data files read");
+
+    showAgain();
+    startTrace("main window shown");
+
+    // Marked as running (its synced write) once the main window is on its
+    // way, and before any event could start a season.
+    if (flag)
+        withData(this, [&] { store::markRunning(dataStore(), *flag); });
+
+    // Windows the first screen does not show are made once the main window
+    // is on its way. Game Setup reads the settings as they now stand, which
+    // without a settings file are the defaults its boxes start with.
+    if (!w.form4)
+        w.form4 = new Form4(this);
+    w.form4->Q = 1;
+    w.form4->Ply = 0;
+    w.form4->Into = 1;
+    if (seasonLost)
+        w.form4->Teama = season::kNewSeasonMark;
+    w.form4->setWindowIcon(windowIcon());
+    if (!w.form2)
+        w.form2 = new Form2(this);
+    w.form2->setWindowIcon(windowIcon());
+    w.form2->load();
+    w.form4->Quit->setPicture(QStringLiteral("QUIT"));
+    startTrace("tournament window and game setup made");
+
     if (!w.form7)
         w.form7 = new Form7(this);
     w.form7->View = hint1Due ? 1 : 0;
-
-    showAgain();
+    startTrace("hint window made");
     if (w.form7->View == 1)
         w.form7->exec();
 }

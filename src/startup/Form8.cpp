@@ -10,6 +10,7 @@
 #include "startup/DataPrefix.h"
 #include "startup/Form1.h"
 #include "startup/ScreenAdvice.h"
+#include "startup/StartTrace.h"
 #include "startup/Windows.h"
 #include "store/Settings.h"
 
@@ -92,11 +93,14 @@ bool Form8::load()
     chooseFolder(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"));
     if (!holdFolder())
         return false;
+    startTrace("data folder chosen and held");
     removeTemporaries();
     markFirstRun();
     screenAdviceIfNoData();
+    startTrace("data folder checked");
     hide();
     auto* form1 = new Form1();
+    startTrace("main window made");
     // Queued, so it runs once the load's own boxes let events through.
     if (openGuide)
         QTimer::singleShot(0, form1, [form1] { form1->mnuHelpContents->trigger(); });

@@ -7,6 +7,7 @@
 #include "startup/AppData.h"
 #include "startup/Form1.h"
 #include "startup/Form8.h"
+#include "startup/StartTrace.h"
 
 namespace {
 
@@ -29,6 +30,7 @@ bool asksHelpOrVersion(int argc, char** argv)
 
 int main(int argc, char** argv)
 {
+    kestamo::startTrace("main");
     QCommandLineParser options;
     options.setApplicationDescription(QStringLiteral("Kestamo, a lawn bowls game."));
     options.addHelpOption();
@@ -45,6 +47,7 @@ int main(int argc, char** argv)
 
     kestamo::preferences::applyLargeWindowBeforeStart(argc, argv, &kestamo::Form1::usualSize);
     QApplication app(argc, argv);
+    kestamo::startTrace("application");
     nameApplication();
     // Wayland matches the window to the menu entry and its icon by this name.
     QApplication::setDesktopFileName(QStringLiteral("org.kestamo.Kestamo"));
@@ -53,6 +56,7 @@ int main(int argc, char** argv)
     options.process(app);
 
     kestamo::initResources();
+    kestamo::startTrace("resources");
 
     kestamo::Form8 form8;
     form8.openGuide = options.isSet(guide);

@@ -100,18 +100,25 @@ std::string shortened(const std::string& line) {
 
 }  // namespace
 
-FlagAtStart flagAtStart(DataStore& store) {
-    if (!store.exists(kFlag)) {
-        store.rewrite(kFlag, {"No"});
-        return FlagAtStart::Created;
-    }
+FlagAtStart readFlagAtStart(DataStore& store) {
+    if (!store.exists(kFlag)) return FlagAtStart::Created;
     const auto lines = store.read(kFlag);
     const std::string first = lines.empty() ? std::string() : lines.front();
-    if (first == "Yes") {
-        store.replaceFresh(kFlag, {"No"});
-        return FlagAtStart::WasYes;
-    }
+    if (first == "Yes") return FlagAtStart::WasYes;
     return first == "No" ? FlagAtStart::WasNo : FlagAtStart::Other;
+}
+
+void markRunning(DataStore& store, FlagAtStart flag) {
+    if (flag == FlagAtStart::Created)
+        store.rewrite(kFlag, {"No"});
+    else if (flag == FlagAtStart::WasYes)
+        store.replaceFresh(kFlag, {"No"});
+}
+
+FlagAtStart flagAtStart(DataStore& store) {
+    const FlagAtStart flag = readFlagAtStart(store);
+    markRunning(store, flag);
+    return flag;
 }
 
 void flagAtExit(DataStore& store) { store.replaceFresh(kFlag, {"Yes"}); }

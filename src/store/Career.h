@@ -17,6 +17,10 @@ enum class FlagAtStart { Created, WasYes, WasNo, Other };
 // Creates the flag with "No", or turns "Yes" into "No"; "No" and anything
 // else are left alone.
 FlagAtStart flagAtStart(DataStore& store);
+// The same in two steps, so that the write can wait until the main window is
+// up: what the flag says, and the write flagAtStart makes for that.
+FlagAtStart readFlagAtStart(DataStore& store);
+void markRunning(DataStore& store, FlagAtStart flag);
 
 // "Yes": the run ends through the quit procedure.
 void flagAtExit(DataStore& store);

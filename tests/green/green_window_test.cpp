@@ -106,6 +106,28 @@ private:
     }
 
 private slots:
+    // A rink's controls are made when first asked for, yet lie as if made
+    // with the green: mats, aim boxes, meters, score boxes and badges (the
+    // turn frame between the first box and its badge), figures, then the
+    // figure templates and the jacks.
+    void rinkControlsMadeLateKeepTheirPlaceInTheStack()
+    {
+        Green g;
+        QVERIFY(!g.Text.made(0) && !g.Text.made(5));
+        QVERIFY(g.Text[5] != nullptr);  // makes rink 3
+        QVERIFY(g.Mat.made(2) && !g.Mat.made(0));
+        QVERIFY(g.Mat[0] != nullptr);   // then rink 1
+        const QObjectList kids = g.children();
+        const auto at = [&kids](const QObject* w) { return kids.indexOf(const_cast<QObject*>(w)); };
+        const std::vector<const QWidget*> order{
+            g.Mat[0], g.Mat[2], g.Textabcd[0], g.Textabcd[2], g.Power[0], g.Power[2], g.Text[0],
+            g.turnFrame(), g.Who[0], g.Text[1], g.Who[1], g.Text[4], g.Who[4], g.Text[5], g.Who[5],
+            g.Char[0], g.Char[1], g.Char[4], g.Char[5], g.templates.value(QStringLiteral("AniGIF1")), g.Jack[0]};
+        for (std::size_t i = 1; i < order.size(); ++i)
+            QVERIFY2(at(order[i - 1]) < at(order[i]), qPrintable(order[i]->objectName()));
+        QVERIFY(!g.Text.made(2) && !g.Power.made(3));
+    }
+
     void init() { SetUp(); }
     void cleanup() { MessageBox::setAnswerer({}); }
 

@@ -1,3 +1,4 @@
+#include <QDirIterator>
 #include <QImage>
 #include <cmath>
 #include <QPixmap>
@@ -8,6 +9,7 @@
 #include "platform/MessageBox.h"
 #include "platform/PictureButton.h"
 #include "platform/Pictures.h"
+#include "platform/Resources.h"
 #include "platform/SoundPlayer.h"
 #include "platform/TransparentImage.h"
 
@@ -16,6 +18,42 @@ using namespace kestamo;
 class PlatformTest : public QObject {
     Q_OBJECT
 private slots:
+    // Read as a PNG without Qt's format guessing, every picture and strip is
+    // what Qt's own loading makes of it.
+    void picturesReadAsQtReadsThem()
+    {
+        initResources();
+        int seen = 0;
+        for (const QString folder : {QStringLiteral(":/pictures"), QStringLiteral(":/animations")}) {
+            QDirIterator it(folder, {QStringLiteral("*.png")});
+            while (it.hasNext()) {
+                const QString path = it.next();
+                QCOMPARE(Pictures::readPng(path).toImage(), QPixmap(path).toImage());
+                ++seen;
+            }
+        }
+        QVERIFY(seen > 50);
+    }
+
+    // A strip is decoded when first needed; its frame size, read from the
+    // header, is the size of the frames decoded later.
+    void frameSizeKnownBeforeDecoding_data()
+    {
+        QTest::addColumn<QString>("name");
+        for (const char* n : {"POWER", "AniGIF1", "AniGIF98", "AniGIFMe", "AniGIFWls"})
+            QTest::newRow(n) << QString::fromLatin1(n);
+    }
+    void frameSizeKnownBeforeDecoding()
+    {
+        QFETCH(QString, name);
+        AnimatedPicture figure;
+        figure.setAnimation(name);
+        const auto anim = animationNamed(name);
+        QVERIFY(!anim->frames.isEmpty());
+        QCOMPARE(figure.size(), anim->frames.front().deviceIndependentSize().toSize());
+        QCOMPARE(figure.frameCount(), static_cast<int>(anim->frames.size()));
+    }
+
     void meterFramesAreSetAndClamped()
     {
         AnimatedPicture meter;

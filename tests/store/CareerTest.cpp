@@ -28,6 +28,17 @@ TEST_F(CareerFilesTest, FlagAtStartTellsHowTheLastRunEnded) {
         EXPECT_EQ(flagAtStart(store()), c.result) << c.name;
         EXPECT_EQ(lines(kFlag), c.after) << c.name;
         expectAtRest();
+
+        // In two steps: reading writes nothing, the write leaves the same file.
+        store().remove(kFlag);
+        if (c.before) put(kFlag, *c.before);
+        const FlagAtStart read = readFlagAtStart(store());
+        EXPECT_EQ(read, c.result) << c.name;
+        EXPECT_EQ(store().exists(kFlag), c.before.has_value()) << c.name;
+        if (c.before) EXPECT_EQ(lines(kFlag), *c.before) << c.name;
+        markRunning(store(), read);
+        EXPECT_EQ(lines(kFlag), c.after) << c.name;
+        expectAtRest();
     }
 }
 

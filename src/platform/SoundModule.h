@@ -1,0 +1,20 @@
+#pragma once
+// The part of the sound player that needs Qt Multimedia lives in a module of
+// its own, loaded with the first sound: linked into the program, Multimedia
+// and the score of libraries it pulls in cost every start their loading.
+
+class QObject;
+
+namespace kestamo::soundmodule {
+
+// The module's file name, beside the program in a build and under the
+// library folder once installed.
+inline constexpr const char* kFileName = "kestamo-sound.so";
+
+// Its entry points, by these names.
+using OutputPresentFn = bool (*)();
+using NewEffectFn = QObject* (*)(QObject* parent, const char* url);
+inline constexpr const char* kOutputPresent = "kestamoSoundOutputPresent";
+inline constexpr const char* kNewEffect = "kestamoNewSoundEffect";
+
+}  // namespace kestamo::soundmodule
