@@ -2,6 +2,8 @@
 // kept in the match record, the career files untouched; a damaged record
 // stops neither this match nor the next. The Statistics window opens on it.
 #include <QAction>
+#include <QCheckBox>
+#include <QLineEdit>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -11,6 +13,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -21,6 +24,9 @@
 #include "green/Match.h"
 #include "platform/AnimatedPicture.h"
 #include "platform/MessageBox.h"
+#include "platform/PictureButton.h"
+#include "season/Form4.h"
+#include "setup/Form2.h"
 #include "record/StatisticsWindow.h"
 #include "startup/AppData.h"
 #include "startup/Form1.h"
@@ -172,6 +178,59 @@ private slots:
         QCOMPARE(f.readAll(), QByteArray("damaged\n").repeated(200));
     }
 
+    // Two people at one keyboard: NEW in Game Setup, both sides bowled to
+    // the end; the match is kept as 'two-person' with its ends, and the
+    // tournament window it hands back to is closed as a player would.
+    void twoPersonMatchIsRecorded()
+    {
+        const auto before = dataFiles();
+        Form2* f2 = windows().form2;
+        f2->play3->click();
+        f2->Text1->setText(QStringLiteral("2"));
+        QTimer closer;
+        connect(&closer, &QTimer::timeout, this, [] {
+            Form4* f4 = windows().form4;
+            if (f4 && f4->isVisible() && QApplication::activeModalWidget() == f4)
+                f4->Quit->click();
+        });
+        closer.start(20);
+        QTimer::singleShot(0, f2->Picture17, &QAbstractButton::click);
+        f2->exec();
+        const green::MatchState& s = green->state();
+        QCOMPARE(s.Play, 2);
+        playToTheEnd();
+        QVERIFY(QTest::qWaitFor([] { return !windows().form4->isVisible(); }, 5000));
+        closer.stop();
+        QCOMPARE(boxes.count(QStringLiteral(" Match Record")), 0);
+        // NEW saved the settings; no career file was touched.
+        const auto after = dataFiles();
+        for (const char* rel : {store::kFlag, store::kPosition, store::kSeason, store::kHistory})
+            QVERIFY(before.count(rel) == after.count(rel) && (!before.count(rel) || before.at(rel) == after.at(rel)));
+
+        const QString path = tmp->path() + QStringLiteral("/kestamo/matches.sqlite");
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("check2"));
+            db.setDatabaseName(path);
+            QVERIFY(db.open());
+            QSqlQuery q(db);
+            QVERIFY(q.exec(QStringLiteral("SELECT mode, level IS NULL, code1, code2, shots_to_win, shots1, shots2,"
+                                          " ends, id FROM matches")));
+            QVERIFY(q.next());
+            QCOMPARE(q.value(0).toString(), QStringLiteral("two-person"));
+            QCOMPARE(q.value(1).toInt(), 1);
+            QCOMPARE(q.value(4).toInt(), 2);
+            const int shots1 = q.value(5).toInt(), shots2 = q.value(6).toInt(), ends = q.value(7).toInt();
+            QVERIFY(std::max(shots1, shots2) >= 2);
+            QVERIFY(!q.next());
+            QVERIFY(q.exec(QStringLiteral("SELECT count(*), sum(shots1), sum(shots2) FROM ends")));
+            QVERIFY(q.next());
+            QCOMPARE(q.value(0).toInt(), ends);
+            QCOMPARE(q.value(1).toInt(), shots1);
+            QCOMPARE(q.value(2).toInt(), shots2);
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("check2"));
+    }
+
 private:
     // The person bowls straight at the jack's length; the computer bowls for
     // itself; until a side reaches the shots to win.
@@ -184,19 +243,21 @@ private:
                 return;
             QTest::qWaitFor([&] {
                 return boxes.count(QStringLiteral("  Game Completed...")) > completed ||
-                       (green::sideToBowl(s) == 1);
+                       (green::sideToBowl(s) != 0);
             }, 20000);
             if (boxes.count(QStringLiteral("  Game Completed...")) > completed)
                 return;
-            QCOMPARE(green::sideToBowl(s), 1);
+            QVERIFY(green::sideToBowl(s) != 0);
             // Straight along the aim line with the weight for the jack's length.
             const int weight = (6640 - s.jack.top) / 140;
-            const auto d = green::deliveryValues(weight, green::lineNearX(s.Rink), green::lineNearX(s.Rink));
+            // A little to either side by turns, so a head forms and someone scores.
+            const int aside = (guard % 5 - 2) * 60;
+            const auto d = green::deliveryValues(weight, green::lineNearX(s.Rink) + aside, green::lineNearX(s.Rink));
             QVERIFY(d.has_value());
             green->startRun(*d);
             QVERIFY(QTest::qWaitFor([&] { return !green->running(); }, 10000));
         }
-        QFAIL("the match did not end");
+        QFAIL(qPrintable(QStringLiteral("the match did not end: ") + boxes.join(QLatin1Char(','))));
     }
 
     std::unique_ptr<QTemporaryDir> tmp;
