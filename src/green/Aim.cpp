@@ -76,10 +76,10 @@ void showBowlDue(MatchState& s, int farX, bool straightL1)
 {
     const int nearX = lineNearX(s.Rink);
     const BowlBox box = boxOfSlot(s.Bowl, s.First);
-    Piece& p = s.bowls[box];
+    Piece& p = s.bowl(box);
     const int colour = colourOf(s, playerOfBox(box));
     if (farX == nearX) {
-        p.left = waitingLeft(box, s.Jack);
+        p.left = waitingLeft(box, s.Jack, s.format);
         p.top = kWaitingTop;
         if (straightL1)
             p.sprite = bowlSprite(colour, 'L', 1);

@@ -10,29 +10,27 @@ namespace kestamo::green {
 
 namespace {
 
-// The order in which the pair scan takes its first bowl; the second bowl runs
-// through the other seven in the same order.
-constexpr BowlBox kScanOrder[kBowls] = {bowl2d, bowl2c, bowl2b, bowl2a,
-                                        bowl1d, bowl1c, bowl1b, bowl1a};
-// The order in which touchers in the ditch are brought back to rest.
-constexpr BowlBox kDitchOrder[kBowls] = {bowl1a, bowl2a, bowl1b, bowl2b,
-                                         bowl1c, bowl2c, bowl1d, bowl2d};
-constexpr int kPairs = 56;
-constexpr int kBlock = 7;
+// The pair scan takes its first bowl in this order: side 2's bowls from the
+// last to the first, then side 1's; the second bowl runs through all the
+// others in the same order. In singles: 2d 2c 2b 2a 1d 1c 1b 1a. Touchers in
+// the ditch come back to rest the sides' first bowls first: 1a 2a 1b 2b ...
+void fillOrders(Format f, std::array<BowlBox, kMaxBowls>& scan, std::array<BowlBox, kMaxBowls>& ditch)
+{
+    const int perSide = bowlsPerSide(f);
+    int i = 0;
+    for (int side = 2; side >= 1; --side)
+        for (int letter = perSide - 1; letter >= 0; --letter)
+            scan[static_cast<std::size_t>(i++)] = boxOf(side, letter);
+    i = 0;
+    for (int letter = 0; letter < perSide; ++letter)
+        for (int side = 1; side <= 2; ++side)
+            ditch[static_cast<std::size_t>(i++)] = boxOf(side, letter);
+}
 
 struct Pair {
     BowlBox a;
     BowlBox b;
 };
-
-constexpr Pair pairNumber(int n)
-{
-    const int ai = (n - 1) / kBlock;
-    int bi = (n - 1) % kBlock;
-    if (bi >= ai)
-        ++bi;
-    return Pair{kScanOrder[ai], kScanOrder[bi]};
-}
 
 struct Spot {
     int left = 1;
@@ -69,14 +67,17 @@ BowlRun::BowlRun(MatchState& s, const Delivery& d, Random& rng)
         sprites_[stage - 1] = bowlSprite(colour, side, stage);
     delay_ = person_ ? timings::kRunStepSeconds : 0.0;
     s_.Pass = 10;
-    s_.holdsShot.fill(false);
+    s_.clearShotMarks();
     s_.Busy = 1;
     s_.lineShown = false;
     slowMark_ = travel_ / 4.0 * 3.0;
     bendMark_ = travel_ - 300;
-    for (int i = 0; i < kBowls; ++i)
-        lastSeen_[static_cast<std::size_t>(i)] = {s_.bowls[static_cast<std::size_t>(i)].left,
-                                                  s_.bowls[static_cast<std::size_t>(i)].top, 0};
+    fillOrders(s.format, scanOrder_, ditchOrder_);
+    boxes_ = 2 * bowlsPerSide(s.format);
+    for (int i = 0; i < kMaxBowls; ++i) {
+        const Piece& p = s_.bowl(static_cast<BowlBox>(i));
+        lastSeen_[static_cast<std::size_t>(i)] = {p.left, p.top, 0};
+    }
     lastSeen_[kJackPath] = {s_.jack.left, s_.jack.top, 0};
     // The delivered bowl leaves from the mat, wherever its picture waited.
     lastSeen_[box_] = {posLeft_, posTop_, 0};
@@ -113,7 +114,7 @@ bool BowlRun::step()
         travel_ = 0;
     }
 
-    Piece& me = s_.bowls[box_];
+    Piece& me = s_.bowl(box_);
     me.left = posLeft_;
     me.top = posTop_;
     if (me.sprite != sprites_[stage_ - 1])
@@ -146,8 +147,10 @@ void BowlRun::recordPaths()
         lastSeen_[i] = {p.left, p.top, steps_};
         path.push_back(lastSeen_[i]);
     };
-    for (std::size_t i = 0; i < kBowls; ++i)
-        note(i, s_.bowls[i]);
+    for (int i = 0; i < boxes_; ++i) {
+        const BowlBox b = scanOrder_[static_cast<std::size_t>(i)];
+        note(static_cast<std::size_t>(b), s_.bowl(b));
+    }
     note(kJackPath, s_.jack);
 }
 
@@ -170,20 +173,24 @@ void BowlRun::applyDitchRules()
     if (!unsettled_)
         return;
     unsettled_ = false;
-    for (BowlBox b : kDitchOrder) {
-        Piece& p = s_.bowls[b];
+    for (int i = 0; i < boxes_; ++i) {
+        const BowlBox b = ditchOrder_[static_cast<std::size_t>(i)];
+        Piece& p = s_.bowl(b);
         // A toucher already taken out keeps its mark but lies at (0, 0): raising
         // it to the ditch would take it out again after every pair and so end
         // every later run of the end at its first step.
         const bool takenOut = p.left + p.top <= 0;
-        if (p.top <= kDitchTop && s_.Toucher[b] == 1 && !takenOut && p.top != kToucherDitchTop) {
+        if (p.top <= kDitchTop && s_.toucher(b) == 1 && !takenOut && p.top != kToucherDitchTop) {
             p.top = kToucherDitchTop;
             unsettled_ = true;
         }
     }
-    for (int b = 0; b < kBowls; ++b) {
-        Piece& p = s_.bowls[b];
-        const bool toucher = s_.Toucher[b] == 1;
+    for (int b = 0; b < kMaxBowls; ++b) {
+        const auto box = static_cast<BowlBox>(b);
+        if (!boxInPlay(s_.format, box))
+            continue;
+        Piece& p = s_.bowl(box);
+        const bool toucher = s_.toucher(box) == 1;
         const bool out = (p.top <= kDitchTop && !toucher) ||
                          (p.top >= kShortTop && p.top < kWaitingTop && travel_ < 1 && !toucher) ||
                          p.left < kGreenLeftMin || p.left > kGreenLeftMax;
@@ -197,26 +204,38 @@ void BowlRun::applyDitchRules()
 
 void BowlRun::applyRinkLimits()
 {
-    for (Piece& p : s_.bowls)
-        if (offRink(s_.Rink, p.left))
-            takeOut(p);
+    for (int b = 0; b < kMaxBowls; ++b) {
+        const auto box = static_cast<BowlBox>(b);
+        if (boxInPlay(s_.format, box) && offRink(s_.Rink, s_.bowl(box).left))
+            takeOut(s_.bowl(box));
+    }
 }
 
 void BowlRun::pairScan()
 {
     Piece& jack = s_.jack;
+    // Each bowl against each other one: a block of `block` pairs a bowl.
+    const int block = boxes_ - 1;
+    const int pairs = boxes_ * block;
+    const auto pairNumber = [&](int n) {
+        const int ai = (n - 1) / block;
+        int bi = (n - 1) % block;
+        if (bi >= ai)
+            ++bi;
+        return Pair{scanOrder_[static_cast<std::size_t>(ai)], scanOrder_[static_cast<std::size_t>(bi)]};
+    };
 
     int pair = 1;
-    for (int i = 0; i < kBowls; ++i)
-        if (s_.bowls[kScanOrder[i]].left == posLeft_)
-            pair = 1 + kBlock * i;
+    for (int i = 0; i < boxes_; ++i)
+        if (s_.bowl(scanOrder_[static_cast<std::size_t>(i)]).left == posLeft_)
+            pair = 1 + block * i;
     int count = 1;
     int fullScans = 0;
 
-    while (pair <= kPairs) {
+    while (pair <= pairs) {
         const Pair pr = pairNumber(pair);
-        Piece& pa = s_.bowls[pr.a];
-        Piece& pb = s_.bowls[pr.b];
+        Piece& pa = s_.bowl(pr.a);
+        Piece& pb = s_.bowl(pr.b);
         Spot a, b;
         if (pa.top != kToucherDitchTop && pb.top != kToucherDitchTop) {
             a = {pa.left, pa.top};
@@ -286,9 +305,9 @@ void BowlRun::pairScan()
                 jack.top = kJackDitchTop;
             // Only the running bowl striking the jack itself is a toucher; a
             // bowl that merely lies where it is (bowls not interacting) is not.
-            const Piece& me = s_.bowls[box_];
+            const Piece& me = s_.bowl(box_);
             if (me.left == a.left && me.top == a.top && me.left == posLeft_ && me.top == posTop_) {
-                s_.Toucher[box_] = 1;
+                s_.toucher(box_) = 1;
                 unsettled_ = true;
             }
         }
@@ -296,8 +315,8 @@ void BowlRun::pairScan()
         applyDitchRules();
 
         ++pair;
-        if (count == kBlock)
-            pair = kPairs + 1;
+        if (count == block)
+            pair = pairs + 1;
         ++count;
         if (hit) {
             if (++fullScans > kMaxFullScans) {
@@ -305,7 +324,7 @@ void BowlRun::pairScan()
                 break;
             }
             pair = 1;
-            count = 10;
+            count = block + 3;  // never the end of a block again: the rest is a full scan
         }
     }
 }

@@ -39,8 +39,8 @@ struct PathPoint {
 };
 using Path = std::vector<PathPoint>;
 // The paths of one run by BowlBox, the jack's last.
-constexpr int kJackPath = kBowls;
-using RunPaths = std::array<Path, kBowls + 1>;
+constexpr int kJackPath = kMaxBowls;
+using RunPaths = std::array<Path, kMaxBowls + 1>;
 
 class BowlRun {
 public:
@@ -102,7 +102,12 @@ private:
     bool finished_ = false;
     bool unsettled_ = true;  // something moved since the ditch rules last changed nothing
     RunPaths paths_;
-    std::array<PathPoint, kBowls + 1> lastSeen_{};
+    std::array<PathPoint, kMaxBowls + 1> lastSeen_{};
+    // The boxes of the format: in the pair scan's order, and in the order
+    // touchers in the ditch come back to rest.
+    std::array<BowlBox, kMaxBowls> scanOrder_{};
+    std::array<BowlBox, kMaxBowls> ditchOrder_{};
+    int boxes_ = kBowls;
 };
 
 // When each step of a paced run is due: every step is timed from the start of

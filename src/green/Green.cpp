@@ -106,11 +106,13 @@ static void stopAll(Green& g, std::unique_ptr<green::BowlRun>& run, QTimer& runT
     }
 }
 
-void Green::prepareMatch(int rink, int jackHomeLeft, int first, int jackTop, int ai1, int ai2)
+void Green::prepareMatch(int rink, int jackHomeLeft, int first, int jackTop, int ai1, int ai2,
+                         green::Format format)
 {
     stopAll(*this, run_, runTimer_);
     ++matchSerial_;
     paths_.clear();
+    state_.format = format;
     green::prepareMatch(state_, rink, jackHomeLeft, first, jackTop, ai1, ai2);
     resetMeters();
     syncView();

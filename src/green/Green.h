@@ -72,7 +72,9 @@ public:
 
     // The one way a match reaches the green (two-person start, tournament
     // set-up): Shotz = 2, laid out on the next activation or activateMatch().
-    void prepareMatch(int rink, int jackHomeLeft, int first, int jackTop, int ai1, int ai2);
+    // Every match names its format; the career's are singles.
+    void prepareMatch(int rink, int jackHomeLeft, int first, int jackTop, int ai1, int ai2,
+                      green::Format format = green::Format::singles);
     // Activation: lays out a prepared match; otherwise does nothing.
     void activateMatch();
     // Empties the green before a new season or a loaded career.
@@ -135,7 +137,10 @@ public:
     // The frame around the score box of the side to bowl, and the rings on
     // the bowls that hold shot (index by green::BowlBox); hidden when unused.
     QWidget* turnFrame() const { return turnFrame_; }
-    const std::array<QWidget*, green::kBowls>& shotRings() const { return shotRings_; }
+    const std::array<QWidget*, green::kMaxBowls>& shotRings() const { return shotRings_; }
+    // In the team games, beside each side's score box: the position that
+    // side bowls next ("Lead" .. "Skip"); made with the first team match.
+    const std::array<QLabel*, 2>& positionBoxes() const { return positionBoxes_; }
 
     // Brings every control in line with the match state.
     void syncView();
@@ -151,12 +156,15 @@ public:
     // Makes the controls of rink r (1..4) unless they are made.
     void makeRink(int rink);
     std::array<QLabel*, green::kBowls> bowls{};  // bowl1a..bowl2d by green::BowlBox
+    // The team games' bowl1e..bowl1i, bowl2e..bowl2i, by green::BowlBox - kBowls.
+    std::array<QLabel*, green::kTeamBowls> teamBowls{};
+    QLabel* bowlLabel(green::BowlBox b) const { return b < green::kBowls ? bowls[b] : teamBowls[b - green::kBowls]; }
     std::array<AimLine, 4> Line{};
     // Hidden figure templates by name ("AniGIF1", "AniGIFMe", "AniGIFWls", ...).
     QHash<QString, AnimatedPicture*> templates;
 
     QTimer Timer1;  // the computer's turn (interval 100 ms, 1 ms without a person)
-    QTimer Timer2;  // the pause after the eighth bowl, 1500 ms
+    QTimer Timer2;  // the pause after the last bowl of an end, 1500 ms
     QTimer Timer3;  // the computer's line (1 ms)
     QTimer Timer4;  // the computer's delivery (as Timer1)
 
@@ -221,12 +229,14 @@ private:
     std::optional<Settings> beforePractice_;
     std::vector<TracedPath> paths_;
     QWidget* turnFrame_ = nullptr;
-    std::array<QWidget*, green::kBowls> shotRings_{};
+    std::array<QWidget*, green::kMaxBowls> shotRings_{};
+    std::array<QLabel*, 2> positionBoxes_{};
+    void syncPositions();
     int computerPace_ = timings::kComputerPaceWithPersonMs;
     // Bumped whenever a match is prepared or the green cleared, so that a game
     // ending under a modal hand-back leaves a new match alone.
     int matchSerial_ = 0;
-    std::array<QString, green::kBowls> bowlSprites_;
+    std::array<QString, green::kMaxBowls> bowlSprites_;
     // Each rink's jack label remembers what it shows.
     std::array<QString, 4> jackSprites_;
     std::array<bool, 4> rinkMade_{};

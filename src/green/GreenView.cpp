@@ -34,8 +34,9 @@ const char* const kTemplateNames[] = {
     "AniGIFChn", "AniGIFEng", "AniGIFIre", "AniGIFJpn", "AniGIFScd", "AniGIFUsa",
     "AniGIFWls"};
 
-const char* const kBowlNames[green::kBowls] = {"bowl1a", "bowl1b", "bowl1c", "bowl1d",
-                                                "bowl2a", "bowl2b", "bowl2c", "bowl2d"};
+const char* const kBowlNames[green::kMaxBowls] = {
+    "bowl1a", "bowl1b", "bowl1c", "bowl1d", "bowl2a", "bowl2b", "bowl2c", "bowl2d", "bowl1e",
+    "bowl1f", "bowl1g", "bowl1h", "bowl1i", "bowl2e", "bowl2f", "bowl2g", "bowl2h", "bowl2i"};
 
 QRect twipsRect(int left, int top, int width, int height)
 {
@@ -236,6 +237,7 @@ std::vector<QWidget*> Green::stackingOrder() const
     // Bowls and jacks lie over the mats; the shot rings over everything else.
     order.insert(order.end(), Jack.begin(), Jack.end());
     order.insert(order.end(), bowls.begin(), bowls.end());
+    order.insert(order.end(), teamBowls.begin(), teamBowls.end());
     order.insert(order.end(), shotRings_.begin(), shotRings_.end());
     return order;
 }
@@ -260,12 +262,13 @@ void Green::buildControls()
         Jack[k] = pictureBox(this, QStringLiteral("Jack%1").arg(k + 1),
                              twipsRect(green::jackHome(k + 1), 1320, green::kJackSize, green::kJackSize));
     }
-    for (int b = 0; b < green::kBowls; ++b) {
-        bowls[b] = pictureBox(this, QLatin1String(kBowlNames[b]),
-                              twipsRect(0, 0, green::kBowlWidth, green::kBowlHeight));
+    for (int b = 0; b < green::kMaxBowls; ++b) {
+        QLabel* label = pictureBox(this, QLatin1String(kBowlNames[b]),
+                                   twipsRect(0, 0, green::kBowlWidth, green::kBowlHeight));
+        (b < green::kBowls ? bowls[b] : teamBowls[b - green::kBowls]) = label;
     }
     // The comforts lie over everything else.
-    for (int b = 0; b < green::kBowls; ++b)
+    for (int b = 0; b < green::kMaxBowls; ++b)
         shotRings_[b] = new ShotRing(this, QStringLiteral("Ring_") + QLatin1String(kBowlNames[b]));
     turnFrame_ = new TurnFrame(this);
     // Its place is under the first badge, which comes with rink 1.
@@ -301,10 +304,11 @@ void Green::syncComforts()
         turnFrame_->hide();
     }
 
-    for (int b = 0; b < green::kBowls; ++b) {
-        const green::Piece& p = s.bowls[b];
+    for (int b = 0; b < green::kMaxBowls; ++b) {
+        const auto box = static_cast<green::BowlBox>(b);
+        const green::Piece& p = s.bowl(box);
         // Practice has no sides to count for; its nearest bowl is named instead.
-        const bool marked = showShotBowls_ && onShow && !s.practice && s.holdsShot[b] && p.visible;
+        const bool marked = showShotBowls_ && onShow && !s.practice && s.holds(box) && p.visible;
         if (marked) {
             const QPointF centre((p.left + green::kBowlWidth / 2.0) / kTwipsPerPixel,
                                  (p.top + green::kBowlHeight / 2.0) / kTwipsPerPixel);
@@ -374,12 +378,52 @@ void Green::syncView()
         }
     }
 
-    for (int b = 0; b < green::kBowls; ++b)
-        showPiece(bowls[b], s.bowls[b], bowlSprites_[b]);
+    for (int b = 0; b < green::kMaxBowls; ++b)
+        showPiece(bowlLabel(static_cast<green::BowlBox>(b)), s.bowl(static_cast<green::BowlBox>(b)), bowlSprites_[b]);
+    syncPositions();
     syncComforts();
 
     if (linesChanged)
         update();
+}
+
+void Green::syncPositions()
+{
+    const green::MatchState& s = state_;
+    const bool team = s.format != green::Format::singles && !s.practice && s.rinkShown && s.Rink >= 1 &&
+                      s.Rink <= 4;
+    if (!team) {
+        for (QLabel* box : positionBoxes_)
+            if (box)
+                box->hide();
+        return;
+    }
+    const int due = green::ownerOfSlot(s.Bowl, s.First);
+    for (int side = 1; side <= 2; ++side) {
+        QLabel*& box = positionBoxes_[static_cast<std::size_t>(side - 1)];
+        if (!box) {
+            box = new QLabel(this);
+            box->setObjectName(QStringLiteral("Position%1").arg(side));
+            box->setAttribute(Qt::WA_TransparentForMouseEvents);
+            box->setAlignment(Qt::AlignCenter);
+            QFont f(QStringLiteral("DejaVu Sans"));
+            f.setPixelSize(9);
+            f.setBold(true);
+            box->setFont(f);
+        }
+        // Between the badge and the meter, on the score box's inner side.
+        const int i = 2 * (s.Rink - 1) + side - 1;
+        const int left = side == 1 ? kWhoLeft[i] + 360 : kScoreLeft[i];
+        box->setGeometry(twipsRect(left, kWhoTop - 15, 450, 165));
+        const bool now = side == due;
+        const QString text = QString::fromStdString(green::positionDue(s, side));
+        if (box->text() != text)
+            box->setText(text);
+        box->setStyleSheet(now ? QStringLiteral("QLabel { color: black; background-color: rgb(255, 232, 40); }")
+                               : QStringLiteral("QLabel { color: rgb(250, 248, 220); background-color: rgba(24, 24, 16, 150); }"));
+        box->raise();
+        box->show();
+    }
 }
 
 void Green::dressFigure(int side, const QString& animationName, const QString& badge)

@@ -2,6 +2,7 @@
 
 #include "green/Colours.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace kestamo::green {
@@ -14,22 +15,43 @@ int ownerOfSlot(int slot, int first)
 
 BowlBox boxOfSlot(int slot, int first)
 {
-    const int letter = (slot - 1) / 2;
-    return static_cast<BowlBox>((ownerOfSlot(slot, first) - 1) * 4 + letter);
+    return boxOf(ownerOfSlot(slot, first), (slot - 1) / 2);
 }
 
 int slotOfBox(BowlBox box, int first)
 {
-    const int letter = box % 4;
     const bool opensEnd = playerOfBox(box) == first;
-    return letter * 2 + (opensEnd ? 1 : 2);
+    return letterOfBox(box) * 2 + (opensEnd ? 1 : 2);
 }
 
 int waitingLeft(BowlBox box, int jackHomeLeft)
 {
-    const int letter = box % 4;
-    return playerOfBox(box) == 1 ? jackHomeLeft - 210 - 150 * letter
-                                 : jackHomeLeft + 180 + 150 * letter;
+    return waitingLeft(box, jackHomeLeft, Format::singles);
+}
+
+int waitingLeft(BowlBox box, int jackHomeLeft, Format format)
+{
+    const int letter = letterOfBox(box);
+    // Nine bowls 150 apart would reach into the next rink.
+    const int gap = bowlsPerSide(format) > 4 ? 100 : 150;
+    return playerOfBox(box) == 1 ? jackHomeLeft - 210 - gap * letter
+                                 : jackHomeLeft + 180 + gap * letter;
+}
+
+std::string positionOfSlot(Format format, int slot)
+{
+    return positionName(format, positionOfLetter(format, (slot - 1) / 2));
+}
+
+std::string positionDue(const MatchState& s, int side)
+{
+    // The side's next slot: its own bowls are every other slot.
+    const int opens = side == s.First ? 1 : 2;
+    int slot = s.Bowl;
+    if ((slot % 2 == 1) != (opens == 1))
+        ++slot;
+    slot = std::min(slot, endSlots(s) - (opens == 1 ? 1 : 0));
+    return positionOfSlot(s.format, slot);
 }
 
 std::string colourPrefix(int code)
@@ -110,8 +132,8 @@ void prepareMatch(MatchState& s, int rink, int jackHomeLeft, int first, int jack
     s.AI2 = ai2;
     s.Ang4 = 0;
     s.Bowl = 1;
-    s.Toucher.fill(0);
-    s.holdsShot.fill(false);
+    s.clearTouchers();
+    s.clearShotMarks();
     s.Pass = 2;
     s.Shotz = 2;
     s.Shot1 = s.Shot2 = 0;
@@ -132,11 +154,14 @@ void prepareMatch(MatchState& s, int rink, int jackHomeLeft, int first, int jack
     s.Line2Right = lineNearX(rink) + 330;
     s.MatLeft = lineNearX(rink) - 30;
     s.MatTop = kLineNearY - 10;
-    for (int b = 0; b < kBowls; ++b) {
+    for (int b = 0; b < kMaxBowls; ++b) {
         const auto box = static_cast<BowlBox>(b);
         const int player = playerOfBox(box);
-        s.bowls[b] = Piece{waitingLeft(box, jackHomeLeft), kWaitingTop, true,
-                           bowlSprite(colourOf(s, player), player == 1 ? 'L' : 'R', 2)};
+        if (boxInPlay(s.format, box))
+            s.bowl(box) = Piece{waitingLeft(box, jackHomeLeft, s.format), kWaitingTop, true,
+                                bowlSprite(colourOf(s, player), player == 1 ? 'L' : 'R', 2)};
+        else
+            s.bowl(box) = Piece{};
     }
 }
 
@@ -161,8 +186,8 @@ void clearGreen(MatchState& s)
     s.practice = false;
     s.Ang4 = 0;
     s.Bowl = 1;
-    s.Toucher.fill(0);
-    s.holdsShot.fill(false);
+    s.clearTouchers();
+    s.clearShotMarks();
     s.Shotz = 1;
     s.Shot1 = s.Shot2 = 0;
     s.Pass = 10;
@@ -176,6 +201,8 @@ void clearGreen(MatchState& s)
     s.rinkShown = false;
     s.jack.visible = false;
     for (auto& b : s.bowls)
+        b.visible = false;
+    for (auto& b : s.teamBowls)
         b.visible = false;
 }
 

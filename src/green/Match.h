@@ -11,16 +11,41 @@
 
 namespace kestamo::green {
 
-// Player (1 or 2) who delivers slot 1..8 when `first` delivers the odd slots.
+// Player (1 or 2) who delivers a slot when `first` delivers the odd slots.
 int ownerOfSlot(int slot, int first);
-// The picture box that delivers slot 1..8.
+// The picture box that delivers a slot: the side's bowl (slot - 1) / 2.
 BowlBox boxOfSlot(int slot, int first);
-// The slot 1..8 a box delivers.
+// The slot a box delivers.
 int slotOfBox(BowlBox box, int first);
 // Player 1 or 2 whose bowl the box is.
-constexpr int playerOfBox(BowlBox box) { return box < bowl2a ? 1 : 2; }
-// Left of a box's place in the waiting row, from the jack's home left.
+constexpr int playerOfBox(BowlBox box)
+{
+    return box < bowl2a || (box >= kBowls && box < kBowls + kTeamBowls / 2) ? 1 : 2;
+}
+// The side's bowl a box is, 0 for a side's first bowl of the end.
+constexpr int letterOfBox(BowlBox box)
+{
+    return box < kBowls ? box % 4 : 4 + (box - kBowls) % (kTeamBowls / 2);
+}
+// The box of side 1 or 2's bowl `letter` (0 to 8).
+constexpr BowlBox boxOf(int side, int letter)
+{
+    return static_cast<BowlBox>(letter < 4 ? (side - 1) * 4 + letter
+                                           : kBowls + (side - 1) * (kTeamBowls / 2) + letter - 4);
+}
+// The boxes of the match's format: a side's bowls are its letters below bowlsPerSide.
+constexpr bool boxInPlay(Format f, BowlBox box) { return letterOfBox(box) < bowlsPerSide(f); }
+// The last slot of an end of this match.
+inline int endSlots(const MatchState& s) { return lastSlot(s.format); }
+// Left of a box's place in the waiting row, from the jack's home left; the
+// team games close the row up so that nine bowls stay on their rink.
 int waitingLeft(BowlBox box, int jackHomeLeft);
+int waitingLeft(BowlBox box, int jackHomeLeft, Format format);
+// "Lead", "2nd", "3rd" or "Skip" of the side whose bowl the slot is; empty in singles.
+std::string positionOfSlot(Format format, int slot);
+// The position each side delivers its next bowl from in this end (its skip
+// once it has no bowl left); empty in singles.
+std::string positionDue(const MatchState& s, int side);
 
 // "BLACK", "BLUE", ... for colour codes 1..8; an unknown code gives "BLACK".
 std::string colourPrefix(int code);

@@ -6,11 +6,16 @@
 #include <string>
 #include <vector>
 
+#include "green/Format.h"
+
 namespace kestamo::green {
 
-// The eight bowl picture boxes, player 1's first.
+// The eight bowl picture boxes of singles, player 1's first. The team games
+// add boxes 8 to 17: bowl1e..bowl1i, then bowl2e..bowl2i.
 enum BowlBox { bowl1a, bowl1b, bowl1c, bowl1d, bowl2a, bowl2b, bowl2c, bowl2d };
 constexpr int kBowls = 8;
+constexpr int kMaxBowls = 18;  // a triples end: nine a side
+constexpr int kTeamBowls = kMaxBowls - kBowls;
 
 // A picture on the green: where it is, whether it shows, and its picture name.
 struct Piece {
@@ -55,6 +60,7 @@ struct MatchState {
     int Lab2 = 5;
     int Rink = 0;     // match rink 1..4, 0 before any match
     int Jack = 0;     // the jack's home left on the match rink
+    Format format = Format::singles;
 
     // The match.
     int AI1 = 0;
@@ -63,7 +69,7 @@ struct MatchState {
     int Player1 = 0;
     int Player2 = 0;
     int First = 1;    // who delivers the odd slots of this end
-    int Bowl = 1;     // slot now due, 1..8
+    int Bowl = 1;     // slot now due, 1..8 (to lastSlot(format) in the team games)
     int Pass = 2;     // 10 blocked or running, 2 ready to aim, 1 meter running
     int Ang4 = 0;     // 15-twip steps the aim line is off straight
     int Line2Left = 0;
@@ -105,8 +111,28 @@ struct MatchState {
     // Every completed end of this match in order, kept for the match record.
     std::vector<EndShots> endShots;
 
-    Piece& bowl(BowlBox b) { return bowls[b]; }
-    const Piece& bowl(BowlBox b) const { return bowls[b]; }
+    // The boxes the team games add, by BowlBox - kBowls; unused in singles.
+    std::array<Piece, kTeamBowls> teamBowls{};
+    std::array<int, kTeamBowls> teamToucher{};
+    std::array<bool, kTeamBowls> teamHoldsShot{};
+
+    // Any box of the eighteen.
+    Piece& bowl(BowlBox b) { return b < kBowls ? bowls[b] : teamBowls[b - kBowls]; }
+    const Piece& bowl(BowlBox b) const { return b < kBowls ? bowls[b] : teamBowls[b - kBowls]; }
+    int& toucher(BowlBox b) { return b < kBowls ? Toucher[b] : teamToucher[b - kBowls]; }
+    int toucher(BowlBox b) const { return b < kBowls ? Toucher[b] : teamToucher[b - kBowls]; }
+    bool& holds(BowlBox b) { return b < kBowls ? holdsShot[b] : teamHoldsShot[b - kBowls]; }
+    bool holds(BowlBox b) const { return b < kBowls ? holdsShot[b] : teamHoldsShot[b - kBowls]; }
+    void clearTouchers()
+    {
+        Toucher.fill(0);
+        teamToucher.fill(0);
+    }
+    void clearShotMarks()
+    {
+        holdsShot.fill(false);
+        teamHoldsShot.fill(false);
+    }
 };
 
 }  // namespace kestamo::green

@@ -1,5 +1,6 @@
 #include "green/Scoring.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "green/Match.h"
@@ -9,12 +10,20 @@ namespace kestamo::green {
 
 std::array<int, kBowls> slotDistances(const MatchState& s)
 {
+    const auto all = allSlotDistances(s);
     std::array<int, kBowls> dist;
+    std::copy_n(all.begin(), kBowls, dist.begin());
+    return dist;
+}
+
+std::array<int, kMaxBowls> allSlotDistances(const MatchState& s)
+{
+    std::array<int, kMaxBowls> dist;
     dist.fill(kWaitingDistance);
     const double jx = s.jack.left + 22.5;
     const double jy = s.jack.top + 22.5;
-    for (int slot = 1; slot <= kBowls; ++slot) {
-        const Piece& p = s.bowls[boxOfSlot(slot, s.First)];
+    for (int slot = 1; slot <= endSlots(s); ++slot) {
+        const Piece& p = s.bowl(boxOfSlot(slot, s.First));
         if (p.top >= kWaitingTop)
             break;
         // A bowl out of play lies hidden at (0, 0); it is no bowl of the head.
@@ -29,19 +38,20 @@ std::array<int, kBowls> slotDistances(const MatchState& s)
 
 bool measureShots(MatchState& s)
 {
-    const auto dist = slotDistances(s);
+    const auto dist = allSlotDistances(s);
+    const int slots = endSlots(s);
 
     // Rank 0 is the nearest; equal distances keep slot order, and waiting or
     // out-of-play slots follow the measured ones in slot order.
-    std::array<int, kBowls> slotOfRank{};
-    std::array<int, kBowls> value = dist;
+    std::array<int, kMaxBowls> slotOfRank{};
+    std::array<int, kMaxBowls> value = dist;
     constexpr int kRanked = kWaitingDistance + 1;
-    for (int r = 0; r < kBowls; ++r) {
-        for (int i = 0; i < kBowls; ++i) {
+    for (int r = 0; r < slots; ++r) {
+        for (int i = 0; i < slots; ++i) {
             if (value[i] >= kRanked)
                 continue;
             bool least = true;
-            for (int j = 0; j < kBowls; ++j)
+            for (int j = 0; j < slots; ++j)
                 if (value[i] > value[j])
                     least = false;
             if (least) {
@@ -53,8 +63,8 @@ bool measureShots(MatchState& s)
     }
 
     s.Shot1 = s.Shot2 = 0;
-    s.holdsShot.fill(false);
-    for (int r = 0; r < kBowls; ++r) {
+    s.clearShotMarks();
+    for (int r = 0; r < slots; ++r) {
         const int slot = slotOfRank[r];
         if (slot == 0 || dist[slot - 1] == kWaitingDistance)
             break;
@@ -67,30 +77,30 @@ bool measureShots(MatchState& s)
                 break;
             ++s.Shot2;
         }
-        s.holdsShot[boxOfSlot(slot, s.First)] = true;
+        s.holds(boxOfSlot(slot, s.First)) = true;
     }
 
     s.scoreTexts = {scoreText(s.Shot1, s.Total1), scoreText(s.Shot2, s.Total2)};
     s.Pass = 2;
-    return s.Bowl == 8;
+    return s.Bowl == endSlots(s);
 }
 
 bool endMessageDue(const MatchState& s)
 {
-    return s.Bowl == 8 && personTakesPart(s) && !s.practice;
+    return s.Bowl == endSlots(s) && personTakesPart(s) && !s.practice;
 }
 
 AfterBowl completeBowl(MatchState& s, Random& rng)
 {
     AfterBowl out;
     ++s.Bowl;
-    if (s.Bowl != 9)
+    if (s.Bowl != endSlots(s) + 1)
         return out;
 
     out.endCompleted = true;
     s.Bowl = 1;
-    s.Toucher.fill(0);
-    s.holdsShot.fill(false);
+    s.clearTouchers();
+    s.clearShotMarks();
     if (s.Shot1 > 0)
         s.First = 1;
     if (s.Shot2 > 0)
@@ -105,10 +115,11 @@ AfterBowl completeBowl(MatchState& s, Random& rng)
         s.jack.left = s.Jack;
         s.jack.top = s.Jackz;
         s.jack.visible = s.rinkShown;
-        for (int b = 0; b < kBowls; ++b) {
+        for (int b = 0; b < kMaxBowls; ++b) {
             const auto box = static_cast<BowlBox>(b);
-            s.bowls[b] = Piece{waitingLeft(box, s.Jack), kWaitingTop, s.rinkShown,
-                               bowlSprite(colourOf(s, playerOfBox(box)), 'L', 2)};
+            if (boxInPlay(s.format, box))
+                s.bowl(box) = Piece{waitingLeft(box, s.Jack, s.format), kWaitingTop, s.rinkShown,
+                                    bowlSprite(colourOf(s, playerOfBox(box)), 'L', 2)};
         }
     }
     s.scoreTexts = {scoreText(0, s.Total1), scoreText(0, s.Total2)};

@@ -28,8 +28,13 @@ BandTable bandsFor(int shotType)
 
 bool sideAllShort(const std::array<int, 4>& bowlTops, int JT)
 {
-    for (int top : bowlTops)
-        if (!(top + 90 > JT))
+    return sideAllShort(bowlTops.data(), static_cast<int>(bowlTops.size()), JT);
+}
+
+bool sideAllShort(const int* bowlTops, int count, int JT)
+{
+    for (int i = 0; i < count; ++i)
+        if (!(bowlTops[i] + 90 > JT))
             return false;
     return true;
 }
@@ -42,7 +47,7 @@ int drawShotType(const ShotSituation& s, Random& rng)
     int type = take(s.Bowl > 2 ? p.fromThirdBowl : p.firstTwoBase, rng);
     if (p.drawsWhenHolding && s.ownShots > 0) {
         type = take(kHoldingDraw, rng);
-        if (p.holdsWhenShort && s.allShort && s.Bowl < 7)
+        if (p.holdsWhenShort && s.allShort && s.Bowl < s.lastSlot - 1)
             type = kHoldingShortShot;
     }
     if (p.firstTwo.n >= 0 && s.Bowl < 3)

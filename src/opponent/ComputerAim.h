@@ -26,17 +26,22 @@ struct ComputerAim {
     int CpuX2 = 0;  // near end X
 };
 
-// What stage 1 reads of the match.
+// What stage 1 reads of the match. The personalities read the slot in three
+// ways that hold for any format, because the sides alternate bowl by bowl:
+// Bowl < 3 is each side's first bowl of the end, Bowl > 2 any later one, and
+// Bowl < lastSlot - 1 any bowl before the side's last (Bowl < 7 in singles).
 struct ShotSituation {
     int AI = 0;            // skill code of the player delivering
-    int Bowl = 1;          // slot due, 1 to 8
+    int Bowl = 1;          // slot due, 1 to lastSlot
     int ownShots = 0;      // shots its side held at the last count
     bool allShort = true;  // no bowl of its side lies beyond the jack (see sideAllShort)
+    int lastSlot = 8;      // the end's last slot: 8 in singles, 16 or 18 in the team games
 };
 
-// True when every one of a side's four bowls has top + 90 > JT. Waiting bowls count as
+// True when every one of a side's bowls has top + 90 > JT. Waiting bowls count as
 // short; a bowl out of play (top 0) does not.
 bool sideAllShort(const std::array<int, 4>& bowlTops, int JT);
+bool sideAllShort(const int* bowlTops, int count, int JT);
 
 // The personality of a skill code: a shot type from 1 to 50 (0 for an unknown code).
 int drawShotType(const ShotSituation& s, Random& rng);

@@ -46,6 +46,7 @@ void setUpComputerMatch(green::MatchState& s, const GameOptions& o, const green:
     s.Play = 0;
     s.Inter = o.interact ? 1 : 2;
     s.Total3 = o.shots;
+    s.format = o.format;
     green::prepareMatch(s, start.rink, start.jackLeft, start.first, start.jackTop, o.code1, o.code2);
     green::layOutMatch(s);
 }

@@ -30,6 +30,7 @@ struct GameOptions {
     int code2 = 8;        // skill code of side 2
     int shots = 21;       // shots needed to win
     bool interact = true; // bowls knock each other
+    green::Format format = green::Format::singles;
 };
 
 struct GameRecord {

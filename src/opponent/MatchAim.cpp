@@ -25,11 +25,12 @@ int ownShots(const green::MatchState& s)
 
 ShotSituation shotSituation(const green::MatchState& s)
 {
-    const int first = deliveringPlayer(s) == 1 ? green::bowl1a : green::bowl2a;
-    std::array<int, 4> tops{};
-    for (int i = 0; i < 4; ++i)
-        tops[static_cast<std::size_t>(i)] = s.bowls[static_cast<std::size_t>(first + i)].top;
-    return {s.AI, s.Bowl, ownShots(s), sideAllShort(tops, s.jack.top)};
+    const int side = deliveringPlayer(s);
+    const int count = green::bowlsPerSide(s.format);
+    std::array<int, green::kMaxBowls / 2> tops{};
+    for (int letter = 0; letter < count; ++letter)
+        tops[static_cast<std::size_t>(letter)] = s.bowl(green::boxOf(side, letter)).top;
+    return {s.AI, s.Bowl, ownShots(s), sideAllShort(tops.data(), count, s.jack.top), green::endSlots(s)};
 }
 
 LineSituation lineSituation(const green::MatchState& s)

@@ -83,6 +83,7 @@ void startRound(green::MatchState& s, const Choices& choices, int jackTop)
     s.Play = 2;
     s.Inter = c.interact ? 1 : 2;
     s.Lab1 = s.Lab2 = c.colour;
+    s.format = green::Format::singles;
     green::prepareMatch(s, c.rink, green::jackHome(c.rink), 1, jackTop, season::kPersonCode,
                         season::kPersonCode);
     s.practice = true;

@@ -193,7 +193,7 @@ void Form4::seasonReset()
     if (Green* g = windows().form1 ? windows().form1->green() : nullptr) {
         g->clearGreen();
         g->state().Ang4 = 0;
-        g->state().Toucher.fill(0);
+        g->state().clearTouchers();
     }
 }
 

@@ -33,7 +33,7 @@ void Form1::load()
     s.Shot2 = 0;
     s.Shotz = 1;
     s.Lgth1 = 0;
-    s.Toucher.fill(0);
+    s.clearTouchers();
 
     bool seasonLost = false;
     std::optional<store::FlagAtStart> flag;

@@ -16,19 +16,21 @@ namespace {
 
 const char* const kUsage =
     "usage: kestamo-sim end --rink R --jack-top T --first F --interact yes|no\n"
-    "                       --deliveries W:A,W:A,... [--seed X]\n"
+    "                       --deliveries W:A,W:A,... [--seed X] [--format FMT]\n"
     "  R  rink 1 to 4;  T  top of the jack on its home line, twips\n"
     "  F  player who bowls slot 1 (1 or 2)\n"
     "  W:A  one delivery per slot in delivery order, up to eight: W the meter\n"
     "       reading 1 to 50, A the aim as in 'kestamo-sim bowl' (negative: left)\n"
-    "  X  seed of the random draws of collisions (default 1)\n";
+    "  X  seed of the random draws of collisions (default 1)\n"
+    "  FMT  singles (default), pairs, triples or fours: up to 8, 16, 18 or 16\n"
+    "       deliveries, the sides alternating, each side's lead first, skip last\n";
 
 struct Bowl {
     int weight;
     int aim;
 };
 
-bool parseDeliveries(const std::string& text, std::vector<Bowl>& out, std::string& why)
+bool parseDeliveries(const std::string& text, std::vector<Bowl>& out, std::string& why, std::size_t most)
 {
     std::size_t pos = 0;
     while (pos <= text.size()) {
@@ -50,8 +52,9 @@ bool parseDeliveries(const std::string& text, std::vector<Bowl>& out, std::strin
             return false;
         }
         out.push_back({static_cast<int>(w), static_cast<int>(a)});
-        if (out.size() > 8) {
-            why = "an end has at most eight deliveries";
+        if (out.size() > most) {
+            why = most == 8 ? std::string("an end has at most eight deliveries")
+                            : "an end of this format has at most " + std::to_string(most) + " deliveries";
             return false;
         }
         pos = comma + 1;
@@ -59,8 +62,9 @@ bool parseDeliveries(const std::string& text, std::vector<Bowl>& out, std::strin
     return true;
 }
 
-constexpr const char* kBoxNames[] = {"bowl1a", "bowl1b", "bowl1c", "bowl1d",
-                                     "bowl2a", "bowl2b", "bowl2c", "bowl2d"};
+constexpr const char* kBoxNames[] = {"bowl1a", "bowl1b", "bowl1c", "bowl1d", "bowl2a", "bowl2b",
+                                     "bowl2c", "bowl2d", "bowl1e", "bowl1f", "bowl1g", "bowl1h",
+                                     "bowl1i", "bowl2e", "bowl2f", "bowl2g", "bowl2h", "bowl2i"};
 
 }  // namespace
 
@@ -71,6 +75,8 @@ int runEndCommand(const std::vector<std::string>& args)
 
     long long rink = 0, jackTop = 0, first = 0;
     std::string interact;
+    std::string formatWord = "singles";
+    std::string deliveries;
     std::vector<Bowl> bowls;
     // Complaints name the value refused, so each option says its own.
     const auto number = [](const char* name, long long low, long long high, long long& out, std::string complaint,
@@ -92,20 +98,34 @@ int runEndCommand(const std::vector<std::string>& args)
     command.options.push_back(interactOption);
     command.options.push_back({"--deliveries", 1,
                                [&](const std::vector<std::string>& v) -> std::optional<std::string> {
+                                   deliveries = v[0];
                                    bowls.clear();
                                    std::string why;
-                                   if (!parseDeliveries(v[0], bowls, why))
+                                   // Read again once the format is known; at most 18 whatever it is.
+                                   if (!parseDeliveries(v[0], bowls, why, kMaxBowls))
                                        return why;
                                    return std::nullopt;
                                },
                                "--deliveries needs a value"});
+    command.options.push_back(wordOption("--format", {"singles", "pairs", "triples", "fours"}, formatWord,
+                                         "--format must be singles, pairs, triples or fours"));
     for (const char* needed : {"--rink", "--jack-top", "--first", "--interact", "--deliveries"})
         command.required.emplace_back(needed, std::string(needed) + " is missing");
     std::uint64_t seed = 1;
     if (const auto stop = readArgs(command, args, seed))
         return *stop;
+    const Format format = formatOfWord(formatWord).value_or(Format::singles);
+    {
+        std::vector<Bowl> checked;
+        std::string why;
+        if (!parseDeliveries(deliveries, checked, why, static_cast<std::size_t>(lastSlot(format)))) {
+            std::cerr << "kestamo-sim end: " << why << "\n" << kUsage;
+            return 2;
+        }
+    }
 
     MatchState s;
+    s.format = format;
     s.Play = 0;
     s.Inter = interact == "yes" ? 1 : 2;
     s.Total3 = 25;
@@ -124,9 +144,9 @@ int runEndCommand(const std::vector<std::string>& args)
         measureShots(s);
         std::cout << "after=" << slot << " shot1=" << s.Shot1 << " shot2=" << s.Shot2 << "\n";
         delivered.push_back(slot);
-        // The eighth bowl ends the end; its count is the end's result, and the
+        // The last bowl ends the end; its count is the end's result, and the
         // bowls are left where they lie.
-        if (slot < 8) {
+        if (slot < endSlots(s)) {
             completeBowl(s, rng);
             readyNextDelivery(s, true);
         }
@@ -136,7 +156,7 @@ int runEndCommand(const std::vector<std::string>& args)
         const Piece& p = s.bowl(box);
         std::cout << "slot=" << slot << " box=" << kBoxNames[box] << " left=" << (p.visible ? p.left : 0)
                   << " top=" << (p.visible ? p.top : 0) << " inplay=" << (p.visible ? 1 : 0)
-                  << " toucher=" << (s.Toucher[box] ? 1 : 0) << "\n";
+                  << " toucher=" << (s.toucher(box) ? 1 : 0) << "\n";
     }
     std::cout << "jackleft=" << s.jack.left << "\n"
               << "jacktop=" << s.jack.top << "\n";

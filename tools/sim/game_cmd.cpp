@@ -16,8 +16,10 @@ namespace {
 
 const char* const kUsage =
     "usage: kestamo-sim game [--codes A B] [--shots S] [--interact yes|no] [--games N] [--seed X]\n"
+    "                        [--format singles|pairs|triples|fours]\n"
     "  A, B: skill codes 1 to 12 of side 1 and side 2 (default 12 8)\n"
-    "  S: shots to win, 1 to 25 (default 21); N: games (default 1); X: seed (default 1)\n";
+    "  S: shots to win, 1 to 25 (default 21); N: games (default 1); X: seed (default 1)\n"
+    "  --format: the game's format (default singles); a side's positions all play as its code\n";
 
 }  // namespace
 
@@ -26,12 +28,15 @@ int runGameCommand(const std::vector<std::string>& args)
     kestamo::opponent::GameOptions opts;
     long long code1 = opts.code1, code2 = opts.code2, shots = opts.shots, games = 1;
     std::string interact = opts.interact ? "yes" : "no";
+    std::string formatWord = "singles";
     const SimCommand command{"game",
                              kUsage,
                              {codesOption(code1, code2),
                               numberOption("--shots", 1, 25, shots, "--shots takes a number from 1 to 25"),
                               wordOption("--interact", {"yes", "no"}, interact, "--interact takes yes or no"),
-                              numberOption("--games", 1, 100000000, games, "--games takes a number of 1 or more")},
+                              numberOption("--games", 1, 100000000, games, "--games takes a number of 1 or more"),
+                              wordOption("--format", {"singles", "pairs", "triples", "fours"}, formatWord,
+                                         "--format takes singles, pairs, triples or fours")},
                              {}};
     std::uint64_t seed = 1;
     if (const auto stop = readArgs(command, args, seed))
@@ -40,6 +45,7 @@ int runGameCommand(const std::vector<std::string>& args)
     opts.code2 = static_cast<int>(code2);
     opts.shots = static_cast<int>(shots);
     opts.interact = interact == "yes";
+    opts.format = kestamo::green::formatOfWord(formatWord).value_or(kestamo::green::Format::singles);
 
     kestamo::Random rng(seed);
     long long wins1 = 0, wins2 = 0, ends = 0, shots1 = 0, shots2 = 0, cut = 0;
