@@ -1,6 +1,7 @@
 #include "friendly/FriendlyDialog.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDialogButtonBox>
 #include <QPushButton>
 #include <QFormLayout>
@@ -45,6 +46,12 @@ FriendlyDialog::FriendlyDialog(QWidget* parent) : QDialog(parent)
     interact = new QCheckBox(QStringLiteral("Bowls knock each other"), this);
     interact->setObjectName(QStringLiteral("interact"));
     form->addRow(interact);
+    format = new QComboBox(this);
+    format->setObjectName(QStringLiteral("format"));
+    for (const green::FormatRules& r : green::kFormats)
+        format->addItem(QString::fromLatin1(r.title.data(), static_cast<int>(r.title.size())));
+    format->setToolTip(QStringLiteral("In pairs, triples and fours you bowl for every position of your side."));
+    form->addRow(QStringLiteral("Format:"), format);
     layout->addLayout(form);
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
@@ -64,6 +71,7 @@ friendly::Choices FriendlyDialog::choices() const
         c.code = item->data(Qt::UserRole).toInt();
     c.shotsToWin = shots->value();
     c.interact = interact->isChecked();
+    c.format = green::formatOfIndex(format->currentIndex());
     return friendly::sanitised(c);
 }
 
@@ -75,6 +83,7 @@ void FriendlyDialog::setChoices(const friendly::Choices& given)
             players->setCurrentRow(i);
     shots->setValue(c.shotsToWin);
     interact->setChecked(c.interact);
+    format->setCurrentIndex(static_cast<int>(c.format));
 }
 
 friendly::Choices FriendlyDialog::saved()
@@ -82,7 +91,8 @@ friendly::Choices FriendlyDialog::saved()
     const friendly::Choices d;
     return friendly::sanitised({preferences::friendlyChoice("opponent", d.code),
                                 preferences::friendlyChoice("shots", d.shotsToWin),
-                                preferences::friendlyChoice("interact", d.interact ? 1 : 0) != 0});
+                                preferences::friendlyChoice("interact", d.interact ? 1 : 0) != 0,
+                                green::formatOfIndex(preferences::friendlyChoice("format", 0))});
 }
 
 void FriendlyDialog::save(const friendly::Choices& c)
@@ -90,6 +100,7 @@ void FriendlyDialog::save(const friendly::Choices& c)
     preferences::setFriendlyChoice("opponent", c.code);
     preferences::setFriendlyChoice("shots", c.shotsToWin);
     preferences::setFriendlyChoice("interact", c.interact ? 1 : 0);
+    preferences::setFriendlyChoice("format", static_cast<int>(c.format));
 }
 
 }  // namespace kestamo

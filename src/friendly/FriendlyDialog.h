@@ -9,6 +9,7 @@
 class QListWidget;
 class QSpinBox;
 class QCheckBox;
+class QComboBox;
 
 namespace kestamo {
 
@@ -26,6 +27,7 @@ public:
     QListWidget* players = nullptr;
     QSpinBox* shots = nullptr;
     QCheckBox* interact = nullptr;
+    QComboBox* format = nullptr;
 };
 
 }  // namespace kestamo

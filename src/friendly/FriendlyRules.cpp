@@ -52,6 +52,7 @@ Choices sanitised(Choices c)
     if (!opponentOf(c.code))
         c.code = Choices{}.code;
     c.shotsToWin = std::clamp(c.shotsToWin, kMinShots, kMaxShots);
+    c.format = green::formatOfIndex(static_cast<int>(c.format));
     return c;
 }
 
@@ -62,6 +63,7 @@ void applySettings(green::MatchState& s, const Choices& c, int lab1, int lab2)
     s.Total3 = c.shotsToWin;
     s.Lab1 = lab1;
     s.Lab2 = lab2;
+    s.format = c.format;
 }
 
 green::MatchStart prepare(green::MatchState& s, const Choices& c, int lab1, int lab2, Random& rng)

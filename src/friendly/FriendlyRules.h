@@ -28,6 +28,7 @@ struct Choices {
     int code = 12;
     int shotsToWin = 21;  // 1..25
     bool interact = true;
+    green::Format format = green::Format::singles;  // the person plays every position of side 1
 
     bool operator==(const Choices&) const = default;
 };

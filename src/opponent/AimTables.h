@@ -104,8 +104,9 @@ constexpr ShotDraw kNoDraw{-1, 0};
 
 // Stage 1: each skill code's choice of shot type. The rules apply in this order and a
 // later one replaces the value: the base draw (by slot), the draw when the side holds
-// shots, 30 when it holds shots with no bowl of its own beyond the jack before slot 7,
-// and the draw of the first two slots of an end.
+// shots, 30 when it holds shots with no bowl of its own beyond the jack before its
+// side's last bowl (before slot 7 in singles), and the draw of each side's first bowl
+// of an end (slots 1 and 2 in every format).
 struct Personality {
     ShotDraw fromThirdBowl;
     ShotDraw firstTwoBase;

@@ -56,6 +56,20 @@ void setPracticeChoice(const char* name, int value)
     s.sync();
 }
 
+int gameFormat()
+{
+    bool ok = false;
+    const int value = store().value(QStringLiteral("game/format"), 0).toInt(&ok);
+    return ok && value >= 0 && value <= 3 ? value : 0;
+}
+
+void setGameFormat(int format)
+{
+    QSettings s = store();
+    s.setValue(QStringLiteral("game/format"), format);
+    s.sync();
+}
+
 int friendlyChoice(const char* name, int fallback)
 {
     bool ok = false;

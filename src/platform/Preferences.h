@@ -27,6 +27,11 @@ void setPracticeChoice(const char* name, int value);
 int friendlyChoice(const char* name, int fallback);
 void setFriendlyChoice(const char* name, int value);
 
+// Game Setup's format of the two-person game and the watched matches: 0
+// singles (unless chosen otherwise), 1 pairs, 2 triples, 3 fours.
+int gameFormat();
+void setGameFormat(int format);
+
 // Every window at twice its size, pixel art without blur. Off unless turned
 // on; it takes effect at the next start, before the first window exists.
 bool largeWindow();

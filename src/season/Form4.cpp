@@ -389,7 +389,10 @@ void Form4::Timer3Tick()
     Jackz = setUp->jackTop;
 
     green::MatchState& s = g->state();
-    g->prepareMatch(Rink, Jack, setUp->first, Jackz, s.AI1, s.AI2);
+    // A person's matches are the career's, singles; watched ones take Game Setup's format.
+    const green::Format format =
+        people == 0 && windows().form2 ? green::formatOfIndex(windows().form2->gameFormat()) : green::Format::singles;
+    g->prepareMatch(Rink, Jack, setUp->first, Jackz, s.AI1, s.AI2, format);
     awaitMatch(g->matchSerial());
     if (const auto d = season::dressOf(state.Teamx, 1, people))
         g->dressFigure(1, qs(d->figure), qs(d->badge));

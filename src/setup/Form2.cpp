@@ -2,6 +2,7 @@
 
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QLabel>
@@ -13,6 +14,7 @@
 #include "green/Green.h"
 #include "platform/Front.h"
 #include "platform/PictureButton.h"
+#include "platform/Preferences.h"
 #include "platform/Pictures.h"
 #include "platform/Timings.h"
 #include "platform/Twips.h"
@@ -29,7 +31,9 @@ namespace kestamo {
 namespace {
 
 constexpr int kWidth = 226;
-constexpr int kHeight = 210;
+// The original's 210 and the strip of the format choice below it.
+constexpr int kOriginalHeight = 210;
+constexpr int kHeight = 236;
 // The green paces a computer delivery by these, in ms.
 constexpr int kPaceWatched = timings::kComputerPaceWatchedMs;
 constexpr int kPaceWithPerson = timings::kComputerPaceWithPersonMs;
@@ -231,6 +235,19 @@ Form2::Form2(QWidget* owner)
     Label6->raise();
     Label9->raise();
 
+    Line4 = line("Line4", kOriginalHeight * 15);
+    FormatLabel = caption("FormatLabel", "Format", 600, 3200, 1000, Qt::AlignLeft);
+    FormatBox = new QComboBox(this);
+    FormatBox->setObjectName(QStringLiteral("FormatBox"));
+    FormatBox->setFont(smallSans());
+    for (const green::FormatRules& r : green::kFormats)
+        FormatBox->addItem(QString::fromLatin1(r.title.data(), static_cast<int>(r.title.size())));
+    FormatBox->setCurrentIndex(preferences::gameFormat());
+    FormatBox->setToolTip(QStringLiteral("The format of a game of two people and of the matches watched;"
+                                         " the career is played as singles."));
+    place(FormatBox, 1680, 3180, 1200, 300);
+    connect(FormatBox, &QComboBox::currentIndexChanged, this, [](int i) { preferences::setGameFormat(i); });
+
     // Confirmations open only after the press has been handled.
     for (QTimer* t : {&Timer1, &Timer2}) {
         t->setSingleShot(true);
@@ -277,6 +294,11 @@ void Form2::load()
     Play = players_->checkedId();
     Inter = interaction_->checkedId();
     passSettingsToGreen();
+}
+
+int Form2::gameFormat() const
+{
+    return FormatBox ? FormatBox->currentIndex() : 0;
 }
 
 void Form2::pickColour(int player, int code)
@@ -360,9 +382,9 @@ void Form2::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     const QPixmap background = Pictures::get(QStringLiteral("SELECT"));
-    if (background.isNull())
-        painter.fillRect(rect(), QColor(146, 154, 65));
-    else
+    // The picture covers the original's size; the format's strip is plain.
+    painter.fillRect(rect(), QColor(146, 154, 65));
+    if (!background.isNull())
         painter.drawPixmap(0, 0, background);
 }
 

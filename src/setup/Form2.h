@@ -8,6 +8,7 @@
 
 class QButtonGroup;
 class QCheckBox;
+class QComboBox;
 class QFrame;
 class QLabel;
 class QLineEdit;
@@ -77,6 +78,13 @@ public:
     QFrame* Line1 = nullptr;
     QFrame* Line2 = nullptr;
     QFrame* Line3 = nullptr;
+    // Beyond the original, in a strip of its own below NEW and LOAD: the
+    // format of the two-person game and the watched matches, kept in the
+    // player's preferences. The career is always singles.
+    QFrame* Line4 = nullptr;
+    QLabel* FormatLabel = nullptr;
+    QComboBox* FormatBox = nullptr;
+    int gameFormat() const;
     QTimer Timer1;
     QTimer Timer2;
 

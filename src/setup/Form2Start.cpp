@@ -228,7 +228,8 @@ void Form2::twoPersonStart()
         form4->Jack = start.jackLeft;
     }
     passSettingsToGreen();
-    g->prepareMatch(start.rink, start.jackLeft, start.first, start.jackTop, kSide1Entrant, kSide2Entrant);
+    g->prepareMatch(start.rink, start.jackLeft, start.first, start.jackTop, kSide1Entrant, kSide2Entrant,
+                    green::formatOfIndex(gameFormat()));
     // The end of the match hands back to the tournament window, as any match
     // does; what it holds is now this match of two people, not a season.
     if (Form4* form4 = windows().form4) {

@@ -157,7 +157,8 @@ void Form1::playFriendly(const friendly::Choices& choices)
     friendly::applySettings(green_->state(), choices, setup ? setup->Lab1 : 1, setup ? setup->Lab2 : 5);
     green_->setComputerPace(timings::kComputerPaceWithPersonMs);
     const green::MatchStart start = green::drawMatchStart(green_->random());
-    green_->prepareMatch(start.rink, start.jackLeft, start.first, start.jackTop, season::kPersonCode, choices.code);
+    green_->prepareMatch(start.rink, start.jackLeft, start.first, start.jackTop, season::kPersonCode, choices.code,
+                         choices.format);
     friendly_ = choices;
     friendlySerial_ = green_->matchSerial();
     const auto text = [](std::string_view v) { return QString::fromLatin1(v.data(), static_cast<int>(v.size())); };
