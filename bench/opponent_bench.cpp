@@ -1,6 +1,10 @@
 // Whole computer games on the rules alone, as a match watched without a person runs.
 #include <benchmark/benchmark.h>
 
+#include <string>
+
+#include "green/Format.h"
+#include "green/Scoring.h"
 #include "opponent/ComputerAim.h"
 #include "opponent/GameSimulator.h"
 #include "platform/Random.h"
@@ -24,6 +28,45 @@ void BM_ComputerGameTo21(benchmark::State& state)
     state.counters["ends"] = benchmark::Counter(static_cast<double>(ends), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_ComputerGameTo21)->Args({12, 8})->Args({8, 12})->Args({5, 6})->Unit(benchmark::kMicrosecond);
+
+// One computer end (12 against 8, bowls knocking each other): singles and fours.
+void BM_ComputerEnd(benchmark::State& state)
+{
+    Random rng(77);
+    GameOptions opts;
+    opts.format = kestamo::green::formatOfIndex(static_cast<int>(state.range(0)));
+    const int slots = kestamo::green::lastSlot(opts.format);
+    for (auto _ : state) {
+        kestamo::green::MatchState s;
+        setUpComputerMatch(s, opts, rng);
+        ComputerTurn turn;
+        for (int slot = 1; slot <= slots; ++slot) {
+            if (!playComputerBowl(s, turn, rng))
+                break;
+            kestamo::green::afterBowl(s, rng);
+        }
+        benchmark::DoNotOptimize(s.Total1);
+    }
+    state.SetLabel(std::string(kestamo::green::rulesOf(opts.format).word));
+}
+BENCHMARK(BM_ComputerEnd)->Arg(0)->Arg(3)->Unit(benchmark::kMicrosecond);
+
+// A whole game to 21 (12 against 8) in singles and in fours.
+void BM_ComputerGameFormat(benchmark::State& state)
+{
+    Random rng(1234);
+    GameOptions opts;
+    opts.format = kestamo::green::formatOfIndex(static_cast<int>(state.range(0)));
+    long ends = 0;
+    for (auto _ : state) {
+        const GameRecord rec = playComputerGame(opts, rng);
+        ends += rec.ends;
+        benchmark::DoNotOptimize(rec);
+    }
+    state.counters["ends"] = benchmark::Counter(static_cast<double>(ends), benchmark::Counter::kAvgIterations);
+    state.SetLabel(std::string(kestamo::green::rulesOf(opts.format).word));
+}
+BENCHMARK(BM_ComputerGameFormat)->Arg(0)->Arg(3)->Unit(benchmark::kMicrosecond);
 
 // The three stages of one delivery without the run.
 void BM_ComputerAimStages(benchmark::State& state)
