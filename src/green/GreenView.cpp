@@ -398,7 +398,9 @@ void Green::syncPositions()
                 box->hide();
         return;
     }
-    const int due = green::ownerOfSlot(s.Bowl, s.First);
+    // Nobody is due once a side has the shots to win.
+    const bool gameOn = s.Total3 <= 0 || (s.Total1 < s.Total3 && s.Total2 < s.Total3);
+    const int due = gameOn ? green::ownerOfSlot(s.Bowl, s.First) : 0;
     for (int side = 1; side <= 2; ++side) {
         QLabel*& box = positionBoxes_[static_cast<std::size_t>(side - 1)];
         if (!box) {
@@ -410,6 +412,8 @@ void Green::syncPositions()
             f.setPixelSize(9);
             f.setBold(true);
             box->setFont(f);
+            // Over the badges and figures it sits beside.
+            box->raise();
         }
         // Between the badge and the meter, on the score box's inner side.
         const int i = 2 * (s.Rink - 1) + side - 1;
@@ -419,9 +423,10 @@ void Green::syncPositions()
         const QString text = QString::fromStdString(green::positionDue(s, side));
         if (box->text() != text)
             box->setText(text);
-        box->setStyleSheet(now ? QStringLiteral("QLabel { color: black; background-color: rgb(255, 232, 40); }")
-                               : QStringLiteral("QLabel { color: rgb(250, 248, 220); background-color: rgba(24, 24, 16, 150); }"));
-        box->raise();
+        const QString style = now ? QStringLiteral("QLabel { color: black; background-color: rgb(255, 232, 40); }")
+                                  : QStringLiteral("QLabel { color: rgb(250, 248, 220); background-color: rgba(24, 24, 16, 150); }");
+        if (box->styleSheet() != style)
+            box->setStyleSheet(style);
         box->show();
     }
 }

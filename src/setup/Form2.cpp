@@ -296,6 +296,11 @@ void Form2::load()
     passSettingsToGreen();
 }
 
+void Form2::showFormatStrip(bool on)
+{
+    setFixedSize(kWidth, on ? kHeight : kOriginalHeight);
+}
+
 int Form2::gameFormat() const
 {
     return FormatBox ? FormatBox->currentIndex() : 0;
@@ -382,16 +387,26 @@ void Form2::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     const QPixmap background = Pictures::get(QStringLiteral("SELECT"));
-    // The picture covers the original's size; the format's strip is plain.
+    // The picture covers the original's size; the format's strip below it
+    // gets the same raised edge.
     painter.fillRect(rect(), QColor(146, 154, 65));
     if (!background.isNull())
         painter.drawPixmap(0, 0, background);
+    const QRect strip(0, kOriginalHeight, width(), height() - kOriginalHeight);
+    painter.setPen(QColor(187, 198, 83));
+    painter.drawLine(strip.topLeft(), strip.bottomLeft());
+    painter.drawLine(strip.topLeft(), strip.topRight());
+    painter.setPen(QColor(80, 85, 36));
+    painter.drawLine(strip.bottomLeft(), strip.bottomRight());
+    painter.drawLine(strip.topRight(), strip.bottomRight());
 }
 
 void Form2::showEvent(QShowEvent* event)
 {
+    showFormatStrip(true);
+    // The original part where it always stood, the strip hanging below it.
     if (const QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+        move(screen->availableGeometry().center() - QRect(0, 0, kWidth, kOriginalHeight).center());
     QDialog::showEvent(event);
     bringToFront(this);
 }

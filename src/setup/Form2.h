@@ -85,6 +85,9 @@ public:
     QLabel* FormatLabel = nullptr;
     QComboBox* FormatBox = nullptr;
     int gameFormat() const;
+    // The strip is cut off while the tournament window, the original's size,
+    // lies over Game Setup, so that nothing of it shows around that window.
+    void showFormatStrip(bool on);
     QTimer Timer1;
     QTimer Timer2;
 

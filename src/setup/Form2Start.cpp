@@ -211,8 +211,10 @@ void Form2::tournamentHandOver()
     Form7* form7 = windows().form7;
     if (form7 && form7->View == 3)
         form7->exec();
-    if (Form4* form4 = windows().form4)
+    if (Form4* form4 = windows().form4) {
+        showFormatStrip(false);
         form4->exec();
+    }
     hide();
 }
 

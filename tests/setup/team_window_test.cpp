@@ -12,6 +12,7 @@
 
 #include <memory>
 
+#include "friendly/FriendlyDialog.h"
 #include "green/Green.h"
 #include "green/Match.h"
 #include "platform/MessageBox.h"
@@ -172,6 +173,7 @@ private slots:
         f2->Text1->setText(QStringLiteral("3"));
         green->random().seed(8);
         bool watched = false;
+        QSize setupUnder;
         QTimer driver;
         connect(&driver, &QTimer::timeout, this, [&] {
             Form4* f4 = windows().form4;
@@ -181,6 +183,8 @@ private slots:
                 if (t->isActive())
                     return;
             watched = true;
+            // Game Setup under the tournament window shows nothing around it.
+            setupUnder = windows().form2->isVisible() ? windows().form2->size() : QSize();
             (f4->Watch->isEnabled() ? f4->Watch : f4->Playy)->click();
         });
         driver.start(20);
@@ -190,6 +194,7 @@ private slots:
         QVERIFY(QTest::qWaitFor([&] { return watched && s.rinkShown && s.Shotz != 2; }, 10000));
         QCOMPARE(s.Play, 0);
         QCOMPARE(s.format, green::Format::fours);
+        QCOMPARE(setupUnder, windows().form4->size());
         QCOMPARE(green->positionBoxes()[0]->text(), QStringLiteral("Lead"));
         // The first end: sixteen computer bowls, each in its own box.
         QVERIFY(QTest::qWaitFor([&] { return s.Bowl == 16 && s.Busy == 1; }, 60000));
@@ -228,6 +233,32 @@ private slots:
             QVERIFY(!box || !box->isVisibleTo(green));
         for (int b = green::kBowls; b < green::kMaxBowls; ++b)
             QVERIFY(!green->bowlLabel(static_cast<green::BowlBox>(b))->isVisibleTo(green));
+    }
+
+    // One person in a friendly triples match: the person's side bowls nine
+    // an end; the dialog remembers the format.
+    void friendlyMatchInTriples()
+    {
+        FriendlyDialog dialog(form1);
+        QCOMPARE(dialog.format->currentIndex(), 0);
+        dialog.format->setCurrentIndex(2);
+        QCOMPARE(dialog.choices().format, green::Format::triples);
+        FriendlyDialog::save(dialog.choices());
+        QCOMPARE(FriendlyDialog::saved().format, green::Format::triples);
+
+        form1->playFriendly(dialog.choices());
+        const green::MatchState& s = green->state();
+        QCOMPARE(s.format, green::Format::triples);
+        QVERIFY(QTest::qWaitFor([&] { return s.rinkShown && s.Shotz != 2; }, 5000));
+        int waiting[2] = {0, 0};
+        for (int b = 0; b < green::kMaxBowls; ++b) {
+            const auto box = static_cast<green::BowlBox>(b);
+            if (green->bowlLabel(box)->isVisibleTo(green) && s.bowl(box).top == green::kWaitingTop)
+                ++waiting[green::playerOfBox(box) - 1];
+        }
+        // The computer may already have bowled its lead's first.
+        QCOMPARE(waiting[0] + waiting[1] >= 17, true);
+        QVERIFY(waiting[0] <= 9 && waiting[1] <= 9);
     }
 
 private:
