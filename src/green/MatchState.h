@@ -11,8 +11,9 @@
 namespace kestamo::green {
 
 // The eight bowl picture boxes of singles, player 1's first. The team games
-// add boxes 8 to 17: bowl1e..bowl1i, then bowl2e..bowl2i.
-enum BowlBox { bowl1a, bowl1b, bowl1c, bowl1d, bowl2a, bowl2b, bowl2c, bowl2d };
+// add boxes 8 to 17: bowl1e..bowl1i, then bowl2e..bowl2i, which the fixed
+// underlying type makes valid values.
+enum BowlBox : int { bowl1a, bowl1b, bowl1c, bowl1d, bowl2a, bowl2b, bowl2c, bowl2d };
 constexpr int kBowls = 8;
 constexpr int kMaxBowls = 18;  // a triples end: nine a side
 constexpr int kTeamBowls = kMaxBowls - kBowls;
