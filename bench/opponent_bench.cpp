@@ -14,11 +14,10 @@ namespace {
 using kestamo::Random;
 using namespace kestamo::opponent;
 
-// A game to 21 shots with the bowls knocking each other; args are the two codes.
-void BM_ComputerGameTo21(benchmark::State& state)
+// Whole games until the benchmark has its figure, with the ends a game took.
+void playGames(benchmark::State& state, const GameOptions& opts)
 {
     Random rng(1234);
-    const GameOptions opts{static_cast<int>(state.range(0)), static_cast<int>(state.range(1)), 21, true};
     long ends = 0;
     for (auto _ : state) {
         const GameRecord rec = playComputerGame(opts, rng);
@@ -26,6 +25,12 @@ void BM_ComputerGameTo21(benchmark::State& state)
         benchmark::DoNotOptimize(rec);
     }
     state.counters["ends"] = benchmark::Counter(static_cast<double>(ends), benchmark::Counter::kAvgIterations);
+}
+
+// A game to 21 shots with the bowls knocking each other; args are the two codes.
+void BM_ComputerGameTo21(benchmark::State& state)
+{
+    playGames(state, {static_cast<int>(state.range(0)), static_cast<int>(state.range(1)), 21, true});
 }
 BENCHMARK(BM_ComputerGameTo21)->Args({12, 8})->Args({8, 12})->Args({5, 6})->Unit(benchmark::kMicrosecond);
 
@@ -54,16 +59,9 @@ BENCHMARK(BM_ComputerEnd)->Arg(0)->Arg(3)->Unit(benchmark::kMicrosecond);
 // A whole game to 21 (12 against 8) in singles and in fours.
 void BM_ComputerGameFormat(benchmark::State& state)
 {
-    Random rng(1234);
     GameOptions opts;
     opts.format = kestamo::green::formatOfIndex(static_cast<int>(state.range(0)));
-    long ends = 0;
-    for (auto _ : state) {
-        const GameRecord rec = playComputerGame(opts, rng);
-        ends += rec.ends;
-        benchmark::DoNotOptimize(rec);
-    }
-    state.counters["ends"] = benchmark::Counter(static_cast<double>(ends), benchmark::Counter::kAvgIterations);
+    playGames(state, opts);
     state.SetLabel(std::string(kestamo::green::rulesOf(opts.format).word));
 }
 BENCHMARK(BM_ComputerGameFormat)->Arg(0)->Arg(3)->Unit(benchmark::kMicrosecond);

@@ -50,6 +50,8 @@ private slots:
 
     void cleanup()
     {
+        drawDriver.stop();
+        drawDriver.disconnect();
         stopGame();
         MessageBox::setAnswerer({});
     }
@@ -172,24 +174,13 @@ private slots:
         f2->play1->click();
         f2->Text1->setText(QStringLiteral("3"));
         green->random().seed(8);
-        bool watched = false;
         QSize setupUnder;
-        QTimer driver;
-        connect(&driver, &QTimer::timeout, this, [&] {
-            Form4* f4 = windows().form4;
-            if (watched || !f4 || !f4->isVisible() || QApplication::activeModalWidget() != f4)
-                return;
-            for (QTimer* t : {&f4->Timer1, &f4->Timer2, &f4->Timer3})
-                if (t->isActive())
-                    return;
+        bool watched = false;
+        pressAtTheDraw(f2, /*play=*/false, [&] {
             watched = true;
             // Game Setup under the tournament window shows nothing around it.
             setupUnder = windows().form2->isVisible() ? windows().form2->size() : QSize();
-            (f4->Watch->isEnabled() ? f4->Watch : f4->Playy)->click();
         });
-        driver.start(20);
-        QTimer::singleShot(0, f2->Picture17, &QAbstractButton::click);
-        f2->exec();
         const green::MatchState& s = green->state();
         QVERIFY(QTest::qWaitFor([&] { return watched && s.rinkShown && s.Shotz != 2; }, 10000));
         QCOMPARE(s.Play, 0);
@@ -201,7 +192,7 @@ private slots:
         grab(QStringLiteral("fours-head.png"));
         QVERIFY(QTest::qWaitFor([&] { return !s.endShots.empty(); }, 60000));
         QVERIFY(s.endShots.front().shots1 + s.endShots.front().shots2 <= 8);
-        driver.stop();
+        drawDriver.stop();
         QCOMPARE(boxes.count(QStringLiteral("  End Completed...")), 0);
 
         // A new career for one person: its matches are singles whatever is chosen.
@@ -211,22 +202,9 @@ private slots:
         Form2* again = windows().form2;
         again->play2->click();
         bool played = false;
-        QTimer career;
-        connect(&career, &QTimer::timeout, this, [&] {
-            Form4* f4 = windows().form4;
-            if (played || !f4 || !f4->isVisible() || QApplication::activeModalWidget() != f4)
-                return;
-            for (QTimer* t : {&f4->Timer1, &f4->Timer2, &f4->Timer3})
-                if (t->isActive())
-                    return;
-            played = true;
-            (f4->Playy->isEnabled() ? f4->Playy : f4->Watch)->click();
-        });
-        career.start(20);
-        QTimer::singleShot(0, again->Picture17, &QAbstractButton::click);
-        again->exec();
+        pressAtTheDraw(again, /*play=*/true, [&] { played = true; });
         QVERIFY(QTest::qWaitFor([&] { return played && green->state().rinkShown; }, 10000));
-        career.stop();
+        drawDriver.stop();
         QCOMPARE(green->state().Play, 1);
         QCOMPARE(green->state().format, green::Format::singles);
         for (QLabel* box : green->positionBoxes())
@@ -262,6 +240,30 @@ private slots:
     }
 
 private:
+    // NEW in Game Setup; at the tournament window's draw, once, `seen` and then
+    // Play (or Watch where Play is not for this match), or Watch first.
+    template <typename Seen>
+    void pressAtTheDraw(Form2* setup, bool play, Seen seen)
+    {
+        drawDriver.disconnect();
+        bool pressed = false;
+        connect(&drawDriver, &QTimer::timeout, this, [this, play, seen, pressed]() mutable {
+            Form4* f4 = windows().form4;
+            if (pressed || !f4 || !f4->isVisible() || QApplication::activeModalWidget() != f4)
+                return;
+            for (QTimer* t : {&f4->Timer1, &f4->Timer2, &f4->Timer3})
+                if (t->isActive())
+                    return;
+            pressed = true;
+            seen();
+            PictureButton* first = play ? f4->Playy : f4->Watch;
+            (first->isEnabled() ? first : (play ? f4->Watch : f4->Playy))->click();
+        });
+        drawDriver.start(20);
+        QTimer::singleShot(0, setup->Picture17, &QAbstractButton::click);
+        setup->exec();
+    }
+
     void startGame()
     {
         form1 = new Form1();
@@ -330,6 +332,7 @@ private:
     Green* green = nullptr;
     QStringList boxes;
     std::vector<green::EndShots> endsAtGameOver;
+    QTimer drawDriver;
 };
 
 QTEST_MAIN(TeamWindowTest)
