@@ -52,8 +52,6 @@ Form1::Form1(QWidget* parent) : QMainWindow(parent)
     startTrace("main window: green");
     green_->setGeometry(0, 0, kClientWidth, kClientHeight);
     setFocusProxy(green_);
-    practice_ = new PracticePanel(*green_, area_);
-    connect(practice_, &PracticePanel::ended, this, [this] { showPathsFor(false); });
     // The computer's delivery runs through the hidden Form3 and the green's timers.
     form3_ = std::make_unique<Form3>(*green_);
     windows().form3 = form3_.get();
@@ -86,6 +84,18 @@ Form1::Form1(QWidget* parent) : QMainWindow(parent)
         frame.moveCenter(screen->availableGeometry().center());
         move(frame.topLeft());
     }
+}
+
+PracticePanel* Form1::practicePanel()
+{
+    // Made when first asked for: the first screen never shows it, and its
+    // controls cost the start more than anything else on the green.
+    if (!practice_) {
+        practice_ = new PracticePanel(*green_, area_);
+        practice_->stackUnder(Head);
+        connect(practice_, &PracticePanel::ended, this, [this] { showPathsFor(false); });
+    }
+    return practice_;
 }
 
 QSize Form1::usualSize()

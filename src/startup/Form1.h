@@ -88,7 +88,7 @@ signals:
 public:
     // File > Practice...; the panel while practice is on.
     void startPractice();
-    PracticePanel* practicePanel() const { return practice_; }
+    PracticePanel* practicePanel();
     // File > Friendly Match...: the dialog, then the match; playFriendly
     // starts one with the given choices at once.
     void startFriendly();

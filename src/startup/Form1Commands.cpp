@@ -115,7 +115,7 @@ void Form1::startPractice()
     if (!practiceAllowed())
         return;
     showPathsFor(true);
-    practice_->open(windows().form2 ? windows().form2->Lab1 : 1);
+    practicePanel()->open(windows().form2 ? windows().form2->Lab1 : 1);
 }
 
 bool Form1::friendlyAllowed() const
@@ -151,7 +151,8 @@ void Form1::playFriendly(const friendly::Choices& choices)
     const auto opponent = friendly::opponentOf(choices.code);
     if (!opponent)
         return;
-    practice_->end();
+    if (practice_)
+        practice_->end();
     showPathsFor(false);
     const Form2* setup = windows().form2;
     friendly::applySettings(green_->state(), choices, setup ? setup->Lab1 : 1, setup ? setup->Lab2 : 5);
@@ -237,7 +238,8 @@ void Form1::gameSetupEntry()
 {
     closeHelpView();
     // A game to set up ends practice; the green is empty for it.
-    practice_->end();
+    if (practice_)
+        practice_->end();
     Form7* form7 = windows().form7;
     bool due = false;
     withData(this, [&] { due = store::hintDue(dataStore(), 2); });
