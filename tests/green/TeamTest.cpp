@@ -277,6 +277,42 @@ TEST(TeamTouchers, TheEighteenthBowlTouchesAndFollowsTheJackIntoTheDitch)
     EXPECT_EQ(s.bowl(skip).top, kWaitingTop);
 }
 
+// After a strike the scan goes through every pair of the format's boxes, the
+// last block too: two bowls lying on each other far from the run are parted.
+TEST(TeamTouchers, AStrikeRescansEveryPairOfSixteenBowls)
+{
+    // Out on the left hand and back: the run never goes right of the mat.
+    const Delivery d = aimed(2, 29, -205);
+    const auto path = pathOf(d, 2);
+    int rightMost = 0;
+    for (const StepAt& at : path)
+        rightMost = std::max(rightMost, at.left);
+
+    MatchState s = teamMatch(Format::fours, 2, kJackOutOfTheWay, 1);
+    s.Bowl = 2;  // side 2's lead; side 1's first two bowls come last in the scan
+    Piece& struck = s.bowl(boxOf(1, 2));
+    struck.left = path[59].left;
+    struck.top = path[59].top - 60;
+    const Piece struckBefore = struck;
+    Piece& under = s.bowl(boxOf(1, 1));
+    Piece& over = s.bowl(boxOf(1, 0));
+    under.left = rightMost + 300;
+    under.top = 3000;
+    over.left = under.left + 10;
+    over.top = under.top + 10;
+    ASSERT_FALSE(offRink(2, over.left + kBowlWidth));
+    const Piece underBefore = under;
+    Random rng(1);
+    BowlRun run(s, d, rng);
+    run.runToEnd();
+    ASSERT_NE(s.bowl(boxOf(1, 2)), struckBefore) << "the run was meant to strike a bowl";
+    const Piece& parted = s.bowl(boxOf(1, 1));
+    EXPECT_TRUE(parted.visible);
+    // Pushed up the rink until it no longer lies under the other.
+    EXPECT_LT(parted.top, underBefore.top) << "the bowls lying on each other were never parted";
+    EXPECT_LT(parted.top + kBowlHeight, s.bowl(boxOf(1, 0)).top);
+}
+
 // Random heavy ends with eighteen bowls: a bowl in the ditch is there only
 // as a toucher, and every other one that reached it is out of play.
 TEST(TeamTouchers, OnlyTouchersSurviveTheDitchWithEighteenBowls)
