@@ -46,16 +46,8 @@ void positions(int seasons, std::uint64_t seed) {
             season::startNewSeason(s);
             season::makeDraw(s, 1, rng);
             while (const auto sides = season::sidesOf(s)) {
-                store::SeasonPosition p;
-                p.game = s.Game;
-                for (int i = 0; i < 8; ++i) {
-                    p.labels[i] = s.labels[i];
-                    p.teams[i] = s.codes[i];
-                    p.tokens[i] = s.tokens[i];
-                }
-                for (int i = 0; i < 15; ++i) p.bracket[i] = s.bracket[i];
                 store::positionSpend(ds);
-                store::positionSave(ds, p);
+                store::positionSave(ds, store::positionOf(s));
                 keep(ds, store::kPosition, "position",
                      "seed" + std::to_string(seed) + "-season" + std::to_string(n) + "-game" + std::to_string(s.Game));
 

@@ -23,11 +23,24 @@ bool read(const char* key, bool fallback)
     return store().value(QLatin1String(key), fallback).toBool();
 }
 
-void write(const char* key, bool on)
+void write(const QString& key, const QVariant& value)
 {
     QSettings s = store();
-    s.setValue(QLatin1String(key), on);
+    s.setValue(key, value);
     s.sync();
+}
+
+void write(const char* key, bool on)
+{
+    write(QLatin1String(key), QVariant(on));
+}
+
+// A whole number kept under `key`; `fallback` when missing or not a number.
+int number(const QString& key, int fallback)
+{
+    bool ok = false;
+    const int value = store().value(key, fallback).toInt(&ok);
+    return ok ? value : fallback;
 }
 
 }  // namespace
@@ -44,44 +57,33 @@ void setShowPaths(bool inPractice, bool on) { write(inPractice ? "practice/showP
 
 int practiceChoice(const char* name, int fallback)
 {
-    bool ok = false;
-    const int value = store().value(QStringLiteral("practice/") + QLatin1String(name), fallback).toInt(&ok);
-    return ok ? value : fallback;
+    return number(QStringLiteral("practice/") + QLatin1String(name), fallback);
 }
 
 void setPracticeChoice(const char* name, int value)
 {
-    QSettings s = store();
-    s.setValue(QStringLiteral("practice/") + QLatin1String(name), value);
-    s.sync();
+    write(QStringLiteral("practice/") + QLatin1String(name), value);
 }
 
 int gameFormat()
 {
-    bool ok = false;
-    const int value = store().value(QStringLiteral("game/format"), 0).toInt(&ok);
-    return ok && value >= 0 && value <= 3 ? value : 0;
+    const int value = number(QStringLiteral("game/format"), 0);
+    return value >= 0 && value <= 3 ? value : 0;
 }
 
 void setGameFormat(int format)
 {
-    QSettings s = store();
-    s.setValue(QStringLiteral("game/format"), format);
-    s.sync();
+    write(QStringLiteral("game/format"), format);
 }
 
 int friendlyChoice(const char* name, int fallback)
 {
-    bool ok = false;
-    const int value = store().value(QStringLiteral("friendly/") + QLatin1String(name), fallback).toInt(&ok);
-    return ok ? value : fallback;
+    return number(QStringLiteral("friendly/") + QLatin1String(name), fallback);
 }
 
 void setFriendlyChoice(const char* name, int value)
 {
-    QSettings s = store();
-    s.setValue(QStringLiteral("friendly/") + QLatin1String(name), value);
-    s.sync();
+    write(QStringLiteral("friendly/") + QLatin1String(name), value);
 }
 
 bool largeWindow() { return read("window/large", false); }

@@ -51,19 +51,6 @@ const DialogText kDialogTexts[] = {
      "                  Proceed?"},
 };
 
-store::SeasonPosition positionOf(const season::TournamentState& s)
-{
-    store::SeasonPosition p;
-    p.game = s.Game;
-    for (int i = 0; i < 8; ++i) {
-        p.labels[i] = s.labels[i];
-        p.teams[i] = s.codes[i];
-        p.tokens[i] = s.tokens[i];
-    }
-    for (int i = 0; i < 15; ++i)
-        p.bracket[i] = s.bracket[i];
-    return p;
-}
 
 }  // namespace
 
@@ -145,7 +132,7 @@ void Form4::runDialog(season::Dialog dialog, QTimer& own)
         if (row->archiveSeason)
             store::seasonArchive(ds);
         if (row->savePosition)
-            store::positionSave(ds, positionOf(state));
+            store::positionSave(ds, store::positionOf(state));
         if (row->cancelSeason)
             store::cancelRunningSeason(ds);
     });

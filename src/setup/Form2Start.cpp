@@ -153,14 +153,7 @@ void Form2::restorePosition()
     form4->startSeasonFor(1);
     form4->Q = 3;
     Game2 = p.game;
-    season::TournamentState& t = form4->state;
-    for (int i = 0; i < season::kEntries; ++i) {
-        t.labels[i] = p.labels[i];
-        t.codes[i] = static_cast<std::int16_t>(p.teams[i]);
-        t.tokens[i] = static_cast<std::int16_t>(p.tokens[i]);
-    }
-    for (int i = 0; i < season::kSlots; ++i)
-        t.bracket[i] = static_cast<std::int16_t>(p.bracket[i]);
+    store::restoreDraw(form4->state, p);
     tournamentHandOver();
 }
 

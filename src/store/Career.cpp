@@ -187,12 +187,7 @@ PositionLoad positionLoad(DataStore& store) {
     // a State final over a Club draw, a bracket no results could make.
     season::TournamentState held;
     held.Game = static_cast<std::int16_t>(p.game);
-    for (std::size_t i = 0; i < p.labels.size(); ++i) {
-        held.labels[i] = p.labels[i];
-        held.codes[i] = static_cast<std::int16_t>(p.teams[i]);
-        held.tokens[i] = static_cast<std::int16_t>(p.tokens[i]);
-    }
-    for (std::size_t i = 0; i < p.bracket.size(); ++i) held.bracket[i] = static_cast<std::int16_t>(p.bracket[i]);
+    restoreDraw(held, p);
     if (const int line = season::positionDeparture(held)) {
         at = static_cast<std::size_t>(line);
         refuse(line == 1 ? std::string("a match its draw and bracket can stand at")
@@ -300,6 +295,31 @@ std::vector<std::string> readHistory(DataStore& store) {
 std::vector<std::string> readSeasonRecord(DataStore& store) {
     if (!store.exists(kSeason)) return {};
     return upTo(store.read(kSeason), "F");
+}
+
+SeasonPosition positionOf(const season::TournamentState& s)
+{
+    SeasonPosition p;
+    p.game = s.Game;
+    for (std::size_t i = 0; i < p.labels.size(); ++i) {
+        p.labels[i] = s.labels[i];
+        p.teams[i] = s.codes[i];
+        p.tokens[i] = s.tokens[i];
+    }
+    for (std::size_t i = 0; i < p.bracket.size(); ++i)
+        p.bracket[i] = s.bracket[i];
+    return p;
+}
+
+void restoreDraw(season::TournamentState& s, const SeasonPosition& p)
+{
+    for (std::size_t i = 0; i < p.labels.size(); ++i) {
+        s.labels[i] = p.labels[i];
+        s.codes[i] = static_cast<std::int16_t>(p.teams[i]);
+        s.tokens[i] = static_cast<std::int16_t>(p.tokens[i]);
+    }
+    for (std::size_t i = 0; i < p.bracket.size(); ++i)
+        s.bracket[i] = static_cast<std::int16_t>(p.bracket[i]);
 }
 
 }  // namespace kestamo::store

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "season/TournamentState.h"
 #include "store/DataStore.h"
 
 namespace kestamo::store {
@@ -35,6 +36,12 @@ struct SeasonPosition {
 };
 
 inline constexpr int kPositionLines = 40;
+
+// The tournament's match number, draw and bracket as a position keeps them.
+SeasonPosition positionOf(const season::TournamentState& s);
+// Back: the labels, codes, tokens and bracket; the match number is the
+// caller's (LOAD hands it over separately).
+void restoreDraw(season::TournamentState& s, const SeasonPosition& p);
 
 // Writes the position only when none is saved yet (a saved one is this very
 // position, kept since the last LOAD). True when it was written.

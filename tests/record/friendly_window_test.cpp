@@ -32,26 +32,10 @@
 #include "startup/Form1.h"
 #include "startup/Windows.h"
 #include "store/DataStore.h"
+#include "../support/DataFiles.h"
 
 using namespace kestamo;
-
-namespace {
-
-const char* const kDataFiles[] = {store::kFlag,    store::kPosition, store::kSeason,
-                                  store::kHistory, store::kSettings, store::kHints};
-
-std::map<std::string, std::string> dataFiles()
-{
-    std::map<std::string, std::string> files;
-    for (const char* rel : kDataFiles) {
-        std::ifstream in(dataStore().full(rel), std::ios::binary);
-        if (in)
-            files[rel] = std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
-    return files;
-}
-
-}  // namespace
+using kestamo::testing::dataFiles;
 
 class FriendlyWindowTest : public QObject {
     Q_OBJECT
