@@ -66,7 +66,12 @@ Form1::Form1(QWidget* parent) : QMainWindow(parent)
     Head = new QLabel(area_);
     Head->setObjectName(QStringLiteral("Head"));
     Head->setGeometry(0, 0, px(9465), px(900));
-    Head->setStyleSheet(QStringLiteral("background: black;"));
+    // A palette, not a style sheet: the first sheet costs the start a
+    // style of its own, and this one only blacks out what HEAD1 leaves.
+    QPalette black = Head->palette();
+    black.setColor(QPalette::Window, Qt::black);
+    Head->setPalette(black);
+    Head->setAutoFillBackground(true);
     Head->setPixmap(Pictures::get(QStringLiteral("HEAD1")));
 
     Timer5.setInterval(0);

@@ -2,6 +2,7 @@
 #include <QCommandLineParser>
 #include <cstring>
 
+#include "platform/AppStyle.h"
 #include "platform/Preferences.h"
 #include "platform/Resources.h"
 #include "startup/AppData.h"
@@ -48,6 +49,7 @@ int main(int argc, char** argv)
     kestamo::preferences::applyLargeWindowBeforeStart(argc, argv, &kestamo::Form1::usualSize);
     QApplication app(argc, argv);
     kestamo::startTrace("application");
+    kestamo::AppStyle::useForApplication();
     nameApplication();
     // Wayland matches the window to the menu entry and its icon by this name.
     QApplication::setDesktopFileName(QStringLiteral("org.kestamo.Kestamo"));

@@ -5,7 +5,13 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <QMainWindow>
+#include <QMenuBar>
+#include <QStyleFactory>
+#include <QToolButton>
+
 #include "platform/AnimatedPicture.h"
+#include "platform/AppStyle.h"
 #include "platform/MessageBox.h"
 #include "platform/PictureButton.h"
 #include "platform/Pictures.h"
@@ -24,7 +30,7 @@ private slots:
     {
         initResources();
         int seen = 0;
-        for (const QString folder : {QStringLiteral(":/pictures"), QStringLiteral(":/animations")}) {
+        for (const QString& folder : {QStringLiteral(":/pictures"), QStringLiteral(":/animations")}) {
             QDirIterator it(folder, {QStringLiteral("*.png")});
             while (it.hasNext()) {
                 const QString path = it.next();
@@ -154,6 +160,44 @@ private slots:
         const QImage out = whiteSeeThrough(QPixmap::fromImage(img)).toImage().convertToFormat(QImage::Format_ARGB32);
         QCOMPARE(qAlpha(out.pixel(0, 0)), 0);
         QCOMPARE(qAlpha(out.pixel(1, 0)), 255);
+    }
+
+    // The menu bar's overflow arrow is read late, but looks as the style's own
+    // once the menus no longer fit.
+    void overflowArrowDrawnAsTheStylesOwn()
+    {
+        AppStyle style;
+        for (QStyle::StandardPixmap which :
+             {QStyle::SP_ToolBarHorizontalExtensionButton, QStyle::SP_ToolBarVerticalExtensionButton}) {
+            const QIcon late = style.standardIcon(which, nullptr, nullptr);
+            const QIcon own = style.baseStyle()->standardIcon(which, nullptr, nullptr);
+            QVERIFY(!late.isNull());
+            QCOMPARE(late.availableSizes(), own.availableSizes());
+            for (int side : {16, 32}) {
+                QCOMPARE(late.actualSize(QSize(side, side)), own.actualSize(QSize(side, side)));
+                QCOMPARE(late.pixmap(side).toImage(), own.pixmap(side).toImage());
+                QCOMPARE(QIcon(late).pixmap(side, QIcon::Disabled).toImage(),
+                         own.pixmap(side, QIcon::Disabled).toImage());
+            }
+        }
+        // Any other icon is the style's, untouched.
+        QCOMPARE(style.standardIcon(QStyle::SP_MessageBoxWarning, nullptr, nullptr).pixmap(32).toImage(),
+                 style.baseStyle()->standardIcon(QStyle::SP_MessageBoxWarning, nullptr, nullptr).pixmap(32).toImage());
+
+        // A window too narrow for its menus shows the arrow with a picture.
+        QMainWindow window;
+        window.setStyle(&style);
+        for (int k = 0; k < 8; ++k)
+            window.menuBar()->addMenu(QStringLiteral("A long menu title %1").arg(k));
+        window.resize(120, 80);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QToolButton* arrow = nullptr;
+        for (QToolButton* b : window.menuBar()->findChildren<QToolButton*>())
+            if (b->isVisible())
+                arrow = b;
+        QVERIFY(arrow);
+        QVERIFY(!arrow->icon().pixmap(16).isNull());
     }
 
     void silentPlayerReturnsAtOnce()
