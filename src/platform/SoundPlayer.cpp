@@ -1,11 +1,9 @@
 #include "platform/SoundPlayer.h"
 
-#include <QCoreApplication>
-#include <QDir>
 #include <QFile>
-#include <QLibrary>
 #include <QtDebug>
 
+#include "platform/Module.h"
 #include "platform/Resources.h"
 #include "platform/SoundModule.h"
 
@@ -22,26 +20,17 @@ struct Module {
 const Module& module()
 {
     static const Module m = [] {
+        QString why;
         Module found;
-        const QDir bin(QCoreApplication::applicationDirPath());
-        QStringList tried;
-        for (const QString& dir : {bin.path(), bin.filePath(QStringLiteral(KESTAMO_SOUND_FROM_BIN))}) {
-            const QString path = QDir(dir).filePath(QLatin1String(soundmodule::kFileName));
-            if (!QFile::exists(path)) {
-                tried << path;
-                continue;
-            }
-            QLibrary lib(path);
-            found.outputPresent =
-                reinterpret_cast<soundmodule::OutputPresentFn>(lib.resolve(soundmodule::kOutputPresent));
-            found.newEffect = reinterpret_cast<soundmodule::NewEffectFn>(lib.resolve(soundmodule::kNewEffect));
-            if (found.outputPresent && found.newEffect)
-                return found;
-            qWarning().noquote() << "Kestamo plays no sound:" << lib.errorString();
-            return Module{};
-        }
-        qWarning().noquote() << "Kestamo plays no sound: no sound module in" << tried.join(QStringLiteral(", "));
-        return found;
+        found.outputPresent = reinterpret_cast<soundmodule::OutputPresentFn>(
+            moduleSymbol(soundmodule::kFileName, soundmodule::kOutputPresent, &why));
+        if (found.outputPresent)
+            found.newEffect = reinterpret_cast<soundmodule::NewEffectFn>(
+                moduleSymbol(soundmodule::kFileName, soundmodule::kNewEffect, &why));
+        if (found.outputPresent && found.newEffect)
+            return found;
+        qWarning().noquote() << "Kestamo plays no sound:" << why;
+        return Module{};
     }();
     return m;
 }

@@ -5,7 +5,6 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QStandardPaths>
 #include <QVariant>
 #include <atomic>
 
@@ -112,12 +111,6 @@ MatchDatabase::~MatchDatabase()
         QSqlDatabase::database(connection_, false).close();
         QSqlDatabase::removeDatabase(connection_);
     }
-}
-
-QString MatchDatabase::defaultPath()
-{
-    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
-           QStringLiteral("/kestamo/matches.sqlite");
 }
 
 namespace {
@@ -270,23 +263,6 @@ std::optional<std::vector<MatchRow>> MatchDatabase::readAll(QString* error)
             rows[at].ends.push_back({q.value(1).toInt(), q.value(2).toInt()});
     }
     return rows;
-}
-
-MatchRecorder::MatchRecorder(QString path, Reporter report) : db_(std::move(path)), report_(std::move(report)) {}
-
-bool MatchRecorder::record(const MatchRow& row)
-{
-    if (failed_)
-        return false;
-    QString reason;
-    if (db_.write(row, &reason))
-        return true;
-    failed_ = true;
-    if (report_)
-        report_(QStringLiteral("The match record %1 cannot be written: %2.\n\nPlay goes on; no more matches "
-                               "are recorded until Kestamo starts again.")
-                    .arg(db_.path(), reason));
-    return false;
 }
 
 }  // namespace kestamo::record

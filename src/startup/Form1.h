@@ -6,9 +6,10 @@
 #include <memory>
 
 #include "friendly/FriendlyRules.h"
-#include "record/MatchDatabase.h"
+#include "record/RecordModule.h"
 
 class QAction;
+class QDialog;
 class QActionGroup;
 class QLabel;
 class QPlainTextEdit;
@@ -19,7 +20,6 @@ namespace kestamo {
 class Form3;
 class Green;
 class PracticePanel;
-class StatisticsWindow;
 class SoundPlayer;
 
 class Form1 : public QMainWindow {
@@ -96,8 +96,9 @@ public:
     // The match on the green is a friendly one.
     bool friendlyOn() const;
     bool friendlyAllowed() const;
-    // History > Statistics: opens the window (window-modal) and returns it.
-    StatisticsWindow* openStatistics();
+    // History > Statistics: opens the window (window-modal) and returns it;
+    // null, with a message, when the statistics cannot be had.
+    QDialog* openStatistics();
 
 protected:
     void closeEvent(QCloseEvent* event) override;

@@ -11,7 +11,6 @@
 #include "green/Green.h"
 #include "green/MatchDraws.h"
 #include "platform/Timings.h"
-#include "record/StatisticsWindow.h"
 #include "season/SeasonTables.h"
 #include "platform/MessageBox.h"
 #include "platform/Preferences.h"
@@ -187,7 +186,7 @@ void Form1::matchFinished()
         if (const auto row = record::rowOf(green_->state(), *tag, now.toStdString())) {
             if (!recorder_)
                 recorder_ = std::make_unique<record::MatchRecorder>(
-                    record::MatchDatabase::defaultPath(), [this](const QString& message) {
+                    record::matchRecordPath(), [this](const QString& message) {
                         MessageBox::show(this, QStringLiteral(" Match Record"), message);
                     });
             recorder_->record(*row);
@@ -210,16 +209,21 @@ void Form1::matchFinished()
         form4->matchCompleted(serial);
 }
 
-StatisticsWindow* Form1::openStatistics()
+QDialog* Form1::openStatistics()
 {
     closeHelpView();
     QString problem;
+    const record::RecordEntry* entry = record::recordEntry(&problem);
+    if (!entry) {
+        MessageBox::show(this, QStringLiteral(" Statistics"),
+                         QStringLiteral("The statistics cannot be shown: %1.").arg(problem));
+        return nullptr;
+    }
     std::vector<record::MatchRow> rows;
-    if (auto read = record::MatchDatabase(record::MatchDatabase::defaultPath()).readAll(&problem))
-        rows = std::move(*read);
+    entry->readAll(record::matchRecordPath(), &rows, &problem);
     std::vector<std::string> history;
     withData(this, [&history] { history = store::readHistory(dataStore()); });
-    auto* window = new StatisticsWindow(std::move(rows), history, problem, this);
+    QDialog* window = entry->newStatistics(std::move(rows), history, problem, this);
     window->setAttribute(Qt::WA_DeleteOnClose);
     window->setWindowModality(Qt::WindowModal);
     window->show();

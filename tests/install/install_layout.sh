@@ -39,9 +39,11 @@ for f in "${files[@]}"; do
   [ -f "$prefix/$f" ] || fail "not installed: $f"
 done
 [ -x "$prefix/bin/kestamo" ] || fail "bin/kestamo is not executable"
-# Sound is a module the program loads from its library folder.
+# Sound and the match record are modules the program loads from its library folder.
 libdir="$(sed -n 's/^CMAKE_INSTALL_LIBDIR:PATH=//p' "$build/CMakeCache.txt")"
-[ -f "$prefix/$libdir/kestamo/kestamo-sound.so" ] || fail "not installed: $libdir/kestamo/kestamo-sound.so"
+for module in kestamo-sound.so kestamo-record.so; do
+  [ -f "$prefix/$libdir/kestamo/$module" ] || fail "not installed: $libdir/kestamo/$module"
+done
 
 for s in "${sizes[@]}"; do
   icon="$prefix/share/icons/hicolor/${s}x${s}/apps/$id.png"

@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include "record/MatchDatabase.h"
+#include "record/RecordModule.h"
 
 using namespace kestamo;
 using record::MatchRow;

@@ -27,6 +27,7 @@
 #include "platform/PictureButton.h"
 #include "season/Form4.h"
 #include "setup/Form2.h"
+#include "record/RecordModule.h"
 #include "record/StatisticsWindow.h"
 #include "startup/AppData.h"
 #include "startup/Form1.h"
@@ -35,6 +36,8 @@
 #include "../support/DataFiles.h"
 
 using namespace kestamo;
+
+extern "C" const record::RecordEntry* kestamoRecordEntry();
 using kestamo::testing::dataFiles;
 
 class FriendlyWindowTest : public QObject {
@@ -72,6 +75,7 @@ private slots:
         form1 = nullptr;
         windows() = Windows{};
         MessageBox::setAnswerer({});
+        record::offerLinkedRecordEntry(kestamoRecordEntry());
     }
 
     void friendlyMatchAgainstNtIsRecordedAndTouchesNoCareerFile()
@@ -121,7 +125,8 @@ private slots:
         QSqlDatabase::removeDatabase(QStringLiteral("check"));
 
         // The Statistics window shows it; a grab of it for a look.
-        StatisticsWindow* stats = form1->openStatistics();
+        auto* stats = qobject_cast<StatisticsWindow*>(form1->openStatistics());
+        QVERIFY(stats);
         QVERIFY(QTest::qWaitForWindowExposed(stats));
         QVERIFY(stats->summary->text().contains(QLatin1String("1 matches kept")));
         QString error;
@@ -213,6 +218,32 @@ private slots:
             QCOMPARE(q.value(2).toInt(), shots2);
         }
         QSqlDatabase::removeDatabase(QStringLiteral("check2"));
+    }
+
+    // Without the record module (the test carries its own, so it is taken
+    // away): the match is played to its end with one message naming the
+    // missing module, and the statistics say why they cannot open.
+    void withoutTheRecordModulePlayGoesOnAndStatisticsSayWhy()
+    {
+        QStringList texts;
+        MessageBox::setAnswerer([&](const QString& title, const QString& text, BoxButtons) {
+            boxes << title;
+            texts << text;
+            return BoxAnswer::Cancel;
+        });
+        record::offerLinkedRecordEntry(nullptr);
+        form1->playFriendly({12, 1, false});
+        playToTheEnd();
+        QVERIFY(!form1->openStatistics());
+        record::offerLinkedRecordEntry(kestamoRecordEntry());
+
+        QCOMPARE(boxes.count(QStringLiteral("  Game Completed...")), 1);
+        QCOMPARE(boxes.count(QStringLiteral(" Match Record")), 1);
+        QCOMPARE(boxes.count(QStringLiteral(" Statistics")), 1);
+        for (const QString& text : texts.filter(QStringLiteral("kestamo-record.so")))
+            QVERIFY2(text.contains(QCoreApplication::applicationDirPath()), qPrintable(text));
+        QCOMPARE(texts.filter(QStringLiteral("kestamo-record.so")).size(), 2);
+        QVERIFY(!QFile::exists(tmp->path() + QStringLiteral("/kestamo/matches.sqlite")));
     }
 
 private:

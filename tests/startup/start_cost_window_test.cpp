@@ -64,6 +64,8 @@ private slots:
             // icon for an overflowing menu bar is.
             {"an image-format plugin", "/imageformats/"},
             {"Qt Multimedia, for sound", "libQt6Multimedia"},
+            {"Qt SQL, for the match record", "libQt6Sql"},
+            {"Qt Charts, for the statistics", "libQt6Charts"},
         };
         for (const Unused& u : unused)
             QVERIFY2(!loaded.contains(u.path), u.what);

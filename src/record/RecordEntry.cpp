@@ -1,0 +1,38 @@
+// The module's side of RecordModule.h.
+#include "record/MatchDatabase.h"
+#include "record/RecordModule.h"
+#include "record/StatisticsWindow.h"
+
+namespace {
+
+using namespace kestamo;
+using namespace kestamo::record;
+
+bool write(const QString& path, const MatchRow& row, QString* error)
+{
+    return MatchDatabase(path).write(row, error);
+}
+
+bool readAll(const QString& path, std::vector<MatchRow>* rows, QString* error)
+{
+    auto read = MatchDatabase(path).readAll(error);
+    if (!read)
+        return false;
+    *rows = std::move(*read);
+    return true;
+}
+
+QDialog* newStatistics(std::vector<MatchRow> rows, const std::vector<std::string>& history, const QString& problem,
+                       QWidget* parent)
+{
+    return new StatisticsWindow(std::move(rows), history, problem, parent);
+}
+
+const RecordEntry kEntry{&write, &readAll, &newStatistics};
+
+}  // namespace
+
+extern "C" Q_DECL_EXPORT const RecordEntry* kestamoRecordEntry()
+{
+    return &kEntry;
+}

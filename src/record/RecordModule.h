@@ -1,0 +1,59 @@
+#pragma once
+// The match record's database and the statistics window need Qt SQL and Qt
+// Charts, so they are a module of their own (kestamo-record.so), loaded when
+// a match is first kept or the statistics first open. A program that links
+// them in instead (RecordLinked.cpp) offers them directly.
+#include <QString>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "record/MatchRecord.h"
+
+class QDialog;
+class QWidget;
+
+namespace kestamo::record {
+
+// What the module offers, through one function of its by this name.
+struct RecordEntry {
+    // Writes one finished match; false with the reason in `error`.
+    bool (*write)(const QString& path, const MatchRow& row, QString* error);
+    // Every kept match, oldest first; false with the reason when unreadable.
+    bool (*readAll)(const QString& path, std::vector<MatchRow>* rows, QString* error);
+    // The statistics window over `rows`; `history` is the honour board's file.
+    QDialog* (*newStatistics)(std::vector<MatchRow> rows, const std::vector<std::string>& history,
+                              const QString& problem, QWidget* parent);
+};
+inline constexpr const char* kRecordModuleFile = "kestamo-record.so";
+inline constexpr const char* kRecordEntryName = "kestamoRecordEntry";
+using RecordEntryFn = const RecordEntry* (*)();
+
+// The linked-in entry if offered, else the module's, loaded once. Null, with
+// the reason in `whyNot`, when neither can be had.
+const RecordEntry* recordEntry(QString* whyNot);
+void offerLinkedRecordEntry(const RecordEntry* entry);
+
+// $XDG_DATA_HOME/kestamo/matches.sqlite
+QString matchRecordPath();
+
+// Writes finished matches for the running game: the first failure is
+// reported through `report` (the file and the reason) and stops every later
+// write of this run.
+class MatchRecorder {
+public:
+    using Reporter = std::function<void(const QString& message)>;
+    MatchRecorder(QString path, Reporter report);
+
+    // False when nothing was written (a failure now or earlier).
+    bool record(const MatchRow& row);
+    bool failed() const { return failed_; }
+    const QString& path() const { return path_; }
+
+private:
+    QString path_;
+    Reporter report_;
+    bool failed_ = false;
+};
+
+}  // namespace kestamo::record

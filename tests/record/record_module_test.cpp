@@ -1,0 +1,103 @@
+// The game's way to the match record: nothing of Qt SQL or Qt Charts until a
+// match is kept, then the module beside the program does the work. Built
+// beside the program, as the game finds its modules there.
+#include <QDialog>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "platform/Module.h"
+#include "record/RecordModule.h"
+
+using namespace kestamo;
+
+namespace {
+
+bool mapped(const char* library)
+{
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains(library);
+}
+
+record::MatchRow sampleRow()
+{
+    record::MatchRow r;
+    r.finishedAt = "2026-03-04T05:06:07Z";
+    r.mode = record::Mode::Friendly;
+    r.name1 = "Me";
+    r.name2 = "NT";
+    r.code1 = 8;
+    r.code2 = 12;
+    r.rink = 2;
+    r.shotsToWin = 4;
+    r.shots1 = 4;
+    r.shots2 = 1;
+    r.ends = {{1, 0}, {0, 1}, {3, 0}};
+    return r;
+}
+
+}  // namespace
+
+class RecordModuleTest : public QObject {
+    Q_OBJECT
+private slots:
+    void matchesAreKeptAndShownThroughTheModule()
+    {
+        QVERIFY(!mapped("libQt6Sql"));
+        QVERIFY(!mapped("libQt6Charts"));
+
+        QTemporaryDir tmp;
+        const QString path = tmp.path() + QStringLiteral("/matches.sqlite");
+        QStringList reports;
+        record::MatchRecorder recorder(path, [&reports](const QString& m) { reports << m; });
+        QVERIFY(recorder.record(sampleRow()));
+        QVERIFY(recorder.record(sampleRow()));
+        QVERIFY2(reports.isEmpty(), qPrintable(reports.join(QLatin1Char('\n'))));
+        QVERIFY(mapped("kestamo-record.so"));
+        QVERIFY(mapped("libQt6Sql"));
+
+        QString problem;
+        const record::RecordEntry* entry = record::recordEntry(&problem);
+        QVERIFY2(entry, qPrintable(problem));
+        std::vector<record::MatchRow> rows;
+        QVERIFY2(entry->readAll(path, &rows, &problem), qPrintable(problem));
+        QCOMPARE(rows.size(), std::size_t{2});
+        QCOMPARE(rows[1].name2, std::string("NT"));
+        QCOMPARE(rows[1].shots1, 4);
+        QCOMPARE(rows[1].ends.size(), std::size_t{3});
+
+        QDialog* stats = entry->newStatistics(rows, {}, QString(), nullptr);
+        QCOMPARE(stats->metaObject()->className(), "kestamo::StatisticsWindow");
+        stats->show();
+        QVERIFY(QTest::qWaitForWindowExposed(stats));
+        QVERIFY(mapped("libQt6Charts"));
+        delete stats;
+
+        // A file that cannot be written is reported once, through the module too.
+        QFile blocker(tmp.path() + QStringLiteral("/file"));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        record::MatchRecorder broken(tmp.path() + QStringLiteral("/file/matches.sqlite"),
+                                     [&reports](const QString& m) { reports << m; });
+        QVERIFY(!broken.record(sampleRow()));
+        QVERIFY(!broken.record(sampleRow()));
+        QCOMPARE(reports.size(), 1);
+        QVERIFY2(reports[0].contains(QLatin1String("/file/matches.sqlite")), qPrintable(reports[0]));
+    }
+
+    void aMissingModuleIsNamedWithWhereItWasLookedFor()
+    {
+        QString why;
+        QVERIFY(!moduleSymbol("kestamo-none.so", "anything", &why));
+        QVERIFY2(why.contains(QCoreApplication::applicationDirPath() + QStringLiteral("/kestamo-none.so")),
+                 qPrintable(why));
+        QVERIFY2(why.contains(QLatin1String("/kestamo/kestamo-none.so")), qPrintable(why));
+
+        why.clear();
+        QVERIFY(!moduleSymbol(record::kRecordModuleFile, "noSuchEntry", &why));
+        QVERIFY2(why.contains(QLatin1String("noSuchEntry")), qPrintable(why));
+    }
+};
+
+QTEST_MAIN(RecordModuleTest)
+#include "record_module_test.moc"
