@@ -1,6 +1,6 @@
 #include "platform/Preferences.h"
 
-#include <QApplication>
+#include <QGuiApplication>
 #include <QScreen>
 #include <QSettings>
 #include <QtGlobal>
@@ -101,23 +101,37 @@ int largestScaleThatFits(QSize usual, QSize available)
 
 int windowScale() { return chosenScale; }
 
-void applyLargeWindowBeforeStart(int argc, char** argv, const std::function<QSize()>& usualMainWindow)
+QSize usualWindowSize()
+{
+    return store().value(QStringLiteral("window/usualSize")).toSize();
+}
+
+void setUsualWindowSize(QSize usual)
+{
+    write(QStringLiteral("window/usualSize"), usual);
+}
+
+void applyLargeWindowBeforeStart(int argc, char** argv)
 {
     chosenScale = 1;
     if (!largeWindow())
         return;
+    const QSize usual = usualWindowSize();
+    if (!usual.isValid())
+        return;
     // Qt fixes the scale when the application starts, so the screen is
     // looked at by one that is thrown away. It may take options out of the
-    // list it is given; the real one must still see them.
-    QSize usual, available;
+    // list it is given; the real one must still see them. It draws nothing
+    // and measures no text: on X11, a thrown-away application that has used
+    // fonts at times leaves the next one unable to connect to the display.
+    QSize available;
     {
         std::vector<char*> args(argv, argv + argc);
         args.push_back(nullptr);
         int count = argc;
-        QApplication probe(count, args.data());
+        QGuiApplication probe(count, args.data());
         if (const QScreen* screen = QGuiApplication::primaryScreen())
             available = screen->availableGeometry().size();
-        usual = usualMainWindow();
     }
     if (largestScaleThatFits(usual, available) < 2)
         return;

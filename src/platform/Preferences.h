@@ -1,6 +1,5 @@
 #pragma once
 #include <QSize>
-#include <functional>
 
 // The player's choices of the comforts the game adds to the original. They
 // live in the player's configuration folder ($XDG_CONFIG_HOME/kestamo), never
@@ -41,12 +40,18 @@ void setLargeWindow(bool on);
 // at twice that size, else 1. Both in the same pixels.
 int largestScaleThatFits(QSize usual, QSize available);
 
+// The main window's size at scale 1, as it last told it with
+// setUsualWindowSize(); an invalid size when it never did.
+QSize usualWindowSize();
+void setUsualWindowSize(QSize usual);
+
 // Sets the scale the windows are drawn at from largeWindow(), on top of any
 // scale the desktop asks for: twice their size only when the main window,
-// `usualMainWindow()` at scale 1, then fits the primary screen's free area.
-// Call before the application object exists; with Large Window on, a
-// throwaway application looks at the screen first.
-void applyLargeWindowBeforeStart(int argc, char** argv, const std::function<QSize()>& usualMainWindow);
+// usualWindowSize() at scale 1, then fits the primary screen's free area;
+// at its usual size while that size is unknown. Call before the application
+// object exists; with Large Window on, a throwaway application looks at the
+// screen first.
+void applyLargeWindowBeforeStart(int argc, char** argv);
 
 // The whole scale, 1 or 2, that applyLargeWindowBeforeStart() chose.
 int windowScale();

@@ -84,6 +84,10 @@ Form1::Form1(QWidget* parent) : QMainWindow(parent)
     qApp->installEventFilter(this);
 
     setFixedSize(kClientWidth, kClientHeight + menuBar()->sizeHint().height());
+    // The next start decides its scale by this size, before any window
+    // exists; kept while Large Window is on, and anew when it changed.
+    if (mnuLargeWindow->isChecked() && preferences::usualWindowSize() != size())
+        preferences::setUsualWindowSize(size());
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         QRect frame = frameGeometry();
         frame.moveCenter(screen->availableGeometry().center());
@@ -101,14 +105,6 @@ PracticePanel* Form1::practicePanel()
         connect(practice_, &PracticePanel::ended, this, [this] { showPathsFor(false); });
     }
     return practice_;
-}
-
-QSize Form1::usualSize()
-{
-    // The menu bar is one row high whatever its menus.
-    QMenuBar bar;
-    bar.addMenu(QStringLiteral("File"));
-    return {kClientWidth, kClientHeight + bar.sizeHint().height()};
 }
 
 void Form1::buildMenus()
@@ -173,6 +169,8 @@ void Form1::buildMenus()
     // the player learns why nothing will change.
     mnuLargeWindow = addChoice(QStringLiteral("Large Window"), preferences::largeWindow(), [this](bool on) {
         preferences::setLargeWindow(on);
+        if (on)
+            preferences::setUsualWindowSize(size());
         const QSize needed = size() * 2;
         const QSize available =
             screen() ? screen()->availableGeometry().size() * preferences::windowScale() : QSize();

@@ -73,10 +73,6 @@ public:
     QPushButton* Command1 = nullptr;
     QTimer Timer5;
 
-    // The main window's size at scale 1, for deciding the scale before it
-    // exists. Needs an application object.
-    static QSize usualSize();
-
     // The help document the view shows, or, when there is none, the first
     // place it is looked for.
     static QString helpDocumentPath();

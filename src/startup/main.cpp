@@ -46,7 +46,7 @@ int main(int argc, char** argv)
         options.process(app);  // prints and exits
     }
 
-    kestamo::preferences::applyLargeWindowBeforeStart(argc, argv, &kestamo::Form1::usualSize);
+    kestamo::preferences::applyLargeWindowBeforeStart(argc, argv);
     QApplication app(argc, argv);
     kestamo::startTrace("application");
     kestamo::AppStyle::useForApplication();

@@ -6,6 +6,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QProcess>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -107,6 +108,14 @@ QString toldOnTurningLargeOn(Form1& f)
     f.mnuLargeWindow->trigger();
     MessageBox::setAnswerer({});
     return told.join(QLatin1Char('\n'));
+}
+
+// The main window's size at scale 1, as this process draws it.
+QSize usualSize()
+{
+    const QSize size = Form1().size();
+    windows() = Windows{};
+    return size;
 }
 
 // A separate process of this test, so that nothing held in memory answers.
@@ -220,16 +229,17 @@ private slots:
     void largeWindowOnlyWhereItFits()
     {
         QFile::remove(configFile());
-        const QSize needed = Form1::usualSize() * 2;
+        const QSize needed = usualSize() * 2;
         QCOMPARE(choicesAtTheNextStart(QStringLiteral("--turn-large-on"), kSmallScreen),
                  QStringLiteral("Large Window|At twice its size the main window needs %1 x %2 pixels, but this "
                                 "screen has 1024 x 768 free. Kestamo keeps opening at its usual size until it "
                                 "starts on a screen large enough.")
                      .arg(needed.width())
                      .arg(needed.height()));
-        // The choice is kept for a larger screen.
+        // The choice is kept for a larger screen, with the size it needs.
         QCOMPARE(choicesAtTheNextStart(QStringLiteral("--report-choices"), kSmallScreen),
                  QStringLiteral("turn=1 shots=1 large=1"));
+        QCOMPARE(preferences::usualWindowSize() * 2, needed);
 
         const struct {
             QSize screen;
@@ -251,6 +261,18 @@ private slots:
                      c.drawing + QLatin1Char(' ') + at);
         }
 
+        // Large Window on in a file that knows no size: this start keeps the
+        // usual size and notes it, the next is twice the size.
+        {
+            QSettings conf(configFile(), QSettings::IniFormat);
+            conf.remove(QStringLiteral("window/usualSize"));
+            QCOMPARE(conf.value(QStringLiteral("window/large")).toBool(), true);
+        }
+        QCOMPARE(choicesAtTheNextStart(QStringLiteral("--report-window"), kLargeScreen),
+                 QStringLiteral("scale=1 inside=1"));
+        QCOMPARE(choicesAtTheNextStart(QStringLiteral("--report-window"), kLargeScreen),
+                 QStringLiteral("scale=2 inside=1"));
+
         // Where it fits, turning it on says so as before, and nothing more.
         QFile::remove(configFile());
         QCOMPARE(choicesAtTheNextStart(QStringLiteral("--turn-large-on"), kLargeScreen),
@@ -270,7 +292,7 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", screenOption(kLargeScreen).toUtf8());
     }
     // As the program does at its start.
-    preferences::applyLargeWindowBeforeStart(argc, argv, &Form1::usualSize);
+    preferences::applyLargeWindowBeforeStart(argc, argv);
     QApplication app(argc, argv);
     const std::vector<std::pair<const char*, QString (*)(Form1&)>> reports{
         {"--report-choices", [](Form1& f) { return choicesOf(f); }},
