@@ -399,8 +399,7 @@ void Green::syncPositions()
         return;
     }
     // Nobody is due once a side has the shots to win.
-    const bool gameOn = s.Total3 <= 0 || (s.Total1 < s.Total3 && s.Total2 < s.Total3);
-    const int due = gameOn ? green::ownerOfSlot(s.Bowl, s.First) : 0;
+    const int due = green::gameOn(s) ? green::ownerOfSlot(s.Bowl, s.First) : 0;
     for (int side = 1; side <= 2; ++side) {
         QLabel*& box = positionBoxes_[static_cast<std::size_t>(side - 1)];
         if (!box) {

@@ -82,12 +82,16 @@ bool personDue(const MatchState& s)
     return (s.Play == 1 && s.AI1 == 8 && ownerOfSlot(s.Bowl, s.First) == 1) || s.Play == 2;
 }
 
+bool gameOn(const MatchState& s)
+{
+    return s.Total3 <= 0 || (s.Total1 < s.Total3 && s.Total2 < s.Total3);
+}
+
 int sideToBowl(const MatchState& s)
 {
     const bool laidOut = s.rinkShown && s.Rink >= 1 && s.Rink <= 4 && s.Shotz != 2;
     const bool free = s.Busy == 0 && s.Pass != 10 && s.Lgth1 == 0 && s.CpuTurn == 0;
-    const bool gameOn = s.Total3 <= 0 || (s.Total1 < s.Total3 && s.Total2 < s.Total3);
-    if (!laidOut || !free || !gameOn || !personDue(s))
+    if (!laidOut || !free || !gameOn(s) || !personDue(s))
         return 0;
     return ownerOfSlot(s.Bowl, s.First);
 }

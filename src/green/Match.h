@@ -60,6 +60,8 @@ bool personTakesPart(const MatchState& s);
 // The slot now due is bowled by a person (MayAim) or by the computer.
 bool personDue(const MatchState& s);
 bool computerDue(const MatchState& s);
+// Neither side has the shots to win yet (always, in a game without a target).
+bool gameOn(const MatchState& s);
 // The side (1 or 2) whose person may bowl now, or 0 while a bowl runs or
 // settles, the computer chooses, or no match is on.
 int sideToBowl(const MatchState& s);

@@ -84,15 +84,21 @@ Form1::Form1(QWidget* parent) : QMainWindow(parent)
     qApp->installEventFilter(this);
 
     setFixedSize(kClientWidth, kClientHeight + menuBar()->sizeHint().height());
-    // The next start decides its scale by this size, before any window
-    // exists; kept while Large Window is on, and anew when it changed.
-    if (mnuLargeWindow->isChecked() && preferences::usualWindowSize() != size())
-        preferences::setUsualWindowSize(size());
+    if (mnuLargeWindow->isChecked())
+        keepUsualSize();
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         QRect frame = frameGeometry();
         frame.moveCenter(screen->availableGeometry().center());
         move(frame.topLeft());
     }
+}
+
+void Form1::keepUsualSize()
+{
+    // The next start decides its scale by this size, before any window
+    // exists; written only when it changed.
+    if (preferences::usualWindowSize() != size())
+        preferences::setUsualWindowSize(size());
 }
 
 PracticePanel* Form1::practicePanel()
@@ -170,7 +176,7 @@ void Form1::buildMenus()
     mnuLargeWindow = addChoice(QStringLiteral("Large Window"), preferences::largeWindow(), [this](bool on) {
         preferences::setLargeWindow(on);
         if (on)
-            preferences::setUsualWindowSize(size());
+            keepUsualSize();
         const QSize needed = size() * 2;
         const QSize available =
             screen() ? screen()->availableGeometry().size() * preferences::windowScale() : QSize();

@@ -115,6 +115,8 @@ private:
     bool practiceAllowed() const;
     // The paths choice shows practice's or the match's own.
     void showPathsFor(bool inPractice);
+    // Large Window's next start needs this window's size at scale 1.
+    void keepUsualSize();
 
     QWidget* area_ = nullptr;
     Green* green_ = nullptr;

@@ -49,6 +49,16 @@ inline std::vector<StepAt> pathOf(const Delivery& d, int rink = 1)
     return path;
 }
 
+// The first step of `path` at which a jack standing 30 twips above the bowl
+// would be sent over the ditch line; path.size() when there is none.
+inline std::size_t stepSendingTheJackIntoTheDitch(const std::vector<StepAt>& path)
+{
+    std::size_t k = 0;
+    while (k < path.size() && !(path[k].top - 30 - 45 <= kDitchTop))
+        ++k;
+    return k;
+}
+
 // Runs the bowl due to rest and counts the shots.
 inline void deliver(MatchState& s, const Delivery& d, Random& rng)
 {

@@ -200,9 +200,7 @@ TEST(Interaction, JackKnockedIntoTheDitchRestsAt940AndToucherAt930)
     const Delivery d = aimed(2, 45, 150);
     const auto path = pathOf(d, 2);
     // The step at which the bowl is just low enough to send the jack over 980.
-    std::size_t k = 0;
-    while (k < path.size() && !(path[k].top - 30 - 45 <= kDitchTop))
-        ++k;
+    const std::size_t k = stepSendingTheJackIntoTheDitch(path);
     ASSERT_LT(k, path.size());
     MatchState s = freshMatch(2);
     s.jack.left = path[k].left;

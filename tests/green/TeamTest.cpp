@@ -233,9 +233,7 @@ TEST(TeamTouchers, TheEighteenthBowlTouchesAndFollowsTheJackIntoTheDitch)
 {
     const Delivery d = aimed(2, 45, 150);
     const auto path = pathOf(d, 2);
-    std::size_t k = 0;
-    while (k < path.size() && !(path[k].top - 30 - 45 <= kDitchTop))
-        ++k;
+    const std::size_t k = stepSendingTheJackIntoTheDitch(path);
     ASSERT_LT(k, path.size());
     int leftMost = path.front().left, rightMost = path.front().left;
     for (const StepAt& at : path) {

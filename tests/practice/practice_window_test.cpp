@@ -22,6 +22,7 @@
 #include "startup/Windows.h"
 #include "store/DataStore.h"
 #include "../support/DataFiles.h"
+#include "../support/Driving.h"
 
 using namespace kestamo;
 using kestamo::testing::dataFiles;
@@ -212,7 +213,7 @@ private:
         for (int i = 0; i < steps; ++i)
             QTest::keyClick(green, side);
         QTest::keyClick(green, Qt::Key_Return);
-        const int weight = (6640 - s.jack.top) / 140;
+        const int weight = testing::weightForTheJack(s);
         QVERIFY(QTest::qWaitFor([&] { return green->Power[s.Rink - 1]->frame() >= weight; }, 10000));
         QTest::keyClick(green, Qt::Key_Return);
         QVERIFY(QTest::qWaitFor([&] { return !green->running(); }, 10000));

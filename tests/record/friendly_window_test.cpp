@@ -34,11 +34,17 @@
 #include "startup/Windows.h"
 #include "store/DataStore.h"
 #include "../support/DataFiles.h"
+#include "../support/Driving.h"
 
 using namespace kestamo;
 
 extern "C" const record::RecordEntry* kestamoRecordEntry();
 using kestamo::testing::dataFiles;
+using kestamo::testing::homeIn;
+using kestamo::testing::openMainWindow;
+using kestamo::testing::pressNew;
+using kestamo::testing::quitTournamentWhenShown;
+using kestamo::testing::towardsTheJack;
 
 class FriendlyWindowTest : public QObject {
     Q_OBJECT
@@ -46,9 +52,7 @@ private slots:
     void init()
     {
         tmp = std::make_unique<QTemporaryDir>();
-        qputenv("XDG_DATA_HOME", tmp->path().toLocal8Bit());
-        qputenv("XDG_CONFIG_HOME", (tmp->path() + QStringLiteral("/config")).toLocal8Bit());
-        setDataFolder(tmp->path().toStdString() + "/kestamo/");
+        homeIn(*tmp);
         boxes.clear();
         again = 0;
         MessageBox::setAnswerer([this](const QString& title, const QString&, BoxButtons) {
@@ -57,12 +61,7 @@ private slots:
                 return again-- > 0 ? BoxAnswer::Ok : BoxAnswer::Cancel;
             return BoxAnswer::Ok;
         });
-        form1 = new Form1();
-        form1->load();
-        dataStore().unlock(store::kHints);
-        dataStore().rewrite(store::kHints, {"End"});
-        form1->show();
-        form1->activateWindow();
+        form1 = openMainWindow();
         QVERIFY(QTest::qWaitForWindowActive(form1));
         green = form1->green();
         green->setRunPace(0);
@@ -177,14 +176,8 @@ private slots:
         f2->play3->click();
         f2->Text1->setText(QStringLiteral("2"));
         QTimer closer;
-        connect(&closer, &QTimer::timeout, this, [] {
-            Form4* f4 = windows().form4;
-            if (f4 && f4->isVisible() && QApplication::activeModalWidget() == f4)
-                f4->Quit->click();
-        });
-        closer.start(20);
-        QTimer::singleShot(0, f2->Picture17, &QAbstractButton::click);
-        f2->exec();
+        quitTournamentWhenShown(closer);
+        pressNew(f2);
         const green::MatchState& s = green->state();
         QCOMPARE(s.Play, 2);
         playToTheEnd();
@@ -263,11 +256,8 @@ private:
             if (boxes.count(QStringLiteral("  Game Completed...")) > completed)
                 return;
             QVERIFY(green::sideToBowl(s) != 0);
-            // Straight along the aim line with the weight for the jack's length.
-            const int weight = (6640 - s.jack.top) / 140;
             // A little to either side by turns, so a head forms and someone scores.
-            const int aside = (guard % 5 - 2) * 60;
-            const auto d = green::deliveryValues(weight, green::lineNearX(s.Rink) + aside, green::lineNearX(s.Rink));
+            const auto d = towardsTheJack(s, (guard % 5 - 2) * 60);
             QVERIFY(d.has_value());
             green->startRun(*d);
             QVERIFY(QTest::qWaitFor([&] { return !green->running(); }, 10000));

@@ -25,8 +25,10 @@
 #include "startup/Form1.h"
 #include "startup/Windows.h"
 #include "store/DataStore.h"
+#include "../support/Driving.h"
 
 using namespace kestamo;
+using namespace kestamo::testing;
 
 class TeamWindowTest : public QObject {
     Q_OBJECT
@@ -34,9 +36,7 @@ private slots:
     void init()
     {
         tmp = std::make_unique<QTemporaryDir>();
-        qputenv("XDG_DATA_HOME", tmp->path().toLocal8Bit());
-        qputenv("XDG_CONFIG_HOME", (tmp->path() + QStringLiteral("/config")).toLocal8Bit());
-        setDataFolder(tmp->path().toStdString() + "/kestamo/");
+        homeIn(*tmp);
         boxes.clear();
         MessageBox::setAnswerer([this](const QString& title, const QString&, BoxButtons) {
             boxes << title;
@@ -99,14 +99,8 @@ private slots:
         f2->Text1->setText(QStringLiteral("2"));
         green->random().seed(3);
         QTimer closer;
-        connect(&closer, &QTimer::timeout, this, [] {
-            Form4* f4 = windows().form4;
-            if (f4 && f4->isVisible() && QApplication::activeModalWidget() == f4)
-                f4->Quit->click();
-        });
-        closer.start(20);
-        QTimer::singleShot(0, f2->Picture17, &QAbstractButton::click);
-        f2->exec();
+        quitTournamentWhenShown(closer);
+        pressNew(f2);
         const green::MatchState& s = green->state();
         QCOMPARE(s.Play, 2);
         QCOMPARE(s.format, green::Format::pairs);
@@ -260,18 +254,12 @@ private:
             (first->isEnabled() ? first : (play ? f4->Watch : f4->Playy))->click();
         });
         drawDriver.start(20);
-        QTimer::singleShot(0, setup->Picture17, &QAbstractButton::click);
-        setup->exec();
+        pressNew(setup);
     }
 
     void startGame()
     {
-        form1 = new Form1();
-        form1->load();
-        dataStore().unlock(store::kHints);
-        dataStore().rewrite(store::kHints, {"End"});
-        form1->show();
-        form1->activateWindow();
+        form1 = openMainWindow();
         QVERIFY(QTest::qWaitForWindowExposed(form1));
         green = form1->green();
         green->setRunPace(0);
@@ -315,9 +303,7 @@ private:
                 return -1;
             }
             due(side);
-            const int weight = (6640 - s.jack.top) / 140;
-            const int aside = (guard % 7 - 3) * 45;
-            const auto d = green::deliveryValues(weight, green::lineNearX(s.Rink) + aside, green::lineNearX(s.Rink));
+            const auto d = towardsTheJack(s, (guard % 7 - 3) * 45);
             if (!d)
                 return -1;
             green->startRun(*d);
