@@ -249,7 +249,8 @@ private:
         for (int guard = 0; guard < 200; ++guard) {
             if (boxes.count(QStringLiteral("  Game Completed...")) > completed)
                 return;
-            QTest::qWaitFor([&] {
+            // Whichever comes first; the checks below say which it was.
+            (void)QTest::qWaitFor([&] {
                 return boxes.count(QStringLiteral("  Game Completed...")) > completed ||
                        (green::sideToBowl(s) != 0);
             }, 20000);

@@ -92,7 +92,8 @@ const QSize kLargeScreen(2560, 1600);
 QString windowOf(Form1& f)
 {
     f.show();
-    QTest::qWaitForWindowExposed(&f);
+    if (!QTest::qWaitForWindowExposed(&f))
+        return QStringLiteral("never exposed");
     const bool inside = f.screen()->availableGeometry().contains(f.frameGeometry());
     return QStringLiteral("scale=%1 inside=%2").arg(qRound(f.devicePixelRatio())).arg(int(inside));
 }

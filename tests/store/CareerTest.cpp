@@ -35,7 +35,9 @@ TEST_F(CareerFilesTest, FlagAtStartTellsHowTheLastRunEnded) {
         const FlagAtStart read = readFlagAtStart(store());
         EXPECT_EQ(read, c.result) << c.name;
         EXPECT_EQ(store().exists(kFlag), c.before.has_value()) << c.name;
-        if (c.before) EXPECT_EQ(lines(kFlag), *c.before) << c.name;
+        if (c.before) {
+            EXPECT_EQ(lines(kFlag), *c.before) << c.name;
+        }
         markRunning(store(), read);
         EXPECT_EQ(lines(kFlag), c.after) << c.name;
         expectAtRest();
