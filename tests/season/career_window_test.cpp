@@ -23,6 +23,7 @@
 #include "startup/Windows.h"
 #include "store/Career.h"
 #include "store/Settings.h"
+#include "../support/Driving.h"
 
 using namespace kestamo;
 using Lines = std::vector<std::string>;
@@ -524,7 +525,7 @@ private:
             for (int i = 0; i < 14; ++i)
                 QTest::keyClick(g, Qt::Key_Left);
             QTest::keyClick(g, Qt::Key_Return);
-        } else if (s.Pass == 1 && g->Power[s.Rink - 1]->frame() >= (6640 - s.jack.top) / 140) {
+        } else if (s.Pass == 1 && g->Power[s.Rink - 1]->frame() >= testing::weightForTheJack(s)) {
             QTest::keyClick(g, Qt::Key_Return);
         }
     }

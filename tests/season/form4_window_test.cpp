@@ -24,6 +24,7 @@
 #include "startup/Windows.h"
 #include "store/Career.h"
 #include "store/Settings.h"
+#include "../support/Driving.h"
 
 using namespace kestamo;
 
@@ -223,7 +224,7 @@ private slots:
                     for (int i = 0; i < 14; ++i)
                         QTest::keyClick(g, Qt::Key_Left);
                     QTest::keyClick(g, Qt::Key_Return);
-                } else if (s.Pass == 1 && g->Power[s.Rink - 1]->frame() >= (6640 - s.jack.top) / 140) {
+                } else if (s.Pass == 1 && g->Power[s.Rink - 1]->frame() >= testing::weightForTheJack(s)) {
                     QTest::keyClick(g, Qt::Key_Return);
                     ++presses;
                 }
