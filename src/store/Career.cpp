@@ -28,11 +28,28 @@ std::vector<std::string> upTo(const std::vector<std::string>& lines, const std::
     return kept;
 }
 
-// The history file with `block` added before its "End"; a history file that
-// lost its "End" keeps every line it had.
+// The history's lines before its "End", split after its last whole block:
+// whatever follows the last "F" is a block cut short.
+struct HistoryShape {
+    std::vector<std::string> whole;
+    std::vector<std::string> fragment;
+};
+
+HistoryShape shapeOf(const std::vector<std::string>& lines) {
+    const auto body = before(lines, "End");
+    auto cut = body.end();
+    while (cut != body.begin() && *(cut - 1) != "F") --cut;
+    return {{body.begin(), cut}, {cut, body.end()}};
+}
+
+// The history file with `block` added as a new block after its last whole
+// one. A block cut short would swallow the new one's year, so it is left out
+// of the history, and the file as it was is kept aside first.
 void appendToHistory(DataStore& store, const std::vector<std::string>& block) {
-    const auto append = [&block](const std::vector<std::string>& old) {
-        auto lines = before(old, "End");
+    const auto append = [&](const std::vector<std::string>& old) {
+        auto shape = shapeOf(old);
+        if (!shape.fragment.empty()) store.copyOver(kHistory, kHistorySetAside);
+        auto lines = std::move(shape.whole);
         lines.insert(lines.end(), block.begin(), block.end());
         lines.emplace_back("End");
         return lines;
@@ -67,30 +84,26 @@ std::vector<std::string> cancelled(const std::vector<std::string>& record) {
     return block;
 }
 
-// The history's last block, up to and including its "F"; empty when the
-// history holds no whole block.
+// The history's last whole block, up to and including its "F"; empty when
+// the history holds none. A block cut short after it does not count.
 std::vector<std::string> lastHistoryBlock(DataStore& store) {
     if (!store.exists(kHistory)) return {};
-    const auto lines = before(store.read(kHistory), "End");
-    if (lines.empty() || lines.back() != "F") return {};
-    auto start = lines.end() - 1;
-    while (start != lines.begin() && *(start - 1) != "F") --start;
-    return {start, lines.end()};
+    const auto whole = shapeOf(store.read(kHistory)).whole;
+    if (whole.empty()) return {};
+    auto start = whole.end() - 1;
+    while (start != whole.begin() && *(start - 1) != "F") --start;
+    return {start, whole.end()};
 }
 
-// Whether the history already holds this season record's season as its last
-// block. A year only ever comes once in a career, so a cancelled block of the
-// same year is this season even after the record was cut back to its year.
+// Whether the history's last whole block is this season record's season. A
+// year only ever comes once in a career, so the year tells the season, even
+// after its record was cut back to its year or the history was cut short.
 enum class InHistory { No, Archived, Cancelled };
 
 InHistory inHistory(DataStore& store, const std::vector<std::string>& record) {
     const auto last = lastHistoryBlock(store);
-    if (last.empty() || record.empty()) return InHistory::No;
-    if (last == record) return InHistory::Archived;
-    if (last == cancelled(record)) return InHistory::Cancelled;
-    const bool cutBack = record.size() == 2 && last.front() == record.front() && last.size() >= 3 &&
-                         last[last.size() - 2] == "Season Cancel";
-    return cutBack ? InHistory::Cancelled : InHistory::No;
+    if (last.size() < 2 || record.empty() || last.front() != record.front()) return InHistory::No;
+    return last[last.size() - 2] == "Season Cancel" ? InHistory::Cancelled : InHistory::Archived;
 }
 
 std::string shortened(const std::string& line) {

@@ -87,6 +87,10 @@ void cancelRunningSeason(DataStore& store);
 inline constexpr const char* kPositionSetAside = "Data/data001.bad";
 void positionSetAside(DataStore& store);
 
+// A history whose last block was cut short is copied here before a season
+// is added after its last whole block (replacing an older copy).
+inline constexpr const char* kHistorySetAside = "Data/data003.bad";
+
 // The season of a run that ended without the quit procedure is lost: it is
 // cancelled (its saved position, if any, kept). Nothing happens when it was
 // already archived or cancelled, or when a saved position LOAD would accept

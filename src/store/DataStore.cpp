@@ -101,7 +101,7 @@ void DataStore::lock(const std::string& rel) {
     setPerms(full(rel), kLocked);
 }
 
-std::vector<std::string> DataStore::read(const std::string& rel) {
+std::string DataStore::readBytes(const std::string& rel) {
     if (!hasFolder()) {
         throw StoreError(std::string("Cannot read ") + quoted(fs::path(rel)) + ": no data folder has been chosen yet", Op::Read);
     }
@@ -135,7 +135,11 @@ std::vector<std::string> DataStore::read(const std::string& rel) {
         text.append(buffer, static_cast<std::size_t>(n));
     }
     ::close(fd);
+    return text;
+}
 
+std::vector<std::string> DataStore::read(const std::string& rel) {
+    const std::string text = readBytes(rel);
     std::vector<std::string> lines;
     std::size_t start = 0;
     while (start < text.size()) {
@@ -150,14 +154,19 @@ std::vector<std::string> DataStore::read(const std::string& rel) {
     return lines;
 }
 
-// A rename only becomes durable once the folder itself is synced.
+// A rename only becomes durable once the folder itself is synced; until
+// then a power cut may bring the old file back, so a failure here is a
+// failed save like any other.
 void DataStore::syncFolderOf(const std::string& rel) const {
     const std::string folder = fs::path(rel).parent_path().string();
-    int fd = ::open(full(folder).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
+    const fs::path path = full(folder);
+    int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) fail("Cannot open the folder to save", path, errno);
     before(DiskCall::Kind::Fsync, folder);
-    ::fsync(fd);
+    int err = failing_ ? failing_(DiskCall{DiskCall::Kind::Fsync, folder, operation_}) : 0;
+    if (err == 0 && ::fsync(fd) != 0) err = errno;
     ::close(fd);
+    if (err != 0) fail("Cannot save the changes in the folder", path, err);
 }
 
 void DataStore::removeTemporary(const std::string& tempRel) const {
@@ -168,16 +177,19 @@ void DataStore::removeTemporary(const std::string& tempRel) const {
 }
 
 void DataStore::replaceWith(const std::string& rel, const std::vector<std::string>& lines) {
-    const fs::path path = full(rel);
-    ++operation_;
-    const std::string tempRel = rel + "0";
-    const fs::path temp = full(tempRel);
-
     std::string text;
     for (const auto& line : lines) {
         text += line;
         text += "\r\n";
     }
+    replaceWithBytes(rel, text);
+}
+
+void DataStore::replaceWithBytes(const std::string& rel, const std::string& text) {
+    const fs::path path = full(rel);
+    ++operation_;
+    const std::string tempRel = rel + "0";
+    const fs::path temp = full(tempRel);
 
     // A leftover temporary may be locked, and must not lend its bytes anyway.
     removeTemporary(tempRel);
@@ -270,6 +282,16 @@ void DataStore::removeTemporaries() {
         fs::remove(full(tempRel), ec);
         if (ec) fail("Cannot delete", full(tempRel), ec);
     }
+}
+
+void DataStore::copyOver(const std::string& from, const std::string& to) {
+    std::string bytes;
+    try {
+        bytes = readBytes(from);
+    } catch (const StoreError& e) {
+        throw StoreError(e.what(), Op::Write);
+    }
+    replaceWithBytes(to, bytes);
 }
 
 void DataStore::renameOver(const std::string& from, const std::string& to) {

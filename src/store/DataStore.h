@@ -87,6 +87,10 @@ public:
     // Delete; a missing file is not an error.
     void remove(const std::string& rel);
 
+    // A copy of the file's bytes as they are under another name, made as
+    // every write is; the original is left alone.
+    void copyOver(const std::string& from, const std::string& to);
+
     // Moves a file to another name in one step, replacing what was there.
     void renameOver(const std::string& from, const std::string& to);
 
@@ -108,8 +112,14 @@ public:
     // signal from it stands for a crash at exactly that point.
     void setBeforeDiskCall(std::function<void(const DiskCall&)> hook) { beforeDiskCall_ = std::move(hook); }
 
+    // Test seam: a non-zero errno returned for a folder's sync makes it fail
+    // with that reason, as a full or failing disk would.
+    void setFailingDiskCall(std::function<int(const DiskCall&)> hook) { failing_ = std::move(hook); }
+
 private:
+    std::string readBytes(const std::string& rel);
     void replaceWith(const std::string& rel, const std::vector<std::string>& lines);
+    void replaceWithBytes(const std::string& rel, const std::string& text);
     void before(DiskCall::Kind kind, const std::string& rel) const;
     void syncFolderOf(const std::string& rel) const;
     void removeTemporary(const std::string& tempRel) const;
@@ -117,6 +127,7 @@ private:
     std::filesystem::path root_;
     std::function<void(const std::string&)> afterTemporary_;
     std::function<void(const DiskCall&)> beforeDiskCall_;
+    std::function<int(const DiskCall&)> failing_;
     std::uint64_t operation_ = 0;
 };
 

@@ -291,10 +291,10 @@ TEST_F(CareerFilesTest, SeasonCancellation) {
          Lines{"2024", "F", "End", "stray", "End"},
          {"2024", "F", "2025", "Season Cancel", "F", "End"},
          {"2025", "F"}},
-        {"history without End keeps every line",
+        {"history without End keeps every whole block",
          {"2025", "F"},
-         Lines{"2024", "Champion", "Me"},
-         {"2024", "Champion", "Me", "2025", "Season Cancel", "F", "End"},
+         Lines{"2023", "F", "2024", "Champion", "Me"},
+         {"2023", "F", "2025", "Season Cancel", "F", "End"},
          {"2025", "F"}},
         {"record without F keeps every line",
          {"2025", "Runner-Up", "AS"},
@@ -327,7 +327,8 @@ TEST_F(CareerFilesTest, SeasonArchiveMendsDamagedFiles) {
     };
     const Case cases[] = {
         {"history lines after End are lost", {"2025", "F"}, Lines{"2024", "F", "End", "x"}, {"2024", "F", "2025", "F", "End"}},
-        {"history without End keeps every line", {"2025", "F"}, Lines{"2024", "Champion"}, {"2024", "Champion", "2025", "F", "End"}},
+        {"history without End keeps every whole block", {"2025", "F"}, Lines{"2023", "F", "2024", "Champion"},
+         {"2023", "F", "2025", "F", "End"}},
         {"record without F keeps every line", {"2025", "Champion", "Me"}, std::nullopt, {"2025", "Champion", "Me", "F", "End"}},
         {"lines after the record's F are not copied", {"2025", "F", "junk"}, Lines{"End"}, {"2025", "F", "End"}},
     };
@@ -425,6 +426,61 @@ TEST_F(CareerFilesTest, CancellationAndArchiveAddASeasonOnlyOnce) {
         c.op(store());
         EXPECT_EQ(lines(kHistory), c.historyAfter);
         EXPECT_EQ(lines(kSeason), c.recordAfter);
+        expectAtRest();
+    }
+}
+
+// A history cut short (by a full disk or another program) holds part of a
+// block after its last whole one. A season added to it starts a clean block
+// after that whole one, so no title lands under a broken year, and the step
+// done again later finds the season there by its year. The file as it was
+// is kept aside, never lost.
+TEST_F(CareerFilesTest, ASeasonAddedToAHistoryCutShortStartsACleanBlock) {
+    const Lines earlier{"2029", "Runner-Up", "AS", "Champion", "A3", "F"};
+    const Lines inPlay{"2030", "Runner-Up", "B2", "Champion", "Me", "F"};
+    const Lines cancelledBlock{"2030", "Runner-Up", "B2", "Champion", "Me", "Season Cancel", "F"};
+    struct Case {
+        const char* name;
+        Lines history;
+        Lines historyAfter;
+        bool setAside;
+    };
+    const auto plus = [](Lines a, const Lines& b) {
+        a.insert(a.end(), b.begin(), b.end());
+        return a;
+    };
+    const Case cases[] = {
+        {"cut inside the next year", plus(earlier, {"20"}), plus(plus(earlier, cancelledBlock), {"End"}), true},
+        {"cut after a title", plus(earlier, {"2030", "Runner-Up"}), plus(plus(earlier, cancelledBlock), {"End"}),
+         true},
+        {"only a year", Lines{"2029"}, plus(cancelledBlock, {"End"}), true},
+        {"a part block before End", plus(earlier, {"20", "End"}), plus(plus(earlier, cancelledBlock), {"End"}), true},
+        {"whole blocks without End", earlier, plus(plus(earlier, cancelledBlock), {"End"}), false},
+        {"empty file", Lines{}, plus(cancelledBlock, {"End"}), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        store().remove(kHistorySetAside);
+        put(kHistory, c.history);
+        put(kSeason, inPlay);
+        EXPECT_TRUE(seasonLostAtStart(store(), FlagAtStart::WasNo));
+        EXPECT_EQ(lines(kHistory), c.historyAfter);
+        EXPECT_EQ(lines(kSeason), (Lines{"2030", "F"}));
+        EXPECT_EQ(store().exists(kHistorySetAside), c.setAside);
+        if (c.setAside) {
+            EXPECT_EQ(lines(kHistorySetAside), c.history);
+        }
+
+        // Once there, the season is neither lost again nor cancelled again
+        // by the next season's start.
+        EXPECT_FALSE(seasonLostAtStart(store(), FlagAtStart::WasNo));
+        seasonStart(store(), 2040);
+        EXPECT_EQ(lines(kHistory), c.historyAfter);
+        EXPECT_EQ(lines(kSeason), (Lines{"2031", "F"}));
+        if (c.setAside) {
+            EXPECT_EQ(mode(kHistorySetAside), 0444u);
+        }
+        store().remove(kHistorySetAside);
         expectAtRest();
     }
 }

@@ -120,6 +120,10 @@ TEST_F(StoreDamagedFilesTest, ReadersAndWritersSurviveGeneratedDamage) {
 
         const std::string historyBytes = raw(kHistory);
         const Lines oldHistory = before(lines(kHistory), "End");
+        // A block cut short after the last "F" is not continued; whole blocks are kept.
+        Lines oldWhole = oldHistory;
+        while (!oldWhole.empty() && oldWhole.back() != "F") oldWhole.pop_back();
+        store().remove(kHistorySetAside);
         if (rnd.between(0, 1)) {
             seasonArchive(store());
         } else {
@@ -129,10 +133,22 @@ TEST_F(StoreDamagedFilesTest, ReadersAndWritersSurviveGeneratedDamage) {
             EXPECT_EQ(raw(kHistory), historyBytes) << "no season to add: the history is left alone";
         } else {
             const Lines newHistory = lines(kHistory);
-            ASSERT_GE(newHistory.size(), oldHistory.size());
-            EXPECT_TRUE(std::equal(oldHistory.begin(), oldHistory.end(), newHistory.begin()));
-            EXPECT_EQ(newHistory.back(), "End");
+            ASSERT_GE(newHistory.size(), oldWhole.size());
+            EXPECT_TRUE(std::equal(oldWhole.begin(), oldWhole.end(), newHistory.begin()));
+            // A season the history already holds leaves it as it was.
+            if (raw(kHistory) != historyBytes) {
+                EXPECT_EQ(newHistory.back(), "End");
+            } else {
+                ASSERT_FALSE(oldWhole.empty()) << "a history with no whole block is always added to";
+                Lines last(std::find(oldWhole.rbegin() + 1, oldWhole.rend(), "F").base(), oldWhole.end());
+                ASSERT_FALSE(last.empty());
+                EXPECT_EQ(last.front(), record.front()) << "unchanged only when its last whole block is this year";
+            }
+            if (oldWhole.size() < oldHistory.size() && raw(kHistory) != historyBytes) {
+                EXPECT_EQ(raw(kHistorySetAside), historyBytes) << "what was left out is kept aside";
+            }
         }
+        store().remove(kHistorySetAside);
 
         titleRecord(store(), {"Champion", "Me"});
         seasonStart(store(), 2024);

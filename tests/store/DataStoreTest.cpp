@@ -232,6 +232,42 @@ TEST_F(DataStoreTest, ReplaceOfAFolderFailsAndLeavesNoTemporary) {
     EXPECT_TRUE(std::filesystem::is_directory(path(kHints)));
 }
 
+// The rename is not durable until its folder is synced: a save whose folder
+// cannot be synced is a failed save, named as the others are.
+TEST_F(DataStoreTest, AFolderThatCannotBeSyncedFailsTheSave) {
+    store().rewrite(kSeason, {"2031", "F"});
+    store().rewrite(kHistory, {"End"});
+    struct Case {
+        const char* name;
+        std::function<void(DataStore&)> op;
+    };
+    const Case cases[] = {
+        {"rewrite", [](DataStore& s) { s.rewrite(kFlag, {"No"}); }},
+        {"copy-through", [](DataStore& s) { s.replaceCopyThrough(kHistory, [](const Lines& l) { return l; }); }},
+        {"remove", [](DataStore& s) { s.remove(kSeason); }},
+        {"rename", [](DataStore& s) { s.renameOver(kHistory, "Data/data003.bad"); }},
+    };
+    for (const auto& c : cases) {
+        int synced = 0;
+        store().setFailingDiskCall([&](const DiskCall& call) {
+            if (call.kind != DiskCall::Kind::Fsync || call.file != kDataFolder) return 0;
+            ++synced;
+            return EIO;
+        });
+        try {
+            c.op(store());
+            ADD_FAILURE() << c.name << ": reported as saved";
+        } catch (const StoreError& e) {
+            const std::string message = e.what();
+            EXPECT_NE(message.find((root_ / "Data").string()), std::string::npos) << c.name << ": " << message;
+            EXPECT_NE(message.find(std::strerror(EIO)), std::string::npos) << c.name << ": " << message;
+            EXPECT_FALSE(e.reading()) << c.name;
+        }
+        EXPECT_EQ(synced, 1) << c.name;
+        store().setFailingDiskCall({});
+    }
+}
+
 TEST(StoreAsNumber, ReadsWholeNumbersOnly) {
     struct Case {
         const char* line;

@@ -58,7 +58,9 @@ protected:
     void expectAtRest() const {
         for (const auto& entry : std::filesystem::directory_iterator(root_ / "Data")) {
             const std::string name = entry.path().filename().string();
-            EXPECT_EQ(name.size(), 7u) << "left behind: " << name;
+            // Besides the data files, only the copies kept of damaged ones.
+            const bool keptAside = name == "data001.bad" || name == "data003.bad";
+            EXPECT_TRUE(name.size() == 7u || keptAside) << "left behind: " << name;
             EXPECT_EQ(mode("Data/" + name), 0444u) << name;
         }
     }
