@@ -1,5 +1,6 @@
 #pragma once
 // The data folder of this run, chosen once at start-up.
+#include <QString>
 #include <filesystem>
 
 #include "store/DataStore.h"
@@ -28,11 +29,25 @@ void setDataFolderBroken(bool broken);
 bool dataFolderBroken();
 
 // The lock file "kest.lock" in the chosen folder, held until the program
-// ends, so that a second copy never works on the same files. A lock left by
-// a copy that no longer runs is taken over. False only when another running
-// copy holds it; a folder where no lock can be made is left to the usual
-// reports of failed writes.
-bool holdDataFolder();
+// ends, so that a second copy never works on the same files. A lock whose
+// owner is known to be gone, or that cannot be read and is no longer being
+// written, is taken over. A folder where no lock can be made is left to the
+// usual reports of failed writes.
+struct FolderLock {
+    enum class State {
+        Held,       // this run holds the folder (or has none to hold)
+        Running,    // a running copy on this computer holds it
+        OtherHost,  // a copy on another computer wrote it: alive or not, only the player knows
+    };
+    State state = State::Held;
+    QString file;
+    qint64 pid = 0;
+    QString host;
+};
+FolderLock holdDataFolder();
+// Takes over a lock another computer wrote, once the player has said that
+// copy is closed. False when a copy still holds it.
+bool takeOverDataFolder();
 void releaseDataFolder();
 
 template <typename Step>

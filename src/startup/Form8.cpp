@@ -48,8 +48,27 @@ void Form8::chooseFolder(const char* xdgDataHome, const char* home)
 
 bool Form8::holdFolder()
 {
-    if (dataFolderBroken() || holdDataFolder())
+    if (dataFolderBroken())
         return true;
+    const FolderLock lock = holdDataFolder();
+    if (lock.state == FolderLock::State::Held)
+        return true;
+    if (lock.state == FolderLock::State::OtherHost) {
+        const BoxAnswer answer = MessageBox::show(
+            nullptr, QStringLiteral("Kestamo data folder"),
+            QStringLiteral("The data folder %1 is marked as in use by Kestamo (process %2) on the computer "
+                           "\"%3\".\nThe mark is the file %4.\n\n"
+                           "If Kestamo is closed on that computer, choose OK and this one takes the folder over. "
+                           "Otherwise choose Cancel: this one closes without changing anything.")
+                .arg(MyFile2)
+                .arg(lock.pid)
+                .arg(lock.host, lock.file),
+            BoxButtons::OkCancel);
+        if (answer != BoxAnswer::Ok)
+            return false;
+        if (takeOverDataFolder())
+            return true;
+    }
     MessageBox::show(nullptr, QStringLiteral("Kestamo data folder"),
                      QStringLiteral("The data folder %1 is in use by another Kestamo.\n\n"
                                     "Play on in that one; this one closes without changing anything.")

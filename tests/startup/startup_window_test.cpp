@@ -9,6 +9,8 @@
 
 #include <csignal>
 #include <cstdio>
+#include <chrono>
+#include <filesystem>
 #include <functional>
 
 #include "platform/MessageBox.h"
@@ -293,6 +295,100 @@ private slots:
         QVERIFY(ds.read(store::kHistory) ==
                 (Lines{"2031", "Runner-Up", "A3", "Champion", "Me", "Season Cancel", "F", "End"}));
     }
+    // A lock no running copy holds never keeps the player out: one cut short
+    // by a kill, one holding garbage, one naming a process that has ended or
+    // this very process (a number reused after a restart). One written on
+    // another computer is the player's to judge.
+    void leftOverLocksAreTakenOverAndAnotherComputersIsAsked()
+    {
+        const QByteArray here = QSysInfo::machineHostName().toUtf8();
+        const pid_t ended = ::fork();
+        if (ended == 0)
+            ::_exit(0);
+        ::waitpid(ended, nullptr, 0);
+        const QByteArray self = QByteArray::number(QCoreApplication::applicationPid());
+        const QByteArray selfName = QFileInfo(QCoreApplication::applicationFilePath()).fileName().toUtf8();
+        const QByteArray elsewhere = "4242\nkestamo\nclubhouse-pc\n";
+        struct Case {
+            const char* what;
+            QByteArray lock;
+            bool old;
+            BoxAnswer answer;
+            bool held;
+            int boxes;
+        };
+        const Case cases[] = {
+            {"empty, left by a kill", "", true, BoxAnswer::Ok, true, 0},
+            {"empty and fresh, waited out", "", false, BoxAnswer::Ok, true, 0},
+            {"garbage", "\x01\x02 not a lock at all", true, BoxAnswer::Ok, true, 0},
+            {"a process that has ended", QByteArray::number(ended) + "\nkestamo\n" + here + "\n", false,
+             BoxAnswer::Ok, true, 0},
+            {"this process's own number", self + "\n" + selfName + "\n" + here + "\n", false, BoxAnswer::Ok, true, 0},
+            {"another computer, player keeps it", elsewhere, false, BoxAnswer::Cancel, false, 1},
+            {"another computer, player takes it over", elsewhere, false, BoxAnswer::Ok, true, 1},
+        };
+        for (const Case& c : cases) {
+            QTemporaryDir home;
+            const QString folder = home.path() + QStringLiteral("/kestamo");
+            QVERIFY(QDir().mkpath(folder));
+            const QString lockPath = folder + QStringLiteral("/kest.lock");
+            {
+                QFile lock(lockPath);
+                QVERIFY(lock.open(QIODevice::WriteOnly));
+                lock.write(c.lock);
+            }
+            if (c.old)
+                std::filesystem::last_write_time(lockPath.toStdString(),
+                                                 std::filesystem::file_time_type::clock::now() - std::chrono::minutes(5));
+            QStringList asked;
+            MessageBox::setAnswerer([&](const QString&, const QString& text, BoxButtons) {
+                asked << text;
+                return c.answer;
+            });
+            Form8 form8;
+            const QByteArray h = home.path().toLocal8Bit();
+            form8.chooseFolder(h.constData(), h.constData());
+            const bool held = form8.holdFolder();
+            QVERIFY2(held == c.held, c.what);
+            QVERIFY2(asked.size() == c.boxes, qPrintable(QStringLiteral("%1: %2").arg(QLatin1String(c.what), asked.join(QStringLiteral(" | ")))));
+            if (c.boxes > 0)
+                QVERIFY2(asked[0].contains(lockPath) && asked[0].contains(QStringLiteral("clubhouse-pc")) &&
+                             asked[0].contains(QStringLiteral("4242")),
+                         qPrintable(asked[0]));
+            QFile lock(lockPath);
+            QVERIFY(lock.open(QIODevice::ReadOnly));
+            const QByteArray now = lock.readAll();
+            if (c.held)
+                QVERIFY2(now.startsWith(self + "\n"), c.what);
+            else
+                QVERIFY2(now == c.lock, c.what);
+            releaseDataFolder();
+            QVERIFY2(c.held != QFile::exists(lockPath), c.what);
+        }
+    }
+
+    // Something else where the lock goes is moved aside with what it holds.
+    void aFolderInTheLocksPlaceIsMovedAside()
+    {
+        QTemporaryDir home;
+        const QString folder = home.path() + QStringLiteral("/kestamo");
+        QVERIFY(QDir().mkpath(folder + QStringLiteral("/kest.lock")));
+        QFile inside(folder + QStringLiteral("/kest.lock/notes.txt"));
+        QVERIFY(inside.open(QIODevice::WriteOnly));
+        inside.write("mine");
+        inside.close();
+        Form8 form8;
+        const QByteArray h = home.path().toLocal8Bit();
+        form8.chooseFolder(h.constData(), h.constData());
+        QVERIFY(form8.holdFolder());
+        QVERIFY(boxes.isEmpty());
+        QVERIFY(QFileInfo(folder + QStringLiteral("/kest.lock")).isFile());
+        QFile moved(folder + QStringLiteral("/kest.lock.moved-1/notes.txt"));
+        QVERIFY(moved.open(QIODevice::ReadOnly));
+        QCOMPARE(moved.readAll(), QByteArray("mine"));
+        releaseDataFolder();
+    }
+
 
 private:
     QStringList boxes;
