@@ -4,14 +4,31 @@
 
 #include "commands.h"
 
+namespace {
+const char* const kUsage = "usage: kestamo-sim bowl|end|game|skip|draw|season|career [options]\n";
+const char* const kCommands =
+    "  bowl    one bowl from the mat to rest, on the rules alone\n"
+    "  end     one end from given deliveries, its shots and touchers\n"
+    "  game    whole computer games between two skill codes\n"
+    "  skip    matches decided by the skip law\n"
+    "  draw    a level's draw of the season\n"
+    "  season  whole computer seasons\n"
+    "  career  one person's seasons kept in a data folder, as the game keeps them\n"
+    "Each command prints the options it takes when given one it does not know.\n";
+}  // namespace
+
 int main(int argc, char** argv)
 {
     std::vector<std::string> args(argv + 1, argv + argc);
     if (args.empty()) {
-        std::cerr << "usage: kestamo-sim bowl|end|game|skip|draw|season|career [options]\n";
+        std::cerr << kUsage;
         return 2;
     }
     const std::string cmd = args.front();
+    if (cmd == "--help" || cmd == "-h") {
+        std::cout << kUsage << kCommands;
+        return 0;
+    }
     args.erase(args.begin());
     if (cmd == "bowl")
         return runBowlCommand(args);
