@@ -1,7 +1,5 @@
 #include "record/RecordModule.h"
 
-#include <QStandardPaths>
-
 #include "platform/Module.h"
 
 namespace kestamo::record {
@@ -34,10 +32,11 @@ const RecordEntry* recordEntry(QString* whyNot)
     return loaded;
 }
 
-QString matchRecordPath()
+QString matchRecordPath(const std::filesystem::path& dataFolder)
 {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
-           QStringLiteral("/kestamo/matches.sqlite");
+    if (dataFolder.empty())
+        return {};
+    return QString::fromStdString((dataFolder / "matches.sqlite").string());
 }
 
 MatchRecorder::MatchRecorder(QString path, Reporter report) : path_(std::move(path)), report_(std::move(report)) {}
