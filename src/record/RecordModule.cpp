@@ -24,7 +24,8 @@ const RecordEntry* recordEntry(QString* whyNot)
     // Looked for once: a missing module stays missing for the run.
     static QString why;
     static const RecordEntry* const loaded = [] {
-        const auto entryFn = reinterpret_cast<RecordEntryFn>(moduleSymbol(kRecordModuleFile, kRecordEntryName, &why));
+        const auto entryFn = reinterpret_cast<RecordEntryFn>(
+            moduleSymbol(kRecordModuleFile, kRecordStampName, kRecordStamp, kRecordEntryName, &why));
         return entryFn ? entryFn() : nullptr;
     }();
     if (!loaded && whyNot)

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/Module.h"
 #include "record/MatchRecord.h"
 
 class QDialog;
@@ -31,6 +32,10 @@ struct RecordEntry {
 inline constexpr const char* kRecordModuleFile = "kestamo-record.so";
 inline constexpr const char* kRecordEntryName = "kestamoRecordEntry";
 using RecordEntryFn = const RecordEntry* (*)();
+// The module's stamp, by this name; raise the version with any change to
+// RecordEntry or to what its functions take.
+inline constexpr const char* kRecordStampName = "kestamoRecordStamp";
+inline constexpr ModuleStamp kRecordStamp{1, QT_VERSION, {sizeof(RecordEntry), sizeof(MatchRow)}};
 
 // The linked-in entry if offered, else the module's, loaded once. Null, with
 // the reason in `whyNot`, when neither can be had.
