@@ -5,10 +5,20 @@
 #include <QFile>
 #include <QLibrary>
 #include <QStringList>
+#include <algorithm>
+#include <iterator>
 
 namespace kestamo {
 
-QFunctionPointer moduleSymbol(const char* fileName, const char* symbol, QString* whyNot)
+namespace {
+bool sameStamp(const ModuleStamp& a, const ModuleStamp& b)
+{
+    return a.version == b.version && a.qt == b.qt && std::equal(std::begin(a.sizes), std::end(a.sizes), b.sizes);
+}
+}  // namespace
+
+QFunctionPointer moduleSymbol(const char* fileName, const char* stampName, const ModuleStamp& stamp,
+                              const char* symbol, QString* whyNot)
 {
     const QDir bin(QCoreApplication::applicationDirPath());
     QStringList tried;
@@ -19,15 +29,29 @@ QFunctionPointer moduleSymbol(const char* fileName, const char* symbol, QString*
             continue;
         }
         QLibrary lib(path);
+        if (!lib.load()) {
+            if (whyNot)
+                *whyNot = lib.errorString();
+            return nullptr;
+        }
+        // Nothing else of a module is called before its stamp matches ours:
+        // one of another build, or from before modules had stamps, is as
+        // good as none.
+        const auto stampOf = reinterpret_cast<ModuleStampFn>(lib.resolve(stampName));
+        const ModuleStamp* theirs = stampOf ? stampOf() : nullptr;
+        if (!theirs || !sameStamp(*theirs, stamp)) {
+            tried << path;
+            continue;
+        }
         if (const QFunctionPointer found = lib.resolve(symbol))
             return found;
         if (whyNot)
-            *whyNot = lib.isLoaded() ? QStringLiteral("%1 has no %2").arg(path, QLatin1String(symbol))
-                                     : lib.errorString();
+            *whyNot = QStringLiteral("%1 has no %2").arg(path, QLatin1String(symbol));
         return nullptr;
     }
     if (whyNot)
-        *whyNot = QStringLiteral("no %1 in %2").arg(QLatin1String(fileName), tried.join(QStringLiteral(", ")));
+        *whyNot = QStringLiteral("no %1 of this build in %2").arg(QLatin1String(fileName),
+                                                                  tried.join(QStringLiteral(", ")));
     return nullptr;
 }
 

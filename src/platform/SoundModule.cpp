@@ -5,6 +5,11 @@
 #include <QSoundEffect>
 #include <QUrl>
 
+extern "C" Q_DECL_EXPORT const kestamo::ModuleStamp* kestamoSoundStamp()
+{
+    return &kestamo::soundmodule::kStamp;
+}
+
 extern "C" Q_DECL_EXPORT bool kestamoSoundOutputPresent()
 {
     return !QMediaDevices::audioOutputs().isEmpty();

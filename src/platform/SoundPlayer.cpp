@@ -23,10 +23,12 @@ const Module& module()
         QString why;
         Module found;
         found.outputPresent = reinterpret_cast<soundmodule::OutputPresentFn>(
-            moduleSymbol(soundmodule::kFileName, soundmodule::kOutputPresent, &why));
+            moduleSymbol(soundmodule::kFileName, soundmodule::kStampName, soundmodule::kStamp,
+                         soundmodule::kOutputPresent, &why));
         if (found.outputPresent)
             found.newEffect = reinterpret_cast<soundmodule::NewEffectFn>(
-                moduleSymbol(soundmodule::kFileName, soundmodule::kNewEffect, &why));
+                moduleSymbol(soundmodule::kFileName, soundmodule::kStampName, soundmodule::kStamp,
+                             soundmodule::kNewEffect, &why));
         if (found.outputPresent && found.newEffect)
             return found;
         qWarning().noquote() << "Kestamo plays no sound:" << why;

@@ -1,12 +1,12 @@
 #include "record/MatchDatabase.h"
 
-#include <QDir>
 #include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
 #include <atomic>
+#include <iterator>
 
 namespace kestamo::record {
 
@@ -14,9 +14,9 @@ namespace {
 
 std::atomic<int> connections{0};
 
-// A lock held by another program is waited for this long before the write
-// gives up; play must not stall on it.
-constexpr int kBusyTimeoutMs = 500;
+// Another program writing the record is waited for this long: long enough to
+// see its write through, short enough that play does not stall for good.
+constexpr int kBusyTimeoutMs = 5000;
 
 QString reasonOf(const QSqlError& e)
 {
@@ -27,6 +27,26 @@ QString reasonOf(const QSqlError& e)
 bool exec(QSqlQuery& q, const QString& sql, QString* error)
 {
     if (q.exec(sql))
+        return true;
+    if (error)
+        *error = reasonOf(q.lastError());
+    return false;
+}
+
+bool prepare(QSqlQuery& q, const QString& sql, QString* error)
+{
+    if (q.prepare(sql))
+        return true;
+    if (error)
+        *error = reasonOf(q.lastError());
+    return false;
+}
+
+// After a loop of next(): false with the reason when it stopped on an error
+// rather than at the end of the rows.
+bool finished(QSqlQuery& q, QString* error)
+{
+    if (!q.lastError().isValid())
         return true;
     if (error)
         *error = reasonOf(q.lastError());
@@ -50,13 +70,15 @@ const char* const kCreateEnds =
     " shots1 INTEGER NOT NULL, shots2 INTEGER NOT NULL,"
     " PRIMARY KEY (match_id, end_no))";
 
-// Version 1 had no level and no interact; its matches were all played with
-// bowls knocking each other.
+// From each version to the next, by the version it starts from. Version 1
+// had no level and no interact; its matches were all played with bowls
+// knocking each other.
 const char* const kMigrations[] = {
     nullptr,
     "ALTER TABLE matches ADD COLUMN level TEXT;"
     "ALTER TABLE matches ADD COLUMN interact INTEGER NOT NULL DEFAULT 1",
 };
+static_assert(std::size(kMigrations) == kSchemaVersion, "a new schema version needs its migration");
 
 // Brings the schema to kSchemaVersion inside the caller's transaction.
 bool upgrade(QSqlQuery& q, const QString& file, QString* error)
@@ -151,12 +173,17 @@ bool MatchDatabase::write(const MatchRow& row, QString* error)
     QString reason;
     QString* err = error ? error : &reason;
     err->clear();
-    // The folder is the game's data folder; a missing one is made, as the game does.
-    QDir().mkpath(QFileInfo(path_).absolutePath());
+    // The folder is the game's data folder, which the game made; the record
+    // makes none of its own.
     Session session(connection_, path_);
     if (!session.open(err))
         return false;
     QSqlQuery q(session.db());
+    // Outside the transaction, where SQLite takes it.
+    if (!exec(q, QStringLiteral("PRAGMA foreign_keys = ON"), err))
+        return false;
+    // The write lock from the start, so that another writer is waited for
+    // here rather than met halfway through.
     if (!exec(q, QStringLiteral("BEGIN IMMEDIATE"), err))
         return false;
     const auto fail = [&] {
@@ -168,9 +195,11 @@ bool MatchDatabase::write(const MatchRow& row, QString* error)
     if (!upgrade(q, path_, err))
         return fail();
 
-    q.prepare(QStringLiteral(
-        "INSERT INTO matches (finished_at, mode, level, name1, name2, code1, code2, rink, shots_to_win,"
-        " interact, shots1, shots2, ends) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?)"));
+    if (!prepare(q,
+                 QStringLiteral("INSERT INTO matches (finished_at, mode, level, name1, name2, code1, code2, rink,"
+                                " shots_to_win, interact, shots1, shots2, ends) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?)"),
+                 err))
+        return fail();
     q.addBindValue(QString::fromStdString(row.finishedAt));
     q.addBindValue(QString::fromLatin1(modeName(row.mode).data(), static_cast<int>(modeName(row.mode).size())));
     q.addBindValue(row.level ? QVariant(QString::fromStdString(*row.level)) : QVariant(QMetaType(QMetaType::QString)));
@@ -189,7 +218,8 @@ bool MatchDatabase::write(const MatchRow& row, QString* error)
         return fail();
     }
     const QVariant id = q.lastInsertId();
-    q.prepare(QStringLiteral("INSERT INTO ends (match_id, end_no, shots1, shots2) VALUES (?,?,?,?)"));
+    if (!prepare(q, QStringLiteral("INSERT INTO ends (match_id, end_no, shots1, shots2) VALUES (?,?,?,?)"), err))
+        return fail();
     for (int i = 0; i < row.endCount(); ++i) {
         q.addBindValue(id);
         q.addBindValue(i + 1);
@@ -209,29 +239,53 @@ bool MatchDatabase::write(const MatchRow& row, QString* error)
 std::optional<std::vector<MatchRow>> MatchDatabase::readAll(QString* error)
 {
     QString reason;
-    QString* err = error ? error : &reason;
-    err->clear();
     std::vector<MatchRow> rows;
     if (!QFileInfo::exists(path_))
         return rows;
+    if (readRows(&rows, &reason))
+        return rows;
+    // Part of a record would pass for all of it, so nothing is returned.
+    if (error)
+        *error = QStringLiteral("The match record %1 cannot be read: %2.").arg(path_, reason);
+    return std::nullopt;
+}
+
+bool MatchDatabase::readRows(std::vector<MatchRow>* rows, QString* error)
+{
     Session session(connection_, path_);
-    if (!session.open(err))
-        return std::nullopt;
+    if (!session.open(error))
+        return false;
     QSqlQuery q(session.db());
-    if (!exec(q, QStringLiteral("PRAGMA user_version"), err) || !q.next())
-        return std::nullopt;
+    // One snapshot: a match written meanwhile comes with all its ends or not at all.
+    if (!exec(q, QStringLiteral("BEGIN"), error))
+        return false;
+    const bool read = readRows(q, rows, error);
+    q.finish();
+    QSqlQuery(session.db()).exec(QStringLiteral("ROLLBACK"));
+    return read;
+}
+
+bool MatchDatabase::readRows(QSqlQuery& q, std::vector<MatchRow>* rows, QString* error)
+{
+    if (!exec(q, QStringLiteral("PRAGMA user_version"), error))
+        return false;
+    if (!q.next()) {
+        if (finished(q, error) && error)
+            *error = QStringLiteral("its version cannot be read");
+        return false;
+    }
     const int version = q.value(0).toInt();
     q.finish();
     if (version == 0)
-        return rows;
+        return true;
     const QString level = version >= 2 ? QStringLiteral("level") : QStringLiteral("NULL");
     const QString interact = version >= 2 ? QStringLiteral("interact") : QStringLiteral("1");
     if (!exec(q,
               QStringLiteral("SELECT id, finished_at, mode, %1, name1, name2, code1, code2, rink, shots_to_win, %2,"
                              " shots1, shots2 FROM matches ORDER BY id")
                   .arg(level, interact),
-              err))
-        return std::nullopt;
+              error))
+        return false;
     std::vector<qlonglong> ids;
     while (q.next()) {
         MatchRow r;
@@ -249,20 +303,22 @@ std::optional<std::vector<MatchRow>> MatchDatabase::readAll(QString* error)
         r.interact = q.value(10).toInt() != 0;
         r.shots1 = q.value(11).toInt();
         r.shots2 = q.value(12).toInt();
-        rows.push_back(std::move(r));
+        rows->push_back(std::move(r));
     }
+    if (!finished(q, error))
+        return false;
     q.finish();
-    if (!exec(q, QStringLiteral("SELECT match_id, shots1, shots2 FROM ends ORDER BY match_id, end_no"), err))
-        return std::nullopt;
+    if (!exec(q, QStringLiteral("SELECT match_id, shots1, shots2 FROM ends ORDER BY match_id, end_no"), error))
+        return false;
     std::size_t at = 0;
     while (q.next()) {
         const qlonglong id = q.value(0).toLongLong();
         while (at < ids.size() && ids[at] < id)
             ++at;
         if (at < ids.size() && ids[at] == id)
-            rows[at].ends.push_back({q.value(1).toInt(), q.value(2).toInt()});
+            (*rows)[at].ends.push_back({q.value(1).toInt(), q.value(2).toInt()});
     }
-    return rows;
+    return finished(q, error);
 }
 
 }  // namespace kestamo::record

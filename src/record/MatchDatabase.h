@@ -9,6 +9,8 @@
 
 #include "record/MatchRecord.h"
 
+class QSqlQuery;
+
 namespace kestamo::record {
 
 inline constexpr int kSchemaVersion = 2;
@@ -26,11 +28,15 @@ public:
     // schema up to date first. On failure nothing is written and `error`
     // says why.
     bool write(const MatchRow& row, QString* error);
-    // Every kept match, oldest first; nothing (and `error`) when the file
-    // cannot be read. A missing file is an empty record.
+    // Every kept match, oldest first; nothing when any of the file cannot be
+    // read, and `error` then names the file and SQLite's reason. A missing
+    // file is an empty record.
     std::optional<std::vector<MatchRow>> readAll(QString* error);
 
 private:
+    bool readRows(std::vector<MatchRow>* rows, QString* error);
+    bool readRows(QSqlQuery& q, std::vector<MatchRow>* rows, QString* error);
+
     QString path_;
     QString connection_;
 };

@@ -32,6 +32,11 @@ const RecordEntry kEntry{&write, &readAll, &newStatistics};
 
 }  // namespace
 
+extern "C" Q_DECL_EXPORT const kestamo::ModuleStamp* kestamoRecordStamp()
+{
+    return &kRecordStamp;
+}
+
 extern "C" Q_DECL_EXPORT const RecordEntry* kestamoRecordEntry()
 {
     return &kEntry;

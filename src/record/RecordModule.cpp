@@ -1,7 +1,5 @@
 #include "record/RecordModule.h"
 
-#include <QStandardPaths>
-
 #include "platform/Module.h"
 
 namespace kestamo::record {
@@ -26,7 +24,8 @@ const RecordEntry* recordEntry(QString* whyNot)
     // Looked for once: a missing module stays missing for the run.
     static QString why;
     static const RecordEntry* const loaded = [] {
-        const auto entryFn = reinterpret_cast<RecordEntryFn>(moduleSymbol(kRecordModuleFile, kRecordEntryName, &why));
+        const auto entryFn = reinterpret_cast<RecordEntryFn>(
+            moduleSymbol(kRecordModuleFile, kRecordStampName, kRecordStamp, kRecordEntryName, &why));
         return entryFn ? entryFn() : nullptr;
     }();
     if (!loaded && whyNot)
@@ -34,10 +33,11 @@ const RecordEntry* recordEntry(QString* whyNot)
     return loaded;
 }
 
-QString matchRecordPath()
+QString matchRecordPath(const std::filesystem::path& dataFolder)
 {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
-           QStringLiteral("/kestamo/matches.sqlite");
+    if (dataFolder.empty())
+        return {};
+    return QString::fromStdString((dataFolder / "matches.sqlite").string());
 }
 
 MatchRecorder::MatchRecorder(QString path, Reporter report) : path_(std::move(path)), report_(std::move(report)) {}

@@ -4,10 +4,12 @@
 // a match is first kept or the statistics first open. A program that links
 // them in instead (RecordLinked.cpp) offers them directly.
 #include <QString>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "platform/Module.h"
 #include "record/MatchRecord.h"
 
 class QDialog;
@@ -19,23 +21,29 @@ namespace kestamo::record {
 struct RecordEntry {
     // Writes one finished match; false with the reason in `error`.
     bool (*write)(const QString& path, const MatchRow& row, QString* error);
-    // Every kept match, oldest first; false with the reason when unreadable.
+    // Every kept match, oldest first; false, with a message naming the file
+    // and the reason, when any of it cannot be read.
     bool (*readAll)(const QString& path, std::vector<MatchRow>* rows, QString* error);
-    // The statistics window over `rows`; `history` is the honour board's file.
+    // The statistics window over `rows`; `history` is the honour board's file;
+    // `problem`, when not empty, says why no rows are shown.
     QDialog* (*newStatistics)(std::vector<MatchRow> rows, const std::vector<std::string>& history,
                               const QString& problem, QWidget* parent);
 };
 inline constexpr const char* kRecordModuleFile = "kestamo-record.so";
 inline constexpr const char* kRecordEntryName = "kestamoRecordEntry";
 using RecordEntryFn = const RecordEntry* (*)();
+// The module's stamp, by this name; raise the version with any change to
+// RecordEntry or to what its functions take.
+inline constexpr const char* kRecordStampName = "kestamoRecordStamp";
+inline constexpr ModuleStamp kRecordStamp{1, QT_VERSION, {sizeof(RecordEntry), sizeof(MatchRow)}};
 
 // The linked-in entry if offered, else the module's, loaded once. Null, with
 // the reason in `whyNot`, when neither can be had.
 const RecordEntry* recordEntry(QString* whyNot);
 void offerLinkedRecordEntry(const RecordEntry* entry);
 
-// $XDG_DATA_HOME/kestamo/matches.sqlite
-QString matchRecordPath();
+// The record's file in the game's data folder; empty when no folder is known.
+QString matchRecordPath(const std::filesystem::path& dataFolder);
 
 // Writes finished matches for the running game: the first failure is
 // reported through `report` (the file and the reason) and stops every later

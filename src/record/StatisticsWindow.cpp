@@ -8,10 +8,13 @@
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QHorizontalBarSeries>
 #include <QLabel>
+#include <QLegendMarker>
 #include <QLineSeries>
 #include <QPushButton>
 #include <QSaveFile>
+#include <QScatterSeries>
 #include <QValueAxis>
 #include <algorithm>
 
@@ -42,27 +45,39 @@ QChartView* chartView(QChart* chart, QWidget* parent)
     return view;
 }
 
-QChart* barChart(const QString& title, const QStringList& categories, const std::vector<QBarSet*>& sets, int top)
+enum class Bars { Upright, Sideways };
+
+// Sideways bars keep their categories' names whole, each on a line of its
+// own, where upright ones share the width and are cut short.
+QChart* barChart(const QString& title, const QStringList& categories, const std::vector<QBarSet*>& sets, int top,
+                 Bars bars = Bars::Upright)
 {
     auto* chart = new QChart;
     chart->setTitle(title);
-    auto* series = new QBarSeries;
+    QAbstractBarSeries* series = bars == Bars::Upright ? static_cast<QAbstractBarSeries*>(new QBarSeries)
+                                                       : new QHorizontalBarSeries;
     for (QBarSet* set : sets)
         series->append(set);
     chart->addSeries(series);
-    auto* x = new QBarCategoryAxis;
-    x->append(categories);
-    chart->addAxis(x, Qt::AlignBottom);
-    series->attachAxis(x);
-    auto* y = new QValueAxis;
-    wholeTicks(y, 0, std::max(1, top));
-    chart->addAxis(y, Qt::AlignLeft);
-    series->attachAxis(y);
+    auto* names = new QBarCategoryAxis;
+    names->append(categories);
+    chart->addAxis(names, bars == Bars::Upright ? Qt::AlignBottom : Qt::AlignLeft);
+    series->attachAxis(names);
+    auto* counts = new QValueAxis;
+    wholeTicks(counts, 0, std::max(1, top));
+    chart->addAxis(counts, bars == Bars::Upright ? Qt::AlignLeft : Qt::AlignBottom);
+    series->attachAxis(counts);
     return chart;
 }
 
 QString q(const std::string& s) { return QString::fromStdString(s); }
 
+// "1 match", "2 matches", "0 matches".
+template <typename Count>
+QString counted(Count n, const char* one, const char* many)
+{
+    return QStringLiteral("%1 %2").arg(n).arg(QLatin1String(n == 1 ? one : many));
+}
 
 }  // namespace
 
@@ -90,29 +105,44 @@ StatisticsWindow::StatisticsWindow(std::vector<record::MatchRow> rows, const std
                         this);
     grid->addWidget(results, 0, 0);
 
-    // The margin of the last fifty of the person's matches.
+    // The margin of the last fifty of the person's matches: a line for the
+    // trend, a marker for each match so that a lone one shows too.
     const std::vector<int> margin = record::recentMargins(rows_, 50);
     auto* chart = new QChart;
-    chart->setTitle(QStringLiteral("Shot margin, last %1 matches").arg(margin.size()));
+    chart->setTitle(QStringLiteral("Shot margin, last ") + counted(margin.size(), "match", "matches"));
     auto* line = new QLineSeries;
     line->setName(QStringLiteral("Your shots less theirs"));
-    line->setPointsVisible(true);
+    auto* marks = new QScatterSeries;
+    marks->setMarkerSize(9);
     int low = 0;
     int high = 0;
     for (std::size_t i = 0; i < margin.size(); ++i) {
         line->append(static_cast<double>(i + 1), margin[i]);
+        marks->append(static_cast<double>(i + 1), margin[i]);
         low = std::min(low, margin[i]);
         high = std::max(high, margin[i]);
     }
     chart->addSeries(line);
+    chart->addSeries(marks);
+    marks->setColor(line->color());
+    marks->setBorderColor(line->color());
+    for (QLegendMarker* marker : chart->legend()->markers(marks))
+        marker->setVisible(false);
+    // Half a match beyond the first and the last, so no marker sits on an axis.
     auto* x = new QValueAxis;
-    wholeTicks(x, 1, std::max<int>(2, static_cast<int>(margin.size())));
+    x->setRange(0.5, std::max<double>(1, static_cast<double>(margin.size())) + 0.5);
+    x->setLabelFormat(QStringLiteral("%d"));
+    x->setTickType(QValueAxis::TicksDynamic);
+    x->setTickAnchor(0);
+    x->setTickInterval(std::max(1, static_cast<int>(margin.size()) / 5));
     chart->addAxis(x, Qt::AlignBottom);
     line->attachAxis(x);
+    marks->attachAxis(x);
     auto* y = new QValueAxis;
     wholeTicks(y, low - 1, high + 1);
     chart->addAxis(y, Qt::AlignLeft);
     line->attachAxis(y);
+    marks->attachAxis(y);
     margins = chartView(chart, this);
     grid->addWidget(margins, 0, 1);
 
@@ -122,7 +152,7 @@ StatisticsWindow::StatisticsWindow(std::vector<record::MatchRow> rows, const std
     auto* againstSet = new QBarSet(QStringLiteral("Against"));
     *forSet << avg.shotsFor;
     *againstSet << avg.shotsAgainst;
-    QChart* perEndChart = barChart(QStringLiteral("Average shots per end (%1 ends)").arg(avg.ends),
+    QChart* perEndChart = barChart(QStringLiteral("Average shots per end (%1)").arg(counted(avg.ends, "end", "ends")),
                                    {QStringLiteral("per end")}, {forSet, againstSet},
                                    static_cast<int>(std::max(avg.shotsFor, avg.shotsAgainst)) + 1);
     perEnd = chartView(perEndChart, this);
@@ -133,23 +163,27 @@ StatisticsWindow::StatisticsWindow(std::vector<record::MatchRow> rows, const std
     auto* titleSet = new QBarSet(QStringLiteral("Titles"));
     QStringList levels;
     int most = 0;
-    for (int l = 0; l < season::kLevels; ++l) {
+    // Sideways bars are laid from the bottom up; Club is read first, at the top.
+    for (int l = season::kLevels - 1; l >= 0; --l) {
         levels << QString::fromLatin1(season::kFinals[static_cast<std::size_t>(l)].title.data(),
                                       static_cast<int>(season::kFinals[static_cast<std::size_t>(l)].title.size()))
                       .section(QLatin1Char(' '), 0, 0);
         *titleSet << won[static_cast<std::size_t>(l)];
         most = std::max(most, won[static_cast<std::size_t>(l)]);
     }
-    titles = chartView(barChart(QStringLiteral("Your career titles by level"), levels, {titleSet}, most), this);
+    QChart* titlesChart =
+        barChart(QStringLiteral("Your career titles by level"), levels, {titleSet}, most, Bars::Sideways);
+    // One set, named by the title: its legend would only take the height
+    // the six levels' names need.
+    titlesChart->legend()->hide();
+    titles = chartView(titlesChart, this);
     grid->addWidget(titles, 1, 1);
 
     auto* layout = new QVBoxLayout(this);
     summary = new QLabel(this);
     summary->setObjectName(QStringLiteral("summary"));
     summary->setWordWrap(true);
-    summary->setText(problem.isEmpty()
-                         ? QStringLiteral("%1 matches kept.").arg(rows_.size())
-                         : QStringLiteral("The match record could not be read: %1").arg(problem));
+    summary->setText(problem.isEmpty() ? counted(rows_.size(), "match", "matches") + QStringLiteral(" kept.") : problem);
     layout->addWidget(summary);
     layout->addLayout(grid);
     auto* buttons = new QHBoxLayout;

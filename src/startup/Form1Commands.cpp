@@ -168,6 +168,15 @@ void Form1::playFriendly(const friendly::Choices& choices)
     QTimer::singleShot(0, green_, &Green::activateMatch);
 }
 
+namespace {
+// The record lives in the data folder the game uses, under its lock; when
+// the game can keep nothing, neither does the record.
+QString recordPath()
+{
+    return dataFolderBroken() ? QString() : record::matchRecordPath(dataStore().root());
+}
+}  // namespace
+
 void Form1::matchFinished()
 {
     const int serial = green_->matchSerial();
@@ -183,12 +192,13 @@ void Form1::matchFinished()
     }
     if (tag) {
         const QString now = QDateTime::currentDateTimeUtc().toString(Qt::ISODate);
-        if (const auto row = record::rowOf(green_->state(), *tag, now.toStdString())) {
+        const QString path = recordPath();
+        const auto row = record::rowOf(green_->state(), *tag, now.toStdString());
+        if (row && !path.isEmpty()) {
             if (!recorder_)
-                recorder_ = std::make_unique<record::MatchRecorder>(
-                    record::matchRecordPath(), [this](const QString& message) {
-                        MessageBox::show(this, QStringLiteral(" Match Record"), message);
-                    });
+                recorder_ = std::make_unique<record::MatchRecorder>(path, [this](const QString& message) {
+                    MessageBox::show(this, QStringLiteral(" Match Record"), message);
+                });
             recorder_->record(*row);
         }
     }
@@ -220,7 +230,11 @@ QDialog* Form1::openStatistics()
         return nullptr;
     }
     std::vector<record::MatchRow> rows;
-    entry->readAll(record::matchRecordPath(), &rows, &problem);
+    const QString path = recordPath();
+    if (path.isEmpty())
+        problem = QStringLiteral("Kestamo has no data folder it can use, so no matches are kept.");
+    else
+        entry->readAll(path, &rows, &problem);
     std::vector<std::string> history;
     withData(this, [&history] { history = store::readHistory(dataStore()); });
     QDialog* window = entry->newStatistics(std::move(rows), history, problem, this);

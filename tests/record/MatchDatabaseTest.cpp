@@ -9,12 +9,16 @@
 #include <QSqlRecord>
 #include <QTemporaryDir>
 #include <QVariant>
+#include <chrono>
+#include <future>
+#include <thread>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include "record/MatchDatabase.h"
 #include "record/RecordModule.h"
+#include "../support/DamagedRecord.h"
 
 using namespace kestamo;
 using record::MatchRow;
@@ -62,6 +66,30 @@ QStringList query(const QString& path, const QString& sql)
     return out;
 }
 
+// The matches table as the first version of the record made it.
+const QString kVersionOneMatches = QStringLiteral(
+    "CREATE TABLE matches (id INTEGER PRIMARY KEY, finished_at TEXT NOT NULL, mode TEXT NOT NULL,"
+    " name1 TEXT NOT NULL, name2 TEXT NOT NULL, code1 INTEGER NOT NULL, code2 INTEGER NOT NULL,"
+    " rink INTEGER NOT NULL, shots_to_win INTEGER NOT NULL, shots1 INTEGER NOT NULL,"
+    " shots2 INTEGER NOT NULL, ends INTEGER NOT NULL)");
+
+// An SQLite file made by `statements`; false when one of them fails.
+bool sqlFile(const QString& path, const QStringList& statements)
+{
+    bool ok = true;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("make"));
+        db.setDatabaseName(path);
+        ok = db.open();
+        QSqlQuery q(db);
+        for (const QString& sql : statements)
+            ok = ok && q.exec(sql);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("make"));
+    return ok;
+}
+
 QByteArray bytesOf(const QString& path)
 {
     QFile f(path);
@@ -81,7 +109,7 @@ struct Recorded {
 TEST(MatchDatabase, EachFinishedMatchIsOneRowWithItsEnds)
 {
     QTemporaryDir dir;
-    const QString path = dir.path() + QStringLiteral("/kestamo/matches.sqlite");
+    const QString path = dir.path() + QStringLiteral("/matches.sqlite");
     Recorded r(path);
     ASSERT_TRUE(r.recorder.record(sampleRow(Mode::TwoPerson)));
     ASSERT_TRUE(r.recorder.record(sampleRow(Mode::Friendly)));
@@ -105,24 +133,12 @@ TEST(MatchDatabase, VersionOneIsMigratedAndKeepsItsMatches)
 {
     QTemporaryDir dir;
     const QString path = dir.path() + QStringLiteral("/matches.sqlite");
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("v1"));
-        db.setDatabaseName(path);
-        ASSERT_TRUE(db.open());
-        QSqlQuery q(db);
-        for (const char* sql :
-             {"CREATE TABLE matches (id INTEGER PRIMARY KEY, finished_at TEXT NOT NULL, mode TEXT NOT NULL,"
-              " name1 TEXT NOT NULL, name2 TEXT NOT NULL, code1 INTEGER NOT NULL, code2 INTEGER NOT NULL,"
-              " rink INTEGER NOT NULL, shots_to_win INTEGER NOT NULL, shots1 INTEGER NOT NULL,"
-              " shots2 INTEGER NOT NULL, ends INTEGER NOT NULL)",
-              "CREATE TABLE ends (match_id INTEGER NOT NULL REFERENCES matches(id), end_no INTEGER NOT NULL,"
-              " shots1 INTEGER NOT NULL, shots2 INTEGER NOT NULL, PRIMARY KEY (match_id, end_no))",
-              "INSERT INTO matches VALUES (1, '2025-01-01T00:00:00Z', 'friendly', 'Me', 'AS', 8, 1, 2, 1, 1, 0, 1)",
-              "INSERT INTO ends VALUES (1, 1, 1, 0)", "PRAGMA user_version = 1"})
-            ASSERT_TRUE(q.exec(QString::fromLatin1(sql))) << sql;
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("v1"));
+    ASSERT_TRUE(sqlFile(
+        path, {kVersionOneMatches,
+               "CREATE TABLE ends (match_id INTEGER NOT NULL REFERENCES matches(id), end_no INTEGER NOT NULL,"
+               " shots1 INTEGER NOT NULL, shots2 INTEGER NOT NULL, PRIMARY KEY (match_id, end_no))",
+               "INSERT INTO matches VALUES (1, '2025-01-01T00:00:00Z', 'friendly', 'Me', 'AS', 8, 1, 2, 1, 1, 0, 1)",
+               "INSERT INTO ends VALUES (1, 1, 1, 0)", "PRAGMA user_version = 1"}));
 
     Recorded r(path);
     ASSERT_TRUE(r.recorder.record(sampleRow(Mode::Friendly)));
@@ -138,39 +154,25 @@ TEST(MatchDatabase, AnUnusableFileIsReportedOnceAndLeftAlone)
 {
     struct Case {
         const char* name;
-        QByteArray contents;  // empty: made by `prepare`
-        void (*prepare)(const QString& path);
+        QByteArray contents;  // when no statements make it
+        QStringList sql;
         const char* reason;
     };
     const Case cases[] = {
-        {"damaged", QByteArray("this is no database, but it is somebody's file\n").repeated(100), nullptr,
-         "not a database"},
-        {"newer", {}, [](const QString& path) {
-             QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("newer"));
-             db.setDatabaseName(path);
-             db.open();
-             QSqlQuery(db).exec(QStringLiteral("CREATE TABLE matches (id INTEGER)"));
-             QSqlQuery(db).exec(QStringLiteral("PRAGMA user_version = 9"));
-             db.close();
-             db = QSqlDatabase();
-             QSqlDatabase::removeDatabase(QStringLiteral("newer"));
-         }, "newer Kestamo"},
-        {"foreign", {}, [](const QString& path) {
-             QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("foreign"));
-             db.setDatabaseName(path);
-             db.open();
-             QSqlQuery(db).exec(QStringLiteral("CREATE TABLE notes (text TEXT)"));
-             db.close();
-             db = QSqlDatabase();
-             QSqlDatabase::removeDatabase(QStringLiteral("foreign"));
-         }, "not a match record"},
+        {"damaged", QByteArray("this is no database, but it is somebody's file\n").repeated(100), {}, "not a database"},
+        {"newer", {}, {"CREATE TABLE matches (id INTEGER)", "PRAGMA user_version = 9"}, "newer Kestamo"},
+        {"foreign", {}, {"CREATE TABLE notes (text TEXT)"}, "not a match record"},
+        {"foreign at our version", {}, {"CREATE TABLE notes (text TEXT)",
+                                        QStringLiteral("PRAGMA user_version = %1").arg(record::kSchemaVersion)},
+         "no such table: matches"},
+        {"version 1 without its ends", {}, {kVersionOneMatches, "PRAGMA user_version = 1"}, "no such table: ends"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         QTemporaryDir dir;
         const QString path = dir.path() + QStringLiteral("/matches.sqlite");
-        if (c.prepare) {
-            c.prepare(path);
+        if (!c.sql.isEmpty()) {
+            ASSERT_TRUE(sqlFile(path, c.sql));
         } else {
             QFile f(path);
             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -185,6 +187,58 @@ TEST(MatchDatabase, AnUnusableFileIsReportedOnceAndLeftAlone)
         EXPECT_TRUE(r.messages[0].contains(QLatin1String(c.reason))) << r.messages[0].toStdString();
         EXPECT_EQ(bytesOf(path), before);
     }
+}
+
+// One page overwritten in the middle of a long record: nothing of it is
+// returned, and the reason names the file and what SQLite found.
+TEST(MatchDatabase, ARecordDamagedInTheMiddleIsReadAsNothing)
+{
+    QTemporaryDir dir;
+    const QString path = dir.path() + QStringLiteral("/matches.sqlite");
+    QString error;
+    ASSERT_TRUE(kestamo::testing::writeDamagedRecord(path, 3001, &error)) << error.toStdString();
+    const QByteArray before = bytesOf(path);
+    error.clear();
+    const auto rows = record::MatchDatabase(path).readAll(&error);
+    EXPECT_FALSE(rows) << rows->size() << " rows";
+    EXPECT_TRUE(error.contains(path)) << error.toStdString();
+    EXPECT_TRUE(error.contains(QLatin1String("malformed"))) << error.toStdString();
+    EXPECT_EQ(bytesOf(path), before);
+}
+
+// Another program writing the record holds it for a while; the match is
+// written once it lets go, and the record stays on.
+TEST(MatchDatabase, AWriteWaitsForAnotherWriter)
+{
+    QTemporaryDir dir;
+    const QString path = dir.path() + QStringLiteral("/matches.sqlite");
+    Recorded r(path);
+    ASSERT_TRUE(r.recorder.record(sampleRow(Mode::Friendly)));
+    std::promise<bool> holding;
+    std::thread other([&path, &holding] {
+        bool held = false;
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("other"));
+            db.setDatabaseName(path);
+            QSqlQuery q(db);
+            held = db.open() && q.exec(QStringLiteral("BEGIN IMMEDIATE"));
+            holding.set_value(held);
+            if (held) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+                q.exec(QStringLiteral("COMMIT"));
+            }
+            q.finish();
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("other"));
+    });
+    const bool held = holding.get_future().get();
+    const bool wrote = r.recorder.record(sampleRow(Mode::Career));
+    other.join();
+    ASSERT_TRUE(held);
+    EXPECT_TRUE(wrote) << r.messages.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(r.recorder.record(sampleRow(Mode::Friendly)));
+    EXPECT_EQ(query(path, QStringLiteral("SELECT count(*) FROM matches")), QStringList{"3"});
 }
 
 TEST(MatchDatabase, ALockedFileIsReportedOnce)

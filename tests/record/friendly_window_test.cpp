@@ -5,6 +5,11 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QApplication>
+#include <QBarSeries>
+#include <QBarSet>
+#include <QChart>
+#include <QChartView>
+#include <QXYSeries>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -33,6 +38,7 @@
 #include "startup/Form1.h"
 #include "startup/Windows.h"
 #include "store/DataStore.h"
+#include "../support/DamagedRecord.h"
 #include "../support/DataFiles.h"
 #include "../support/Driving.h"
 
@@ -127,7 +133,7 @@ private slots:
         auto* stats = qobject_cast<StatisticsWindow*>(form1->openStatistics());
         QVERIFY(stats);
         QVERIFY(QTest::qWaitForWindowExposed(stats));
-        QVERIFY(stats->summary->text().contains(QLatin1String("1 matches kept")));
+        QVERIFY(stats->summary->text().contains(QLatin1String("1 match kept")));
         QString error;
         const QString csv = tmp->path() + QStringLiteral("/out.csv");
         QVERIFY(stats->saveCsv(csv, &error));
@@ -237,6 +243,76 @@ private slots:
             QVERIFY2(text.contains(QCoreApplication::applicationDirPath()), qPrintable(text));
         QCOMPARE(texts.filter(QStringLiteral("kestamo-record.so")).size(), 2);
         QVERIFY(!QFile::exists(tmp->path() + QStringLiteral("/kestamo/matches.sqlite")));
+    }
+
+    // The game fell back to a folder of its own: the record is kept there,
+    // beside the files it locks, and nowhere else.
+    void theRecordIsKeptInTheDataFolderTheGameUses()
+    {
+        const QString fallback = tmp->path() + QStringLiteral("/home/.kestamo/");
+        QVERIFY(QDir().mkpath(fallback));
+        setDataFolder(fallback.toStdString());
+        form1->playFriendly({12, 1, false});
+        playToTheEnd();
+        QCOMPARE(boxes.count(QStringLiteral(" Match Record")), 0);
+        QVERIFY(QFile::exists(fallback + QStringLiteral("matches.sqlite")));
+        QVERIFY(!QFile::exists(tmp->path() + QStringLiteral("/kestamo/matches.sqlite")));
+        auto* stats = qobject_cast<StatisticsWindow*>(form1->openStatistics());
+        QVERIFY(stats);
+        QVERIFY2(stats->summary->text().startsWith(QLatin1String("1 match kept")), qPrintable(stats->summary->text()));
+        stats->close();
+    }
+
+    // The game said its data folder cannot be used and nothing will be
+    // saved: no match is written anywhere, no folder made for it, and the
+    // statistics say why they are empty.
+    void nothingIsRecordedWhenTheDataFolderCannotBeUsed()
+    {
+        const QString elsewhere = tmp->path() + QStringLiteral("/xdg");
+        qputenv("XDG_DATA_HOME", elsewhere.toLocal8Bit());
+        setDataFolderBroken(true);
+        form1->playFriendly({12, 1, false});
+        playToTheEnd();
+        QCOMPARE(boxes.count(QStringLiteral("  Game Completed...")), 1);
+        QCOMPARE(boxes.count(QStringLiteral(" Match Record")), 0);
+        QVERIFY(!QFile::exists(tmp->path() + QStringLiteral("/kestamo/matches.sqlite")));
+        QVERIFY(!QFileInfo::exists(elsewhere));
+        auto* stats = qobject_cast<StatisticsWindow*>(form1->openStatistics());
+        QVERIFY(stats);
+        QVERIFY2(stats->summary->text().contains(QLatin1String("no matches are kept")),
+                 qPrintable(stats->summary->text()));
+        stats->close();
+        QVERIFY(!QFileInfo::exists(elsewhere));
+    }
+
+    // A record damaged in its middle: the statistics show none of it, and
+    // say once which file and why.
+    void aDamagedRecordShowsNoPartOfItself()
+    {
+        const QString path = tmp->path() + QStringLiteral("/kestamo/matches.sqlite");
+        QString error;
+        QVERIFY2(kestamo::testing::writeDamagedRecord(path, 3001, &error), qPrintable(error));
+        auto* stats = qobject_cast<StatisticsWindow*>(form1->openStatistics());
+        QVERIFY(stats);
+        QVERIFY(QTest::qWaitForWindowExposed(stats));
+        const QString text = stats->summary->text();
+        QCOMPARE(text.count(path), 1);
+        QVERIFY2(text.contains(QLatin1String("malformed")), qPrintable(text));
+        QVERIFY2(!text.contains(QLatin1String("kept")), qPrintable(text));
+        QCOMPARE(boxes.count(QStringLiteral(" Statistics")), 0);
+        for (QChartView* view : {stats->results, stats->margins, stats->perEnd}) {
+            int points = 0;
+            for (QAbstractSeries* series : view->chart()->series()) {
+                if (auto* xy = qobject_cast<QXYSeries*>(series))
+                    points += xy->count();
+                if (auto* bars = qobject_cast<QBarSeries*>(series))
+                    for (QBarSet* set : bars->barSets())
+                        for (int i = 0; i < set->count(); ++i)
+                            points += set->at(i) != 0 ? 1 : 0;
+            }
+            QCOMPARE(points, 0);
+        }
+        stats->close();
     }
 
 private:

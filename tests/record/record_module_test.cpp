@@ -7,6 +7,7 @@
 #include <QtTest>
 
 #include "platform/Module.h"
+#include "platform/SoundModule.h"
 #include "record/RecordModule.h"
 
 using namespace kestamo;
@@ -88,13 +89,23 @@ private slots:
     void aMissingModuleIsNamedWithWhereItWasLookedFor()
     {
         QString why;
-        QVERIFY(!moduleSymbol("kestamo-none.so", "anything", &why));
+        QVERIFY(!moduleSymbol("kestamo-none.so", record::kRecordStampName, record::kRecordStamp, "anything", &why));
         QVERIFY2(why.contains(QCoreApplication::applicationDirPath() + QStringLiteral("/kestamo-none.so")),
                  qPrintable(why));
         QVERIFY2(why.contains(QLatin1String("/kestamo/kestamo-none.so")), qPrintable(why));
 
+        // This build's modules answer with this build's stamp.
         why.clear();
-        QVERIFY(!moduleSymbol(record::kRecordModuleFile, "noSuchEntry", &why));
+        QVERIFY2(moduleSymbol(soundmodule::kFileName, soundmodule::kStampName, soundmodule::kStamp,
+                              soundmodule::kOutputPresent, &why),
+                 qPrintable(why));
+        QVERIFY2(moduleSymbol(record::kRecordModuleFile, record::kRecordStampName, record::kRecordStamp,
+                              record::kRecordEntryName, &why),
+                 qPrintable(why));
+
+        why.clear();
+        QVERIFY(!moduleSymbol(record::kRecordModuleFile, record::kRecordStampName, record::kRecordStamp, "noSuchEntry",
+                              &why));
         QVERIFY2(why.contains(QLatin1String("noSuchEntry")), qPrintable(why));
     }
 };

@@ -1,0 +1,134 @@
+// The Statistics window as the player reads it: counts in words that agree
+// with them, a lone match's margin drawn where it can be seen, every level
+// named in full, and the whole window on a 1024x768 screen.
+#include <QAbstractAxis>
+#include <QBarCategoryAxis>
+#include <QChart>
+#include <QChartView>
+#include <QGraphicsSimpleTextItem>
+#include <QGraphicsTextItem>
+#include <QLabel>
+#include <QTextDocument>
+#include <QXYSeries>
+#include <QtTest>
+
+#include "record/StatisticsWindow.h"
+
+using namespace kestamo;
+using record::MatchRow;
+
+namespace {
+
+// The person's friendly match against NT, won by `margin` over `ends` ends.
+MatchRow won(int margin, int ends)
+{
+    MatchRow r;
+    r.finishedAt = "2026-03-04T05:06:07Z";
+    r.mode = record::Mode::Friendly;
+    r.name1 = "Me";
+    r.name2 = "NT";
+    r.code1 = 8;
+    r.code2 = 12;
+    r.rink = 3;
+    r.shotsToWin = margin;
+    r.interact = false;
+    r.shots1 = margin;
+    for (int i = 0; i < ends; ++i)
+        r.ends.push_back({i == 0 ? margin : 0, 0});
+    return r;
+}
+
+// Every text the view's scene draws: titles, axis labels, legend.
+QStringList drawnTexts(QChartView* view)
+{
+    QStringList texts;
+    for (QGraphicsItem* item : view->scene()->items()) {
+        if (!item->isVisible())
+            continue;
+        if (auto* text = dynamic_cast<QGraphicsTextItem*>(item))
+            texts << text->document()->toPlainText();
+        else if (auto* simple = dynamic_cast<QGraphicsSimpleTextItem*>(item))
+            texts << simple->text();
+    }
+    return texts;
+}
+
+}  // namespace
+
+class StatisticsWindowTest : public QObject {
+    Q_OBJECT
+private slots:
+    void countsAreInTheRightNumber_data()
+    {
+        QTest::addColumn<int>("matches");
+        QTest::addColumn<int>("endsEach");
+        QTest::addColumn<QString>("kept");
+        QTest::addColumn<QString>("margin");
+        QTest::addColumn<QString>("perEnd");
+        QTest::newRow("none") << 0 << 0 << "0 matches kept." << "last 0 matches" << "(0 ends)";
+        QTest::newRow("one of one end") << 1 << 1 << "1 match kept." << "last 1 match" << "(1 end)";
+        QTest::newRow("two of three ends") << 2 << 3 << "2 matches kept." << "last 2 matches" << "(6 ends)";
+    }
+
+    void countsAreInTheRightNumber()
+    {
+        QFETCH(int, matches);
+        QFETCH(int, endsEach);
+        QFETCH(QString, kept);
+        QFETCH(QString, margin);
+        QFETCH(QString, perEnd);
+        StatisticsWindow w(std::vector<MatchRow>(static_cast<std::size_t>(matches), won(2, endsEach)), {}, QString());
+        QCOMPARE(w.summary->text(), kept);
+        QVERIFY2(w.margins->chart()->title().endsWith(margin), qPrintable(w.margins->chart()->title()));
+        QVERIFY2(w.perEnd->chart()->title().endsWith(perEnd), qPrintable(w.perEnd->chart()->title()));
+    }
+
+    // One match: its margin is a marker inside the plot, clear of the axes,
+    // in the series' own colour.
+    void aLoneMarginIsDrawnInsideThePlot()
+    {
+        StatisticsWindow w({won(3, 2)}, {}, QString());
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QChart* chart = w.margins->chart();
+        QXYSeries* drawn = nullptr;
+        for (QAbstractSeries* series : chart->series())
+            if (auto* xy = qobject_cast<QXYSeries*>(series); xy && xy->count() == 1 && xy->isVisible())
+                drawn = xy;
+        QVERIFY(drawn);
+        const QPointF at = chart->mapToPosition(drawn->at(0), drawn);
+        const QRectF plot = chart->plotArea();
+        QVERIFY2(plot.adjusted(8, 8, -8, -8).contains(at), "the point sits on the plot's edge");
+        const QImage image = w.margins->grab().toImage();
+        const QPoint pixel = w.margins->mapFromScene(chart->mapToScene(at));
+        const QColor seen = image.pixelColor(pixel * image.devicePixelRatio());
+        QCOMPARE(seen.name(), drawn->color().name());
+    }
+
+    void everyLevelIsNamedInFull()
+    {
+        StatisticsWindow w({}, {}, QString());
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        const QStringList texts = drawnTexts(w.titles);
+        for (const char* level : {"Club", "District", "Group", "State", "National", "World"})
+            QVERIFY2(texts.contains(QLatin1String(level)), qPrintable(level + (": " + texts.join(QLatin1Char('|')))));
+        for (const QString& text : texts)
+            QVERIFY2(!text.endsWith(QLatin1String("...")) && !text.endsWith(QChar(0x2026)), qPrintable(text));
+    }
+
+    void theWindowFitsASmallScreen()
+    {
+        StatisticsWindow w({won(3, 2)}, {}, QString());
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        if (!qEnvironmentVariableIsEmpty("KESTAMO_SHOTS"))
+            w.grab().save(qEnvironmentVariable("KESTAMO_SHOTS") + QStringLiteral("/statistics-one-match.png"));
+        // Room kept for a title bar and a panel.
+        QVERIFY2(w.width() <= 1024 && w.height() <= 768 - 60,
+                 qPrintable(QStringLiteral("%1x%2").arg(w.width()).arg(w.height())));
+    }
+};
+
+QTEST_MAIN(StatisticsWindowTest)
+#include "statistics_window_test.moc"
