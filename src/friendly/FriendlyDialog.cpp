@@ -7,6 +7,7 @@
 #include <QFormLayout>
 #include <QLabel>
 #include <QListWidget>
+#include <QMainWindow>
 #include <QSpinBox>
 #include <QVBoxLayout>
 
@@ -35,7 +36,8 @@ FriendlyDialog::FriendlyDialog(QWidget* parent) : QDialog(parent)
             players);
         item->setData(Qt::UserRole, o.code);
     }
-    players->setMinimumHeight(300);
+    // Short enough to sit on the green without reaching the menu bar.
+    players->setMinimumHeight(260);
     layout->addWidget(players);
 
     auto* form = new QFormLayout;
@@ -84,6 +86,22 @@ void FriendlyDialog::setChoices(const friendly::Choices& given)
     shots->setValue(c.shotsToWin);
     interact->setChecked(c.interact);
     format->setCurrentIndex(static_cast<int>(c.format));
+}
+
+void FriendlyDialog::showEvent(QShowEvent* event)
+{
+    // Over the middle of the green, below the main window's menu bar:
+    // centred on the whole window, the dialog would hang over the menus.
+    if (const QWidget* owner = parentWidget() ? parentWidget()->window() : nullptr) {
+        const auto* main = qobject_cast<const QMainWindow*>(owner);
+        const QWidget* area = main ? main->centralWidget() : nullptr;
+        const QRect over = area ? QRect(area->mapToGlobal(QPoint(0, 0)), area->size()) : owner->frameGeometry();
+        adjustSize();
+        QRect frame = frameGeometry();
+        frame.moveCenter(over.center());
+        move(frame.topLeft());
+    }
+    QDialog::showEvent(event);
 }
 
 friendly::Choices FriendlyDialog::saved()

@@ -28,6 +28,9 @@ public:
     QSpinBox* shots = nullptr;
     QCheckBox* interact = nullptr;
     QComboBox* format = nullptr;
+
+protected:
+    void showEvent(QShowEvent* event) override;
 };
 
 }  // namespace kestamo

@@ -29,6 +29,9 @@ std::array<Opponent, 11> build()
         o.strength = season::strengthOf(code).value_or(0);
         out[i] = o;
     }
+    // Offered weakest first, so a new player meets the gentlest at the top.
+    std::stable_sort(out.begin(), out.end(),
+                     [](const Opponent& a, const Opponent& b) { return a.strength < b.strength; });
     return out;
 }
 }  // namespace

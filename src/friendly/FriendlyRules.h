@@ -19,14 +19,15 @@ struct Opponent {
     int strength = 0;           // the skip law's strength: higher is stronger
 };
 
-// Every computer player but the person's code, weakest grade names first as
-// the season meets them.
+// Every computer player but the person's code, by the skip law's strength,
+// weakest first.
 const std::array<Opponent, 11>& opponents();
 std::optional<Opponent> opponentOf(int code);
 
+// A new player's first choice: the weakest player, a short match.
 struct Choices {
-    int code = 12;
-    int shotsToWin = 21;  // 1..25
+    int code = 7;
+    int shotsToWin = 7;  // 1..25
     bool interact = true;
     green::Format format = green::Format::singles;  // the person plays every position of side 1
 

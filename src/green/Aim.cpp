@@ -99,8 +99,11 @@ Press pressDeliver(MatchState& s, int meterFrame)
     // Only the person due may deliver, and never while a bowl runs or settles.
     if (s.Lgth1 != 0 || s.MayAim != 1 || s.Busy != 0)
         return out;
-    if (s.lineFarX == lineNearX(s.Rink))
+    if (s.lineFarX == lineNearX(s.Rink)) {
+        if (s.Pass == 2 || s.Pass == 1)
+            out.result = PressResult::Straight;
         return out;
+    }
     if (s.Pass == 2) {
         s.Pass = 1;
         out.result = PressResult::MeterStarted;

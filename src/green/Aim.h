@@ -26,7 +26,9 @@ std::optional<Delivery> deliveryValues(int weight, int farX, int nearX);
 bool aimLeft(MatchState& s);
 bool aimRight(MatchState& s);
 
-enum class PressResult { Ignored, MeterStarted, Delivered };
+// Straight: refused only because the line is straight, where the person due
+// could otherwise have started the meter or delivered.
+enum class PressResult { Ignored, MeterStarted, Delivered, Straight };
 struct Press {
     PressResult result = PressResult::Ignored;
     Delivery delivery;  // set when Delivered

@@ -109,6 +109,7 @@ static void stopAll(Green& g, std::unique_ptr<green::BowlRun>& run, QTimer& runT
 void Green::prepareMatch(int rink, int jackHomeLeft, int first, int jackTop, int ai1, int ai2,
                          green::Format format)
 {
+    straightRefused_ = false;
     stopAll(*this, run_, runTimer_);
     ++matchSerial_;
     paths_.clear();
@@ -116,6 +117,7 @@ void Green::prepareMatch(int rink, int jackHomeLeft, int first, int jackTop, int
     green::prepareMatch(state_, rink, jackHomeLeft, first, jackTop, ai1, ai2);
     resetMeters();
     syncView();
+    emit matchChanged();
 }
 
 void Green::activateMatch()
@@ -123,11 +125,13 @@ void Green::activateMatch()
     if (!green::layOutMatch(state_))
         return;
     syncView();
+    emit matchChanged();
     startComputerIfDue();
 }
 
 void Green::clearGreen()
 {
+    straightRefused_ = false;
     stopAll(*this, run_, runTimer_);
     ++matchSerial_;
     paths_.clear();
@@ -135,10 +139,12 @@ void Green::clearGreen()
     resetMeters();
     syncView();
     update();
+    emit matchChanged();
 }
 
 void Green::startPractice(const practice::Choices& choices, int jackTop)
 {
+    straightRefused_ = false;
     stopAll(*this, run_, runTimer_);
     ++matchSerial_;
     paths_.clear();
@@ -150,6 +156,7 @@ void Green::startPractice(const practice::Choices& choices, int jackTop)
         dressFigure(side, QStringLiteral("AniGIFMe"), QStringLiteral("ME"));
     syncView();
     update();
+    emit matchChanged();
 }
 
 void Green::endPractice()
@@ -189,10 +196,12 @@ bool Green::handleKey(int key)
 {
     switch (key) {
     case Qt::Key_Left:
-        green::aimLeft(state_);
+        if (green::aimLeft(state_))
+            straightRefused_ = false;
         break;
     case Qt::Key_Right:
-        green::aimRight(state_);
+        if (green::aimRight(state_))
+            straightRefused_ = false;
         break;
     case Qt::Key_Return:
     case Qt::Key_Enter:
@@ -247,6 +256,10 @@ void Green::pressDeliver(int rink)
         meter->setRunning(false);
         startRun(press.delivery);
         break;
+    case green::PressResult::Straight:
+        // A new player takes the silence for a fault; the view says why.
+        straightRefused_ = true;
+        break;
     case green::PressResult::Ignored:
         break;
     }
@@ -262,6 +275,7 @@ void Green::startRun(const green::Delivery& d)
     // A match shows the paths of the last bowl only; practice keeps the round's.
     if (!state_.practice)
         paths_.clear();
+    straightRefused_ = false;
     run_ = std::make_unique<green::BowlRun>(state_, d, random_);
     runClock_.start();
     runSchedule_ = {};
@@ -353,6 +367,7 @@ void Green::afterBowl()
     syncView();
     update();
     if (after.gameCompleted) {
+        emit matchChanged();
         MessageBox::show(window(), QStringLiteral("  Game Completed..."),
                          QStringLiteral("This game has now been completed!!"));
         emit gameCompleted();

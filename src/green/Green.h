@@ -181,6 +181,9 @@ signals:
     // A bowl started (true) or came to rest (false): New Game and Load Game
     // must not be offered in between.
     void runningChanged(bool running);
+    // A match was put on the green, laid out, finished or taken off it, or
+    // practice began or ended: what may be started from the menus changes.
+    void matchChanged();
     // The game is over: the final totals stay in Total1 and Total2. A slot
     // connected here may show the tournament window modally.
     void gameCompleted();
@@ -232,6 +235,11 @@ private:
     std::array<QWidget*, green::kMaxBowls> shotRings_{};
     std::array<QLabel*, 2> positionBoxes_{};
     void syncPositions();
+    // Beside the aim box after Return was refused for a straight line, until
+    // the aim moves; only with Show Whose Turn. Made when first needed.
+    QLabel* straightHint_ = nullptr;
+    bool straightRefused_ = false;
+    void syncStraightHint();
     int computerPace_ = timings::kComputerPaceWithPersonMs;
     // Bumped whenever a match is prepared or the green cleared, so that a game
     // ending under a modal hand-back leaves a new match alone.

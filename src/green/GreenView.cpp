@@ -316,6 +316,41 @@ void Green::syncComforts()
         }
         shotRings_[b]->setVisible(marked);
     }
+    syncStraightHint();
+}
+
+void Green::syncStraightHint()
+{
+    const green::MatchState& s = state_;
+    const bool show = straightRefused_ && showWhoseTurn_ && green::sideToBowl(s) != 0 &&
+                      s.lineFarX == lineNearX(s.Rink);
+    if (!show) {
+        if (straightHint_)
+            straightHint_->hide();
+        return;
+    }
+    if (!straightHint_) {
+        straightHint_ = new QLabel(QStringLiteral("Aim left or right first: a bowl can't be sent dead straight"), this);
+        straightHint_->setObjectName(QStringLiteral("StraightHint"));
+        straightHint_->setAttribute(Qt::WA_TransparentForMouseEvents);
+        QFont f(QStringLiteral("DejaVu Sans"));
+        f.setPixelSize(9);
+        f.setBold(true);
+        straightHint_->setFont(f);
+        straightHint_->setStyleSheet(
+            QStringLiteral("QLabel { color: black; background-color: rgb(255, 232, 40); padding: 1px 3px; }"));
+        straightHint_->adjustSize();
+    }
+    // Level with the aim box, on whichever side the green has room for it.
+    const QRect aim = Textabcd[s.Rink - 1]->geometry();
+    const int gap = 4;
+    QRect where(QPoint(aim.right() + 1 + gap, 0), straightHint_->size());
+    if (where.right() >= width())
+        where.moveRight(aim.left() - 1 - gap);
+    where.moveTop(aim.center().y() - where.height() / 2);
+    straightHint_->setGeometry(where);
+    straightHint_->show();
+    straightHint_->raise();
 }
 
 void Green::showPiece(QLabel* label, const green::Piece& piece, QString& shownSprite)

@@ -87,6 +87,11 @@ bool gameOn(const MatchState& s)
     return s.Total3 <= 0 || (s.Total1 < s.Total3 && s.Total2 < s.Total3);
 }
 
+bool matchInProgress(const MatchState& s)
+{
+    return !s.practice && s.rinkShown && (s.Shotz == 2 || gameOn(s));
+}
+
 int sideToBowl(const MatchState& s)
 {
     const bool laidOut = s.rinkShown && s.Rink >= 1 && s.Rink <= 4 && s.Shotz != 2;
@@ -143,6 +148,8 @@ void prepareMatch(MatchState& s, int rink, int jackHomeLeft, int first, int jack
     s.Shot1 = s.Shot2 = 0;
     s.Lgth1 = 0;
     s.Total1 = s.Total2 = 0;
+    // Shown until it is laid out: no shots yet, not the last match's.
+    s.scoreTexts = {scoreText(0, 0), scoreText(0, 0)};
     s.endShots.clear();
     s.CpuTurn = 0;
     s.Busy = 0;

@@ -62,6 +62,9 @@ bool personDue(const MatchState& s);
 bool computerDue(const MatchState& s);
 // Neither side has the shots to win yet (always, in a game without a target).
 bool gameOn(const MatchState& s);
+// A match lies on the green and is not yet won (prepared or under way);
+// practice is none, nor is a match that has finished.
+bool matchInProgress(const MatchState& s);
 // The side (1 or 2) whose person may bowl now, or 0 while a bowl runs or
 // settles, the computer chooses, or no match is on.
 int sideToBowl(const MatchState& s);

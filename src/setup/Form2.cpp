@@ -3,10 +3,12 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFocusEvent>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
 #include <algorithm>
@@ -94,6 +96,34 @@ protected:
 
 private:
     int pitch_;
+};
+
+// The shots box: while it holds the prompt, taking the focus selects the
+// prompt, so the first key typed replaces it instead of joining it.
+class ShotsBox : public QLineEdit {
+public:
+    using QLineEdit::QLineEdit;
+
+protected:
+    void focusInEvent(QFocusEvent* event) override
+    {
+        QLineEdit::focusInEvent(event);
+        // A click places the cursor after the focus arrives; its press selects.
+        selectOnPress_ = event->reason() == Qt::MouseFocusReason && holdsPrompt();
+        if (holdsPrompt())
+            selectAll();
+    }
+    void mousePressEvent(QMouseEvent* event) override
+    {
+        QLineEdit::mousePressEvent(event);
+        if (selectOnPress_ && holdsPrompt())
+            selectAll();
+        selectOnPress_ = false;
+    }
+
+private:
+    bool holdsPrompt() const { return text() == QLatin1String(setup::kShotsPrompt); }
+    bool selectOnPress_ = false;
 };
 
 QString fromFile(const std::string& s) { return QString::fromLatin1(s.data(), static_cast<qsizetype>(s.size())); }
@@ -214,7 +244,7 @@ Form2::Form2(QWidget* owner)
             chooseInteraction(id);
     });
 
-    Text1 = new QLineEdit(QLatin1String(setup::kShotsPrompt), this);
+    Text1 = new ShotsBox(QLatin1String(setup::kShotsPrompt), this);
     Text1->setObjectName(QStringLiteral("Text1"));
     Text1->setAlignment(Qt::AlignCenter);
     place(Text1, 2085, 1860, 675, 300);

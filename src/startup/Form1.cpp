@@ -55,10 +55,8 @@ Form1::Form1(QWidget* parent) : QMainWindow(parent)
     // The computer's delivery runs through the hidden Form3 and the green's timers.
     form3_ = std::make_unique<Form3>(*green_);
     windows().form3 = form3_.get();
-    connect(green_, &Green::runningChanged, this, [this](bool running) {
-        mnuFileNewGame->setEnabled(!running);
-        mnuFileLoadGame->setEnabled(!running);
-    });
+    connect(green_, &Green::runningChanged, this, &Form1::updateCommands);
+    connect(green_, &Green::matchChanged, this, &Form1::updateCommands);
     // The end of a game is recorded, then goes back to the tournament window
     // (or, after a friendly match, offers another).
     connect(green_, &Green::gameCompleted, this, &Form1::matchFinished);
@@ -123,13 +121,9 @@ void Form1::buildMenus()
     mnuFilePractice = file->addAction(QStringLiteral("Practice..."));
     mnuFilePractice->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
     // Offered only when the green is free, as New Game and Load Game are
-    // only while no bowl runs.
+    // only while no bowl runs (see updateCommands).
     mnuFileFriendly = file->addAction(QStringLiteral("Friendly Match..."));
     mnuFileFriendly->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
-    connect(file, &QMenu::aboutToShow, this, [this] {
-        mnuFilePractice->setEnabled(practiceAllowed());
-        mnuFileFriendly->setEnabled(friendlyAllowed());
-    });
     file->addSeparator();
     mnuFileExit = file->addAction(QStringLiteral("Exit"));
     mnuFileExit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_X));
@@ -222,6 +216,7 @@ void Form1::buildMenus()
     connect(mnuHelpTurnOn, &QAction::triggered, this, &Form1::turnOn);
     connect(mnuHelpContents, &QAction::triggered, this, &Form1::openHelpView);
     connect(mnuAbout, &QAction::triggered, this, &Form1::about);
+    updateCommands();
 }
 
 int Form1::checkedScene() const
@@ -268,6 +263,9 @@ bool Form1::event(QEvent* event)
 
 bool Form1::eventFilter(QObject* watched, QEvent* event)
 {
+    // The tournament window up or down changes what the menus may start.
+    if ((event->type() == QEvent::Show || event->type() == QEvent::Hide) && watched == windows().form4)
+        updateCommands();
     if (event->type() == QEvent::KeyPress && watched->isWidgetType() &&
         static_cast<QWidget*>(watched)->window() == this && green_->previewKey(static_cast<QKeyEvent*>(event)))
         return true;

@@ -111,8 +111,11 @@ private:
     void history();
     void about();
     void turnOn();
-    // Practice needs an empty green and no season window up.
+    // Practice needs a green with no match in progress and no season window up.
     bool practiceAllowed() const;
+    // Every command's enabled state from the game's state as it is now;
+    // called whenever that changes, so shortcuts follow it too.
+    void updateCommands();
     // The paths choice shows practice's or the match's own.
     void showPathsFor(bool inPractice);
     // Large Window's next start needs this window's size at scale 1.

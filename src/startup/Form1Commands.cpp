@@ -103,9 +103,18 @@ void Form1::openHelpView()
 
 bool Form1::practiceAllowed() const
 {
-    const Windows& w = windows();
-    const bool seasonWindowUp = w.form4 && w.form4->isVisible();
-    return !seasonWindowUp && !green_->running() && (green_->inPractice() || !green_->state().rinkShown);
+    // A finished match lies on the green until something replaces it;
+    // practice does, as a friendly match does.
+    return friendlyAllowed();
+}
+
+void Form1::updateCommands()
+{
+    const bool running = green_->running();
+    mnuFileNewGame->setEnabled(!running);
+    mnuFileLoadGame->setEnabled(!running);
+    mnuFilePractice->setEnabled(practiceAllowed());
+    mnuFileFriendly->setEnabled(friendlyAllowed());
 }
 
 void Form1::startPractice()
@@ -121,11 +130,7 @@ bool Form1::friendlyAllowed() const
 {
     const Windows& w = windows();
     const bool seasonWindowUp = w.form4 && w.form4->isVisible();
-    const green::MatchState& s = green_->state();
-    // A finished match still lies on the green but is no longer on.
-    const bool matchOn = !s.practice && s.rinkShown &&
-                         (s.Shotz == 2 || s.Total3 <= 0 || (s.Total1 < s.Total3 && s.Total2 < s.Total3));
-    return !seasonWindowUp && !green_->running() && !matchOn;
+    return !seasonWindowUp && !green_->running() && !green::matchInProgress(green_->state());
 }
 
 bool Form1::friendlyOn() const
@@ -265,6 +270,8 @@ void Form1::gameSetupEntry()
     if (form7->View == 2)
         form7->exec();
     windows().form2->exec();
+    // Its choices may have set up a match or changed the shots to win.
+    updateCommands();
 }
 
 void Form1::pickScene(int k)

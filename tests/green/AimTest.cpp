@@ -186,8 +186,8 @@ TEST(Keys, BackToStraightReturnsTheBowlToItsPlace)
 TEST(Keys, MeterStartsThenDelivers)
 {
     MatchState s = twoPeople();
-    // Straight: neither press starts the meter.
-    EXPECT_EQ(pressDeliver(s, 0).result, PressResult::Ignored);
+    // Straight: the press starts nothing, and says the line is why.
+    EXPECT_EQ(pressDeliver(s, 0).result, PressResult::Straight);
     EXPECT_EQ(s.Pass, 2);
     for (int i = 0; i < 14; ++i)
         aimLeft(s);

@@ -467,6 +467,70 @@ private slots:
         QVERIFY(!g.Timer1.isActive());
     }
 
+    // A Return refused for a straight line says why beside the aim box,
+    // on every rink within the green, until the aim moves; not at all
+    // without Show Whose Turn, as in the original.
+    void refusedStraightReturnSaysWhy()
+    {
+        for (int rink = 1; rink <= 4; ++rink) {
+            Green g;
+            g.show();
+            g.setSettings(2, 1, 7, 4, 6);
+            g.setRunPace(0);
+            g.prepareMatch(rink, jackHome(rink), 1, 2600, 1, 2);
+            g.activateMatch();
+            const auto hint = [&g] { return g.findChild<QLabel*>(QStringLiteral("StraightHint")); };
+            const auto hintShown = [&] { return hint() && hint()->isVisible(); };
+            QVERIFY(!hintShown());
+            QTest::keyClick(&g, Qt::Key_Return);
+            QVERIFY(!g.Power[rink - 1]->running());
+            QVERIFY(hintShown());
+            QCOMPARE(hint()->text(), QStringLiteral("Aim left or right first: a bowl can't be sent dead straight"));
+            const QRect aim = g.Textabcd[rink - 1]->geometry();
+            QVERIFY(g.rect().contains(hint()->geometry()));
+            QVERIFY(!hint()->geometry().intersects(aim));
+            QVERIFY(qAbs(hint()->geometry().center().y() - aim.center().y()) <= 1);
+            shot(g, QStringLiteral("straight-hint-%1").arg(rink));
+            // The aim moves: gone, and back to straight it stays gone.
+            QTest::keyClick(&g, Qt::Key_Left);
+            QVERIFY(!hintShown());
+            QTest::keyClick(&g, Qt::Key_Right);
+            QVERIFY(!hintShown());
+            // Without Show Whose Turn a refused Return shows nothing.
+            g.setShowWhoseTurn(false);
+            QTest::keyClick(&g, Qt::Key_Return);
+            QVERIFY(!hintShown());
+            g.setShowWhoseTurn(true);
+            QVERIFY(hintShown());
+            // Off straight, Return starts the meter and no line shows.
+            QTest::keyClick(&g, Qt::Key_Right);
+            QTest::keyClick(&g, Qt::Key_Return);
+            QVERIFY(g.Power[rink - 1]->running());
+            QVERIFY(!hintShown());
+        }
+    }
+
+    // A new match shows no shots while it waits to be laid out, not the
+    // totals of the match before it.
+    void aNewMatchShowsNoShotsBeforeItIsLaidOut()
+    {
+        Green g;
+        g.show();
+        startTwoPersonMatch(g, 1, 5);
+        const Bowl plan[8] = {{-14, 29}, {14, 2}, {-13, 3}, {15, 2}, {-14, 3}, {14, 2}, {-12, 2}, {13, 3}};
+        for (const Bowl& b : plan) {
+            QVERIFY(bowlByKeys(g, b) > 0);
+            QTRY_COMPARE_WITH_TIMEOUT(g.state().Busy, 0, 5000);
+        }
+        QVERIFY(!gameOn(g.state()));
+        QCOMPARE(g.Text[2]->text(), QString::fromStdString(scoreText(0, 1)));
+        // A watched match next, on the same rink: side 1 had won 1.
+        g.setSettings(0, 1, 7, 4, 6);
+        g.prepareMatch(2, jackHome(2), 2, 3000, 3, 4);
+        for (int i : {2, 3})
+            QCOMPARE(g.Text[i]->text(), QString::fromStdString(scoreText(0, 0)));
+    }
+
     void realPaceRunsFromTheTimer()
     {
         Green g;

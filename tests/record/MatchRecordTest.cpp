@@ -86,14 +86,20 @@ TEST(MatchRecord, ModeAndNamesOfEachWayAMatchStarts)
 TEST(MatchRecord, FriendlyOpponentsAreTheElevenComputerPlayers)
 {
     std::vector<std::string> grades;
+    std::vector<int> strengths;
     for (const friendly::Opponent& o : friendly::opponents()) {
         EXPECT_NE(o.code, 8);
         EXPECT_GT(o.strength, 0);
         EXPECT_FALSE(o.figure.empty());
         grades.emplace_back(o.grade);
+        strengths.push_back(o.strength);
     }
-    EXPECT_EQ(grades, (std::vector<std::string>{"AS", "A3", "A2", "AL", "BS", "B3", "B2", "DS", "GP", "ST", "NT"}));
-    EXPECT_EQ(friendly::sanitised({8, 0, true}), (friendly::Choices{12, 1, true}));
+    // Weakest first.
+    EXPECT_EQ(grades, (std::vector<std::string>{"B2", "B3", "BS", "AL", "A2", "A3", "AS", "DS", "GP", "ST", "NT"}));
+    EXPECT_EQ(strengths, (std::vector<int>{2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}));
+    // A new player starts against the weakest, at 7 shots.
+    EXPECT_EQ(friendly::Choices{}, (friendly::Choices{7, 7, true}));
+    EXPECT_EQ(friendly::sanitised({8, 0, true}), (friendly::Choices{7, 1, true}));
     EXPECT_EQ(friendly::sanitised({3, 40, false}), (friendly::Choices{3, 25, false}));
 }
 

@@ -13,6 +13,10 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSpinBox>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -24,12 +28,15 @@
 #include <map>
 #include <memory>
 
+#include "friendly/FriendlyDialog.h"
 #include "friendly/FriendlyRules.h"
+#include "practice/PracticePanel.h"
 #include "green/Green.h"
 #include "green/Match.h"
 #include "platform/AnimatedPicture.h"
 #include "platform/MessageBox.h"
 #include "platform/PictureButton.h"
+#include "platform/Twips.h"
 #include "season/Form4.h"
 #include "setup/Form2.h"
 #include "record/RecordModule.h"
@@ -313,6 +320,157 @@ private slots:
             QCOMPARE(points, 0);
         }
         stats->close();
+    }
+
+    // The commands follow the game, shortcuts included, whenever the File
+    // menu was last opened: off while a match is on (the menu opened during
+    // it), on once it is over, where Practice and then Friendly Match each
+    // clear the finished match from the green; off again while the
+    // tournament window is up.
+    void commandsFollowTheGameThroughTheirShortcuts()
+    {
+        int dialogs = 0;
+        QTimer dialogCloser;
+        connect(&dialogCloser, &QTimer::timeout, [&] {
+            if (auto* d = qobject_cast<FriendlyDialog*>(QApplication::activeModalWidget())) {
+                ++dialogs;
+                d->reject();
+            }
+        });
+        dialogCloser.start(20);
+        const auto press = [this](Qt::Key key) {
+            form1->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(form1));
+            QTest::keyClick(form1, key, Qt::ControlModifier);
+            QTest::qWait(100);  // time for a dialog to have been opened and closed
+        };
+
+        form1->playFriendly({12, 1, true});
+        QVERIFY(QTest::qWaitFor([&] { return green->state().Shotz == 1; }, 5000));
+        QMenu* file = form1->menuBar()->actions().first()->menu();
+        QVERIFY(file);
+        file->popup(form1->mapToGlobal(QPoint(0, 0)));
+        QVERIFY(QTest::qWaitForWindowExposed(file));
+        file->hide();
+        press(Qt::Key_P);
+        press(Qt::Key_F);
+        QVERIFY(!green->inPractice());
+        QCOMPARE(dialogs, 0);
+        QVERIFY(form1->friendlyOn());
+
+        playToTheEnd();
+        QVERIFY(!green::gameOn(green->state()));
+        QVERIFY(green->state().rinkShown);  // the last end still lies there
+        press(Qt::Key_P);
+        QVERIFY(green->inPractice());
+        QVERIFY(form1->practicePanel()->isVisible());
+        const green::MatchState& s = green->state();
+        for (int b = 0; b < green::kMaxBowls; ++b) {
+            const green::Piece& p = s.bowl(static_cast<green::BowlBox>(b));
+            QVERIFY2(!p.visible || p.top == green::kWaitingTop, qPrintable(QString::number(b)));
+        }
+        for (int b = 0; b < green::kMaxBowls; ++b) {
+            const QLabel* label = green->bowlLabel(static_cast<green::BowlBox>(b));
+            QVERIFY(!label->isVisible() || label->y() == px(green::kWaitingTop));
+        }
+        QCOMPARE(green->Text[2 * (s.Rink - 1)]->text(), QString());
+
+        // Practice ends by its key; the friendly match is the second command.
+        QTest::keyClick(green, Qt::Key_Escape);
+        QVERIFY(!green->inPractice());
+        press(Qt::Key_F);
+        QCOMPARE(dialogs, 1);
+
+        // The tournament window up keeps both off; down, they are back.
+        Form4* form4 = windows().form4;
+        form4->show();
+        QVERIFY(!form1->mnuFilePractice->isEnabled());
+        QVERIFY(!form1->mnuFileFriendly->isEnabled());
+        form4->hide();
+        QVERIFY(form1->mnuFilePractice->isEnabled());
+        QVERIFY(form1->mnuFileFriendly->isEnabled());
+        dialogCloser.stop();
+    }
+
+    // The next match shows no shots from its first frame, not the last
+    // match's total, before anything is laid out or bowled.
+    void aNewMatchShowsNoShotsBeforeItsFirstBowl()
+    {
+        form1->playFriendly({12, 2, true});
+        playToTheEnd();
+        const green::MatchState& s = green->state();
+        QVERIFY(std::max(s.Total1, s.Total2) >= 2);
+        form1->playFriendly({12, 2, true});
+        QCOMPARE(s.Shotz, 2);  // set up, not yet laid out
+        const QString none = QString::fromStdString(green::scoreText(0, 0));
+        for (int side = 0; side < 2; ++side) {
+            const QLineEdit* box = green->Text[2 * (s.Rink - 1) + side];
+            QVERIFY(box->isVisible());
+            QCOMPARE(box->text(), none);
+        }
+        QVERIFY(!green->grab().isNull());
+        QVERIFY(QTest::qWaitFor([&] { return s.Shotz == 1; }, 5000));
+        QCOMPARE(green->Text[2 * (s.Rink - 1)]->text(), none);
+    }
+
+    // The dialog: weakest first, each with its strength; a new player's
+    // first choice is the weakest at 7 shots; the last choice is kept; it
+    // opens over the middle of the main window and fits a 1024 x 768 screen.
+    void friendlyDialogOffersTheWeakestFirstAndKeepsTheLastChoice()
+    {
+        QRect shown;
+        int firstCode = 0, firstShots = 0;
+        QStringList rows;
+        QTimer chooser;
+        connect(&chooser, &QTimer::timeout, [&] {
+            auto* d = qobject_cast<FriendlyDialog*>(QApplication::activeModalWidget());
+            if (!d || !d->isVisible())
+                return;
+            chooser.stop();
+            shown = d->frameGeometry();
+            firstCode = d->choices().code;
+            firstShots = d->shots->value();
+            for (int i = 0; i < d->players->count(); ++i)
+                rows << d->players->item(i)->text();
+            d->players->setCurrentRow(3);
+            d->shots->setValue(4);
+            d->accept();
+        });
+        chooser.start(20);
+        form1->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(form1));
+        QTest::keyClick(form1, Qt::Key_F, Qt::ControlModifier);
+        QVERIFY(QTest::qWaitFor([&] { return !shown.isNull(); }, 5000));
+
+        QCOMPARE(firstCode, 7);
+        QCOMPARE(firstShots, 7);
+        QCOMPARE(rows.size(), 11);
+        int last = 0;
+        for (const QString& row : rows) {
+            const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("strength (\\d+)")).match(row);
+            QVERIFY2(m.hasMatch(), qPrintable(row));
+            QVERIFY2(m.captured(1).toInt() > last, qPrintable(rows.join(QLatin1Char('/'))));
+            last = m.captured(1).toInt();
+        }
+        QVERIFY(rows.first().startsWith(QLatin1String("B2")));
+        QVERIFY(rows.last().startsWith(QLatin1String("NT")));
+        // Centred on the green under the menu bar, which stays in sight.
+        const QWidget* area = form1->centralWidget();
+        const QRect greenArea(area->mapToGlobal(QPoint(0, 0)), area->size());
+        const QRect menus(form1->menuBar()->mapToGlobal(QPoint(0, 0)), form1->menuBar()->size());
+        const QString where = QStringLiteral("dialog %1,%2 %3x%4, green %5,%6 %7x%8")
+                                  .arg(shown.x()).arg(shown.y()).arg(shown.width()).arg(shown.height())
+                                  .arg(greenArea.x()).arg(greenArea.y()).arg(greenArea.width()).arg(greenArea.height());
+        QVERIFY2((shown.center() - greenArea.center()).manhattanLength() <= 2, qPrintable(where));
+        QVERIFY2(!shown.intersects(menus), qPrintable(where));
+        QVERIFY2(qAbs(shown.center().x() - form1->frameGeometry().center().x()) <= 2, qPrintable(where));
+        QVERIFY(shown.width() <= 1024 && shown.height() <= 768);
+        // The match is the one chosen, and the next dialog starts from it.
+        QCOMPARE(green->state().AI2, friendly::opponents()[3].code);
+        QCOMPARE(green->state().Total3, 4);
+        FriendlyDialog again(form1);
+        QCOMPARE(again.choices().code, friendly::opponents()[3].code);
+        QCOMPARE(again.shots->value(), 4);
     }
 
 private:

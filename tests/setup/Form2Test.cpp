@@ -582,6 +582,48 @@ private slots:
         QVERIFY(!f->isVisible());
     }
 
+    // Typing into the box while it holds the prompt replaces the prompt,
+    // however the box took the focus; other texts keep the usual editing.
+    void typingReplacesThePrompt_data()
+    {
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<int>("how");  // 0 a click in the middle, 1 a click at the end, 2 Tab, 3 other
+        QTest::addColumn<QString>("after");
+        QTest::newRow("prompt, clicked in the middle") << QStringLiteral("1-25") << 0 << QStringLiteral("1");
+        QTest::newRow("prompt, clicked at its end") << QStringLiteral("1-25") << 1 << QStringLiteral("1");
+        QTest::newRow("prompt, by Tab") << QStringLiteral("1-25") << 2 << QStringLiteral("1");
+        QTest::newRow("prompt, focus given") << QStringLiteral("1-25") << 3 << QStringLiteral("1");
+        QTest::newRow("a number, clicked at its end") << QStringLiteral("12") << 1 << QStringLiteral("121");
+    }
+
+    void typingReplacesThePrompt()
+    {
+        QFETCH(QString, before);
+        QFETCH(int, how);
+        QFETCH(QString, after);
+        start();
+        Form2* f = form2();
+        f->show();
+        // The main window may take the activation back once; ask again.
+        QVERIFY(QTest::qWaitFor([f] {
+            f->activateWindow();
+            return QApplication::activeWindow() == f;
+        }, 5000));
+        QLineEdit* box = f->Text1;
+        box->setText(before);
+        f->Picture17->setFocus();
+        QVERIFY(!box->hasFocus());
+        if (how <= 1)
+            QTest::mouseClick(box, Qt::LeftButton, {},
+                              how == 0 ? box->rect().center() : QPoint(box->width() - 3, box->height() / 2));
+        else
+            box->setFocus(how == 2 ? Qt::TabFocusReason : Qt::OtherFocusReason);
+        QVERIFY(box->hasFocus());
+        QTest::keyClicks(box, QStringLiteral("1"));
+        QCOMPARE(box->text(), after);
+        f->hide();
+    }
+
 private:
     Form2* form2() { return windows().form2; }
     Green* green() { return form1->green(); }
