@@ -1,11 +1,16 @@
 // The game's way to the match record: nothing of Qt SQL or Qt Charts until a
 // match is kept, then the module beside the program does the work. Built
 // beside the program, as the game finds its modules there.
+#include <QApplication>
 #include <QDialog>
 #include <QFile>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "platform/MessageBox.h"
 #include "platform/Module.h"
 #include "platform/SoundModule.h"
 #include "record/RecordModule.h"
@@ -84,6 +89,50 @@ private slots:
         QVERIFY(!broken.record(sampleRow()));
         QCOMPARE(reports.size(), 1);
         QVERIFY2(reports[0].contains(QLatin1String("/file/matches.sqlite")), qPrintable(reports[0]));
+    }
+
+    // The module shows its boxes through the program's one MessageBox, so an
+    // answerer the program installs answers them too.
+    void theModulesBoxesGoThroughTheProgramsMessageBox()
+    {
+        QString problem;
+        const record::RecordEntry* entry = record::recordEntry(&problem);
+        QVERIFY2(entry, qPrintable(problem));
+        QStringList answered;
+        MessageBox::setAnswerer([&answered](const QString& title, const QString&, BoxButtons) {
+            answered << title;
+            return BoxAnswer::Ok;
+        });
+        QTemporaryDir tmp;
+        const QString unwritable = tmp.path() + QStringLiteral("/no such folder/matches.csv");
+        int ownBoxes = 0;
+        QTimer driver;
+        connect(&driver, &QTimer::timeout, this, [&] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (auto* files = qobject_cast<QFileDialog*>(modal)) {
+                files->selectFile(unwritable);
+                QMetaObject::invokeMethod(files, "accept");
+            } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+                ++ownBoxes;
+                box->accept();
+            }
+        });
+        driver.start(20);
+
+        QDialog* stats = entry->newStatistics({sampleRow()}, {}, QString(), nullptr);
+        stats->show();
+        QPushButton* save = nullptr;
+        for (QPushButton* b : stats->findChildren<QPushButton*>())
+            if (b->text() == QLatin1String("Save as CSV..."))
+                save = b;
+        QVERIFY(save);
+        save->click();
+        driver.stop();
+        delete stats;
+        MessageBox::setAnswerer({});
+
+        QCOMPARE(ownBoxes, 0);
+        QCOMPARE(answered, QStringList{QStringLiteral(" Save as CSV")});
     }
 
     void aMissingModuleIsNamedWithWhereItWasLookedFor()
