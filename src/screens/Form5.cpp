@@ -6,10 +6,10 @@
 #include "platform/Front.h"
 #include "platform/PictureButton.h"
 #include "platform/Pictures.h"
+#include "platform/Shell.h"
 #include "platform/Twips.h"
-#include "startup/AppData.h"
-#include "startup/Form1.h"
-#include "startup/Windows.h"
+#include "platform/Windows.h"
+#include "store/AppData.h"
 #include "store/Career.h"
 
 namespace kestamo {
@@ -61,7 +61,7 @@ void Form5::activate()
     paging_ = honour::Paging();
     history_.clear();
 
-    QWidget* main = windows().form1;
+    QWidget* main = windows().shell ? windows().shell->mainWindow() : nullptr;
     if (!main)
         main = parentWidget();
     if (main)

@@ -10,13 +10,12 @@
 #include "platform/Front.h"
 #include "platform/PictureButton.h"
 #include "platform/Pictures.h"
+#include "platform/Shell.h"
 #include "platform/TransparentImage.h"
 #include "platform/Twips.h"
+#include "platform/Windows.h"
 #include "screens/HintScreens.h"
-#include "season/Form4.h"
-#include "startup/AppData.h"
-#include "startup/Form1.h"
-#include "startup/Windows.h"
+#include "store/AppData.h"
 #include "store/Settings.h"
 
 namespace kestamo {
@@ -119,8 +118,9 @@ void Form7::activate()
     Pic->hide();
     Check1->show();
 
-    if (const Form1* main = windows().form1)
-        setWindowIcon(main->windowIcon());
+    Shell* shell = windows().shell;
+    if (shell)
+        setWindowIcon(shell->mainWindow()->windowIcon());
     background_ = Pictures::get(QStringLiteral("TIP"));
     setWindowTitle(kHintCaption);
     const QPixmap close = Pictures::get(QStringLiteral("CLOSE1"));
@@ -136,7 +136,7 @@ void Form7::activate()
         Pic->show();
     }
 
-    const int rink = windows().form4 ? windows().form4->Rink : 0;
+    const int rink = shell ? shell->tournamentRink() : 0;
     for (const auto& line : hints::screenLines(View, rink))
         printed_.push_back({line.x, line.y, fromFile(line.text), line.bold});
     update();
@@ -150,8 +150,8 @@ void Form7::closingStep()
     withData(this, [&] { store::closeHint(dataStore(), view, drop); });
     hide();
     if (view == 1 || view == hints::kAbout) {
-        if (Form1* main = windows().form1)
-            main->showAgain();
+        if (Shell* shell = windows().shell)
+            shell->showAgain();
     }
     View = 0;
 }

@@ -1,5 +1,5 @@
-// The tournament window: its controls, its showing, the draw, the result of a
-// match, the three buttons that decide the next match, and the set-up on the green.
+// The tournament window: its controls, its showing and the draw. What
+// happens around a match of the draw is in Form4Match.cpp.
 #include "season/Form4.h"
 
 #include <QDate>
@@ -9,20 +9,15 @@
 
 #include "green/Green.h"
 #include "platform/Front.h"
-#include "platform/MessageBox.h"
 #include "platform/PictureButton.h"
 #include "platform/Pictures.h"
-#include "platform/SoundPlayer.h"
+#include "platform/Shell.h"
 #include "platform/Timings.h"
 #include "platform/TransparentImage.h"
 #include "platform/Twips.h"
-#include "screens/Form7.h"
-#include "setup/Form2.h"
-#include "startup/AppData.h"
-#include "startup/Form1.h"
-#include "startup/Windows.h"
+#include "platform/Windows.h"
+#include "store/AppData.h"
 #include "store/Career.h"
-#include "store/Settings.h"
 
 namespace kestamo {
 
@@ -40,22 +35,6 @@ constexpr std::array<int, 8> kLabelTops{510, 780, 1060, 1350, 1640, 1920, 2210, 
 constexpr std::array<const char*, 8> kLabelDesign{"AS", "A3", "A2", "AL", "BS", "B3", "B2", "BL"};
 const QColor kBoxColour(0x92, 0x9A, 0x41);    // the olive of the background
 const QColor kLabelColour(0x00, 0x40, 0x40);
-
-Green* theGreen()
-{
-    return windows().form1 ? windows().form1->green() : nullptr;
-}
-
-void say(QWidget* owner, const season::Message& m)
-{
-    MessageBox::show(owner, QString::fromUtf8(m.title.data(), static_cast<int>(m.title.size())),
-                     QString::fromUtf8(m.text.data(), static_cast<int>(m.text.size())));
-}
-
-QString qs(std::string_view v)
-{
-    return QString::fromUtf8(v.data(), static_cast<int>(v.size()));
-}
 
 }  // namespace
 
@@ -136,35 +115,24 @@ int Form4::players() const
     return seasonPlayers_;
 }
 
+Green* Form4::green() const
+{
+    Shell* shell = windows().shell;
+    return shell ? shell->green() : nullptr;
+}
+
 bool Form4::personsMatchOn() const
 {
     return season::personsMatchOn(seasonPlayers_, Into == 2);
-}
-
-void Form4::matchCompleted(int serial)
-{
-    if (serial != awaitedMatch_)
-        return;
-    awaitedMatch_ = -1;
-    handBack();
-}
-
-void Form4::handBack()
-{
-    if (isVisible())
-        return;
-    Q = 1;
-    Quit->setPicture(Pictures::get(QStringLiteral("QUIT")));
-    exec();
 }
 
 void Form4::showEvent(QShowEvent* event)
 {
     // Over the main window's centre every time, so that Game Setup's buttons
     // below it never peek out wherever either window was left.
-    if (const Form1* main = windows().form1) {
+    if (Shell* shell = windows().shell) {
         QRect frame = frameGeometry();
-        frame.moveCenter(main->frameGeometry().center());
+        frame.moveCenter(shell->mainWindow()->frameGeometry().center());
         move(frame.topLeft());
     }
     QDialog::showEvent(event);
@@ -209,8 +177,7 @@ void Form4::activation()
     if (Q == 3) {
         Q = 1;
         showLabels();
-        if (windows().form2)
-            Game = static_cast<std::int16_t>(windows().form2->Game2);
+        Game = static_cast<std::int16_t>(resumeAt_);
         season::resumeSavedPosition(state);
         emptyBoxes();
         setCaptionsForGame();
@@ -221,8 +188,8 @@ void Form4::activation()
 void Form4::setCaptions(const season::Captions& c)
 {
     setWindowTitle(QString::fromStdString(c.window));
-    if (windows().form1)
-        windows().form1->setWindowTitle(QString::fromStdString(c.main));
+    if (Shell* shell = windows().shell)
+        shell->mainWindow()->setWindowTitle(QString::fromStdString(c.main));
 }
 
 void Form4::setCaptionsForGame()
@@ -270,147 +237,12 @@ void Form4::Timer1Tick()
         label.clear();
     showLabels();
     emptyBoxes();
-    Green* g = theGreen();
+    Green* g = green();
     if (g)
         season::makeDraw(state, players(), g->random());
     showLabels();
     redrawBracket();
     setCaptionsForGame();
-}
-
-void Form4::Timer2Tick()
-{
-    Timer2.stop();
-    Green* g = theGreen();
-    if (!g)
-        return;
-    // The bracket is drawn in the layout of the match just played: after a
-    // final, Game already names the next level, whose draw is not made yet.
-    const std::int16_t played = Game;
-    showLabels();
-    redrawBracket();
-    const season::ResultOutcome out = season::applyResult(state, g->state().Total1, g->state().Total2, players());
-    if (out.spendPosition)
-        withData(this, [] { store::positionSpend(dataStore()); });
-    if (out.picture >= 1 && out.picture <= 15) {
-        season::TournamentState asPlayed = state;
-        asPlayed.Game = played;
-        if (const auto bitmap = season::bracketBitmap(asPlayed, out.picture, players()))
-            Picture[out.picture - 1]->setPixmap(Pictures::get(QString::number(*bitmap)));
-    }
-    if (!out.entryAStillIn)
-        enableButtons(!out.disableSkipWatchPlay, !out.disableQuit);
-    if (!out.titleRecord.empty())
-        withData(this, [&out] { store::titleRecord(dataStore(), out.titleRecord); });
-    if (out.seasonOverAfterMs > 0) {
-        Timer4.setInterval(out.seasonOverAfterMs);
-        Timer4.start();
-    }
-    if (out.celebrate) {
-        if (windows().form1)
-            windows().form1->sound().play(out.sound);
-        if (out.showNext)
-            Quit->setPicture(Pictures::get(QStringLiteral("NEXT")));
-        Timer9.start();
-    }
-    if (out.captions)
-        setCaptions(*out.captions);
-}
-
-season::ButtonAction Form4::press(season::Button button)
-{
-    const season::ButtonAnswer answer = season::pressButton(state, button, players());
-    for (const season::Message& m : answer.messages)
-        say(this, m);
-    return answer.action;
-}
-
-void Form4::skipClicked()
-{
-    if (press(season::Button::Skip) != season::ButtonAction::ApplySkip)
-        return;
-    Green* g = theGreen();
-    const auto sides = season::sidesOf(state);
-    if (!g || !sides)
-        return;
-    const auto result = season::skipResult(sides->side1.code, sides->side2.code, g->random());
-    if (!result) {
-        say(this, season::kCantSkip);
-        return;
-    }
-    g->state().Total1 = result->total1;
-    g->state().Total2 = result->total2;
-    Timer2.start();
-}
-
-void Form4::watchClicked()
-{
-    if (press(season::Button::Watch) != season::ButtonAction::SetUpMatch)
-        return;
-    Green* g = theGreen();
-    const auto sides = season::sidesOf(state);
-    if (!g || !sides)
-        return;
-    g->state().AI1 = sides->side1.code;
-    g->state().AI2 = sides->side2.code;
-    Timer3.start();
-}
-
-void Form4::playClicked()
-{
-    if (press(season::Button::Play) != season::ButtonAction::SetUpMatch)
-        return;
-    Green* g = theGreen();
-    if (!g)
-        return;
-    g->state().AI1 = state.Team1();
-    g->state().AI2 = state.Team2();
-    Timer3.start();
-}
-
-void Form4::Timer3Tick()
-{
-    Timer1.stop();
-    Timer2.stop();
-    Timer3.stop();
-    Green* g = theGreen();
-    if (!g)
-        return;
-    const int people = players();
-    const auto setUp = season::setUpMatch(state, g->random());
-    if (!setUp)
-        return;
-    if (season::setUpSpendsPosition(people))
-        withData(this, [] { store::positionSpend(dataStore()); });
-    Ply = 1;
-    Into = 2;
-    Rink = setUp->rink;
-    Jack = setUp->jackLeft;
-    Jackz = setUp->jackTop;
-
-    green::MatchState& s = g->state();
-    // A person's matches are the career's, singles; watched ones take Game Setup's format.
-    const green::Format format =
-        people == 0 && windows().form2 ? green::formatOfIndex(windows().form2->gameFormat()) : green::Format::singles;
-    g->prepareMatch(Rink, Jack, setUp->first, Jackz, s.AI1, s.AI2, format);
-    awaitMatch(g->matchSerial());
-    if (const auto d = season::dressOf(state.Teamx, 1, people))
-        g->dressFigure(1, qs(d->figure), qs(d->badge));
-    if (const auto d = season::dressOf(state.Teamy, 2, people))
-        g->dressFigure(2, qs(d->figure), qs(d->badge));
-
-    bool due = false;
-    withData(this, [&due] { due = store::hintDue(dataStore(), 4); });
-    hide();
-    if (Form7* form7 = windows().form7) {
-        form7->View = due ? 4 : 0;
-        if (form7->View == 4)
-            form7->exec();
-    }
-    // The green lays the match out when the main window is active again.
-    if (Form1* main = windows().form1)
-        main->showAgain();
-    QTimer::singleShot(0, g, &Green::activateMatch);
 }
 
 void Form4::paintEvent(QPaintEvent*)

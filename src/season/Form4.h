@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 
+#include "green/Format.h"
 #include "season/SeasonRules.h"
 #include "season/TournamentState.h"
 
@@ -15,6 +16,7 @@ class QLabel;
 
 namespace kestamo {
 
+class Green;
 class PictureButton;
 class TransparentImage;
 
@@ -71,9 +73,16 @@ public:
     void awaitMatch(int serial) { awaitedMatch_ = serial; }
     bool awaits(int serial) const { return serial == awaitedMatch_; }
 
-    // The number of people the season in memory was started with. Game
-    // Setup's boxes may change meanwhile; every rule of this season reads this.
-    void startSeasonFor(int people) { seasonPlayers_ = people; }
+    // A season starts: the number of people it is played by, the format of
+    // its watched matches and, for a saved position, the level it resumes
+    // at. Game Setup's boxes may change meanwhile; every rule of this season
+    // reads these.
+    void startSeasonFor(int people, green::Format watched = green::Format::singles, int resumeAt = 0)
+    {
+        seasonPlayers_ = people;
+        watchedFormat_ = watched;
+        resumeAt_ = resumeAt;
+    }
     int seasonPlayers() const { return seasonPlayers_; }
     // One of the person's season matches is on the green.
     bool personsMatchOn() const;
@@ -109,6 +118,8 @@ protected:
 
 private:
     int players() const;
+    // The main window's green; null before there is one.
+    Green* green() const;
     // Shows the button's messages in order; what the rules let it do next.
     season::ButtonAction press(season::Button button);
     void setCaptions(const season::Captions& c);
@@ -121,6 +132,8 @@ private:
     QTimer& timerOf(season::Dialog dialog);
 
     int seasonPlayers_ = 0;
+    green::Format watchedFormat_ = green::Format::singles;
+    int resumeAt_ = 0;
     int awaitedMatch_ = -1;
 };
 

@@ -9,9 +9,7 @@
 #include "platform/Timings.h"
 #include "platform/TransparentImage.h"
 #include "season/Form4.h"
-#include "startup/AppData.h"
-#include "startup/Form1.h"
-#include "startup/Windows.h"
+#include "store/AppData.h"
 #include "store/Career.h"
 
 namespace kestamo {
@@ -177,7 +175,7 @@ void Form4::seasonReset()
 {
     season::newSeasonPlaceholders(state);
     Rink = 0;
-    if (Green* g = windows().form1 ? windows().form1->green() : nullptr) {
+    if (Green* g = green()) {
         g->clearGreen();
         g->state().Ang4 = 0;
         g->state().clearTouchers();

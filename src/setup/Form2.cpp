@@ -1,3 +1,6 @@
+// Game Setup: its controls, its background and where it stands. The
+// choices and the format strip are in Form2Choices.cpp, NEW and LOAD in
+// Form2Start.cpp.
 #include "setup/Form2.h"
 
 #include <QButtonGroup>
@@ -13,55 +16,19 @@
 #include <QScreen>
 #include <algorithm>
 
-#include "green/Green.h"
 #include "platform/Front.h"
 #include "platform/PictureButton.h"
-#include "platform/Preferences.h"
 #include "platform/Pictures.h"
 #include "platform/Timings.h"
 #include "platform/Twips.h"
-#include "screens/Form7.h"
-#include "season/Form4.h"
 #include "setup/Choices.h"
-#include "startup/AppData.h"
-#include "startup/Form1.h"
-#include "startup/Windows.h"
-#include "store/Settings.h"
+#include "setup/Form2Look.h"
 
 namespace kestamo {
 
+using namespace setup::look;
+
 namespace {
-
-constexpr int kWidth = 226;
-// The original's 210 and the strip of the format choice below it.
-constexpr int kOriginalHeight = 210;
-constexpr int kHeight = 236;
-// The green paces a computer delivery by these, in ms.
-constexpr int kPaceWatched = timings::kComputerPaceWatchedMs;
-constexpr int kPaceWithPerson = timings::kComputerPaceWithPersonMs;
-
-void place(QWidget* w, int left, int top, int width, int height)
-{
-    w->setGeometry(px(left), px(top), px(width), px(height));
-}
-
-QFont serif(int pixels, bool italic)
-{
-    QFont f(QStringLiteral("Liberation Serif"));
-    f.setStyleHint(QFont::Serif);
-    f.setPixelSize(pixels);
-    f.setBold(true);
-    f.setItalic(italic);
-    return f;
-}
-
-QFont smallSans()
-{
-    QFont f(QStringLiteral("DejaVu Sans"));
-    f.setStyleHint(QFont::SansSerif);
-    f.setPixelSize(7);
-    return f;
-}
 
 // The small caption over a row of boxes: each word sits over its own box,
 // one box pitch after the one before, whatever the font's blanks measure.
@@ -126,15 +93,6 @@ private:
     bool selectOnPress_ = false;
 };
 
-QString fromFile(const std::string& s) { return QString::fromLatin1(s.data(), static_cast<qsizetype>(s.size())); }
-std::string toFile(const QString& s) { return s.toLatin1().toStdString(); }
-
-Green* theGreen()
-{
-    Form1* form1 = windows().form1;
-    return form1 ? form1->green() : nullptr;
-}
-
 }  // namespace
 
 Form2::Form2(QWidget* owner)
@@ -147,35 +105,18 @@ Form2::Form2(QWidget* owner)
     setModal(true);
     setFont(serif(13, false));
 
-    const QColor ink = palette().color(QPalette::Highlight);
-    const auto label = [&ink](QLabel* l, const char* name, int left, int top, int width, int height,
-                                    Qt::Alignment align) {
-        l->setObjectName(QLatin1String(name));
-        l->setAlignment(align | Qt::AlignTop);
-        QPalette p = l->palette();
-        p.setColor(QPalette::WindowText, ink);
-        l->setPalette(p);
-        place(l, left, top, width, height);
-        return l;
-    };
-    const auto caption = [this, &label](const char* name, const char* text, int left, int top, int width,
-                                        Qt::Alignment align) {
-        auto* l = new QLabel(QLatin1String(text), this);
-        l->setFont(serif(16, true));
-        return label(l, name, left, top, width, 285, align);
-    };
-    Label3 = caption("Label3", "Player 1", 495, 75, 945, Qt::AlignHCenter);
-    Label4 = caption("Label4", "Player 2", 1935, 75, 945, Qt::AlignHCenter);
-    Label1 = caption("Label1", "Black", 495, 940, 945, Qt::AlignHCenter);
-    Label2 = caption("Label2", "Brown", 1935, 940, 945, Qt::AlignHCenter);
-    Label5 = caption("Label5", "No. Players", 615, 1400, 1155, Qt::AlignLeft);
-    Label7 = caption("Label7", "Shots to win", 600, 1880, 1245, Qt::AlignLeft);
-    Label8 = caption("Label8", "Bowl Interact", 600, 2360, 1380, Qt::AlignLeft);
+    Label3 = caption(this, "Label3", "Player 1", 495, 75, 945, Qt::AlignHCenter);
+    Label4 = caption(this, "Label4", "Player 2", 1935, 75, 945, Qt::AlignHCenter);
+    Label1 = caption(this, "Label1", "Black", 495, 940, 945, Qt::AlignHCenter);
+    Label2 = caption(this, "Label2", "Brown", 1935, 940, 945, Qt::AlignHCenter);
+    Label5 = caption(this, "Label5", "No. Players", 615, 1400, 1155, Qt::AlignLeft);
+    Label7 = caption(this, "Label7", "Shots to win", 600, 1880, 1245, Qt::AlignLeft);
+    Label8 = caption(this, "Label8", "Bowl Interact", 600, 2360, 1380, Qt::AlignLeft);
     // The box pitch is 240 twips.
     auto* players = new BoxCaption(QStringLiteral("0            1            2"), px(240), this);
     auto* yesNo = new BoxCaption(QStringLiteral("YES     NO"), px(240), this);
-    Label6 = label(players, "Label6", 2145, 1315, 540, 120, Qt::AlignLeft);
-    Label9 = label(yesNo, "Label9", 2325, 2285, 420, 120, Qt::AlignLeft);
+    Label6 = inked(players, "Label6", 2145, 1315, 540, 120, Qt::AlignLeft);
+    Label9 = inked(yesNo, "Label9", 2325, 2285, 420, 120, Qt::AlignLeft);
     players->fitText();
     yesNo->fitText();
 
@@ -193,20 +134,9 @@ Form2::Form2(QWidget* owner)
         Picture[static_cast<std::size_t>(i)] = swatch;
     }
 
-    const auto line = [this](const char* name, int top) {
-        auto* f = new QFrame(this);
-        f->setObjectName(QLatin1String(name));
-        f->setFrameShape(QFrame::NoFrame);
-        f->setAutoFillBackground(true);
-        QPalette p = f->palette();
-        p.setColor(QPalette::Window, Qt::black);
-        f->setPalette(p);
-        f->setGeometry(px(480), px(top), px(2875) - px(480) + 1, 1);
-        return f;
-    };
-    Line1 = line("Line1", 1270);
-    Line2 = line("Line2", 1770);
-    Line3 = line("Line3", 2240);
+    Line1 = blackLine(this, "Line1", 1270);
+    Line2 = blackLine(this, "Line2", 1770);
+    Line3 = blackLine(this, "Line3", 2240);
 
     const auto box = [this](const char* name, int left, int top, int width) {
         auto* c = new QCheckBox(this);
@@ -265,18 +195,7 @@ Form2::Form2(QWidget* owner)
     Label6->raise();
     Label9->raise();
 
-    Line4 = line("Line4", kOriginalHeight * 15);
-    FormatLabel = caption("FormatLabel", "Format", 600, 3200, 1000, Qt::AlignLeft);
-    FormatBox = new QComboBox(this);
-    FormatBox->setObjectName(QStringLiteral("FormatBox"));
-    FormatBox->setFont(smallSans());
-    for (const green::FormatRules& r : green::kFormats)
-        FormatBox->addItem(QString::fromLatin1(r.title.data(), static_cast<int>(r.title.size())));
-    FormatBox->setCurrentIndex(preferences::gameFormat());
-    FormatBox->setToolTip(QStringLiteral("The format of a game of two people and of the matches watched;"
-                                         " the career is played as singles."));
-    place(FormatBox, 1680, 3180, 1200, 300);
-    connect(FormatBox, &QComboBox::currentIndexChanged, this, [](int i) { preferences::setGameFormat(i); });
+    makeFormatStrip();
 
     // Confirmations open only after the press has been handled.
     for (QTimer* t : {&Timer1, &Timer2}) {
@@ -285,132 +204,6 @@ Form2::Form2(QWidget* owner)
     }
     connect(&Timer1, &QTimer::timeout, this, &Form2::newCareerConfirmation);
     connect(&Timer2, &QTimer::timeout, this, &Form2::loadWhilePlayingConfirmation);
-}
-
-void Form2::load()
-{
-    Lab1 = 1;
-    Lab2 = 5;
-    Play = 1;
-
-    if (Green* g = theGreen()) {
-        green::MatchState& s = g->state();
-        s.Pass = 2;
-        s.Shot1 = 0;
-        s.Shot2 = 0;
-        g->setComputerPace(kPaceWithPerson);
-    }
-
-    withData(this, [this] {
-        store::DataStore& ds = dataStore();
-        if (!ds.exists(store::kSettings))
-            return;
-        const store::SetupChoices c = store::readSetup(ds);
-        Label1->setText(fromFile(c.name1));
-        if (auto code = setup::colourCode(c.name1))
-            Lab1 = *code;
-        Label2->setText(fromFile(c.name2));
-        if (auto code = setup::colourCode(c.name2))
-            Lab2 = *code;
-        // Each value acts as a click would, so the boxes stay one choice.
-        play1->setChecked(c.play1 != 0);
-        play2->setChecked(c.play2 != 0);
-        play3->setChecked(c.play3 != 0);
-        Text1->setText(fromFile(c.shots));
-        Check1->setChecked(c.check1 != 0);
-        Check2->setChecked(c.check2 != 0);
-    });
-
-    Play = players_->checkedId();
-    Inter = interaction_->checkedId();
-    passSettingsToGreen();
-}
-
-void Form2::showFormatStrip(bool on)
-{
-    setFixedSize(kWidth, on ? kHeight : kOriginalHeight);
-}
-
-int Form2::gameFormat() const
-{
-    return FormatBox ? FormatBox->currentIndex() : 0;
-}
-
-void Form2::pickColour(int player, int code)
-{
-    const QString name = QLatin1String(setup::colourName(code));
-    if (player == 1) {
-        Lab1 = code;
-        Label1->setText(name);
-    } else {
-        Lab2 = code;
-        Label2->setText(name);
-    }
-    passSettingsToGreen();
-}
-
-void Form2::choosePlayers(int players)
-{
-    Play = players;
-    if (Green* g = theGreen())
-        g->setComputerPace(Play == 0 ? kPaceWatched : kPaceWithPerson);
-    passSettingsToGreen();
-}
-
-void Form2::chooseInteraction(int inter)
-{
-    Inter = inter;
-    passSettingsToGreen();
-}
-
-void Form2::shotsEdited(const QString& text)
-{
-    if (!text.isEmpty())
-        return;
-    Text1->setText(QLatin1String(setup::kShotsEmpty));
-    // Whatever the player types next replaces the "0".
-    Text1->selectAll();
-}
-
-void Form2::passSettingsToGreen()
-{
-    if (Green* g = theGreen())
-        g->setSettings(Play, Inter, Total3, Lab1, Lab2);
-}
-
-void Form2::shotsToWinCheck()
-{
-    Pass0 = 1;
-    if (setup::shotsToWinValid(toFile(Text1->text())))
-        return;
-    Pass0 = 0;
-    Text1->setText(QLatin1String(setup::kShotsPrompt));
-}
-
-bool Form2::setupSave()
-{
-    Total3 = Text1->text().toInt();
-    passSettingsToGreen();
-
-    store::SetupChoices c;
-    c.name1 = toFile(Label1->text());
-    c.name2 = toFile(Label2->text());
-    c.play1 = play1->isChecked() ? 1 : 0;
-    c.play2 = play2->isChecked() ? 1 : 0;
-    c.play3 = play3->isChecked() ? 1 : 0;
-    c.shots = toFile(Text1->text());
-    c.check1 = Check1->isChecked() ? 1 : 0;
-    c.check2 = Check2->isChecked() ? 1 : 0;
-    const int scene = windows().form1 ? windows().form1->checkedScene() : 1;
-    return withData(this, [&] { store::saveSetup(dataStore(), scene, c); });
-}
-
-void Form2::tournamentHintCheck()
-{
-    bool due = false;
-    withData(this, [&due] { due = store::hintDue(dataStore(), 3); });
-    if (Form7* form7 = windows().form7)
-        form7->View = due ? 3 : 0;
 }
 
 void Form2::paintEvent(QPaintEvent*)

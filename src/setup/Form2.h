@@ -96,6 +96,7 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    void makeFormatStrip();
     void pickColour(int player, int code);
     void choosePlayers(int players);
     void chooseInteraction(int inter);
@@ -105,9 +106,13 @@ private:
     void restorePosition();
     // A refused position: its reason, and the choice to set it aside.
     void offerSetAside(const std::string& reason);
+    // Hint 3 is shown before the tournament window or the match NEW starts.
+    void tournamentHint();
 
     QButtonGroup* players_ = nullptr;
     QButtonGroup* interaction_ = nullptr;
+    // Hint 3 is due: the hint list, as the last press found it.
+    bool tournamentHintDue_ = false;
 };
 
 }  // namespace kestamo

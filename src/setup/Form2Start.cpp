@@ -5,16 +5,16 @@
 #include "green/Green.h"
 #include "green/MatchDraws.h"
 #include "platform/MessageBox.h"
-#include "screens/Form7.h"
+#include "platform/Shell.h"
+#include "platform/Windows.h"
 #include "season/Form4.h"
 #include "season/SeasonRules.h"
 #include "season/SeasonTables.h"
 #include "setup/StartRules.h"
 #include "setup/Form2.h"
-#include "startup/AppData.h"
-#include "startup/Form1.h"
-#include "startup/Windows.h"
+#include "store/AppData.h"
 #include "store/Career.h"
+#include "store/Settings.h"
 
 #include <string>
 #include <utility>
@@ -31,7 +31,8 @@ constexpr int kTwoPeople = 2;
 
 Green* theGreen()
 {
-    return windows().form1 ? windows().form1->green() : nullptr;
+    Shell* shell = windows().shell;
+    return shell ? shell->green() : nullptr;
 }
 
 void say(QWidget* owner, const setup::Box& box)
@@ -150,7 +151,7 @@ void Form2::restorePosition()
     }
     const store::SeasonPosition& p = *loaded.position;
     clearGreen();
-    form4->startSeasonFor(1);
+    form4->startSeasonFor(1, green::formatOfIndex(gameFormat()), p.game);
     form4->Q = 3;
     Game2 = p.game;
     store::restoreDraw(form4->state, p);
@@ -195,15 +196,30 @@ void Form2::handOverSeason(int people)
     // under the new draw or hand its result to it.
     clearGreen();
     if (Form4* form4 = windows().form4)
-        form4->startSeasonFor(people);
+        form4->startSeasonFor(people, green::formatOfIndex(gameFormat()));
     tournamentHandOver();
+}
+
+void Form2::tournamentHintCheck()
+{
+    bool due = false;
+    withData(this, [&due] { due = store::hintDue(dataStore(), 3); });
+    tournamentHintDue_ = due;
+}
+
+void Form2::tournamentHint()
+{
+    if (!tournamentHintDue_)
+        return;
+    // Shown once; the next press looks at the hint list again.
+    tournamentHintDue_ = false;
+    if (Shell* shell = windows().shell)
+        shell->showHint(3);
 }
 
 void Form2::tournamentHandOver()
 {
-    Form7* form7 = windows().form7;
-    if (form7 && form7->View == 3)
-        form7->exec();
+    tournamentHint();
     if (Form4* form4 = windows().form4) {
         showFormatStrip(false);
         form4->exec();
@@ -236,13 +252,11 @@ void Form2::twoPersonStart()
             g->dressFigure(side, QString::fromUtf8(dress->figure.data(), static_cast<int>(dress->figure.size())),
                            QString::fromUtf8(dress->badge.data(), static_cast<int>(dress->badge.size())));
     }
-    Form7* form7 = windows().form7;
-    if (form7 && form7->View == 3)
-        form7->exec();
+    tournamentHint();
     hide();
     // The green begins the match when its window is active again.
-    if (Form1* main = windows().form1)
-        main->showAgain();
+    if (Shell* shell = windows().shell)
+        shell->showAgain();
 }
 
 void Form2::clearGreen()

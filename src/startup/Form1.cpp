@@ -21,8 +21,8 @@
 #include "platform/SoundPlayer.h"
 #include "platform/Twips.h"
 #include "season/Form4.h"
-#include "startup/StartTrace.h"
-#include "startup/Windows.h"
+#include "platform/StartTrace.h"
+#include "platform/Windows.h"
 
 namespace kestamo {
 
@@ -34,6 +34,7 @@ constexpr int kClientHeight = 467;  // 7005 twips
 Form1::Form1(QWidget* parent) : QMainWindow(parent)
 {
     windows().form1 = this;
+    windows().shell = this;
     setWindowTitle(QStringLiteral(" Kestamo"));
     setWindowIcon(Pictures::get(QStringLiteral("ICON")));
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -249,6 +250,8 @@ Form1::~Form1()
         windows().form3 = nullptr;
     if (windows().form1 == this)
         windows().form1 = nullptr;
+    if (windows().shell == this)
+        windows().shell = nullptr;
 }
 
 bool Form1::event(QEvent* event)

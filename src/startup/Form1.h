@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "friendly/FriendlyRules.h"
+#include "platform/Shell.h"
 #include "record/RecordModule.h"
 
 class QAction;
@@ -22,7 +23,7 @@ class Green;
 class PracticePanel;
 class SoundPlayer;
 
-class Form1 : public QMainWindow {
+class Form1 : public QMainWindow, public Shell {
     Q_OBJECT
 public:
     explicit Form1(QWidget* parent = nullptr);
@@ -32,7 +33,7 @@ public:
     void load();
 
     // The checked Scene menu entry, 1..6.
-    int checkedScene() const;
+    int checkedScene() const override;
     void setScene(int k);  // check entry k and show its banner, without saving
 
     void closeHelpView();
@@ -40,10 +41,15 @@ public:
     bool helpViewOpen() const;
 
     // Brings the main window to the front again.
-    void showAgain();
+    void showAgain() override;
 
-    SoundPlayer& sound() { return *sound_; }
-    Green* green() const { return green_; }
+    SoundPlayer& sound() override { return *sound_; }
+    Green* green() const override { return green_; }
+
+    // What the other windows ask of the main window (platform/Shell.h).
+    QWidget* mainWindow() override { return this; }
+    void showHint(int view) override;
+    int tournamentRink() const override;
 
     // Runs the quit procedure (what Timer5 does on its tick). When it decides
     // to end, the program ends: the event loop returns, once.

@@ -20,10 +20,10 @@
 #include "screens/Form7.h"
 #include "season/Form4.h"
 #include "setup/Form2.h"
-#include "startup/AppData.h"
+#include "store/AppData.h"
 #include "startup/Form1.h"
 #include "startup/HelpDocument.h"
-#include "startup/Windows.h"
+#include "platform/Windows.h"
 #include "store/Career.h"
 #include "store/Settings.h"
 
@@ -287,6 +287,19 @@ void Form1::history()
     if (!windows().form5)
         windows().form5 = new Form5(this);
     windows().form5->exec();
+}
+
+void Form1::showHint(int view)
+{
+    if (Form7* form7 = windows().form7) {
+        form7->View = view;
+        form7->exec();
+    }
+}
+
+int Form1::tournamentRink() const
+{
+    return windows().form4 ? windows().form4->Rink : 0;
 }
 
 void Form1::about()

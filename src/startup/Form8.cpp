@@ -6,12 +6,12 @@
 
 #include "platform/MessageBox.h"
 #include "platform/Screen.h"
-#include "startup/AppData.h"
-#include "startup/DataPrefix.h"
+#include "store/AppData.h"
+#include "store/DataPrefix.h"
 #include "startup/Form1.h"
 #include "startup/ScreenAdvice.h"
-#include "startup/StartTrace.h"
-#include "startup/Windows.h"
+#include "platform/StartTrace.h"
+#include "platform/Windows.h"
 #include "store/Settings.h"
 
 namespace kestamo {

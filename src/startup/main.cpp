@@ -5,10 +5,10 @@
 #include "platform/AppStyle.h"
 #include "platform/Preferences.h"
 #include "platform/Resources.h"
-#include "startup/AppData.h"
+#include "store/AppData.h"
 #include "startup/Form1.h"
 #include "startup/Form8.h"
-#include "startup/StartTrace.h"
+#include "platform/StartTrace.h"
 
 namespace {
 

@@ -12,9 +12,9 @@
 #include "screens/Form7.h"
 #include "season/Form4.h"
 #include "platform/PictureButton.h"
-#include "startup/AppData.h"
+#include "store/AppData.h"
 #include "startup/Form1.h"
-#include "startup/Windows.h"
+#include "platform/Windows.h"
 #include "store/DataStore.h"
 
 using namespace kestamo;

@@ -19,9 +19,9 @@
 #include <QAction>
 #include <QElapsedTimer>
 #include <QLineEdit>
-#include "startup/AppData.h"
+#include "store/AppData.h"
 #include "startup/Form1.h"
-#include "startup/Windows.h"
+#include "platform/Windows.h"
 #include "store/Career.h"
 #include "store/Settings.h"
 #include "../support/Driving.h"

@@ -15,9 +15,9 @@
 #include "season/Form4.h"
 #include "setup/Form2.h"
 #include "green/MatchDraws.h"
-#include "startup/AppData.h"
+#include "store/AppData.h"
 #include "startup/Form1.h"
-#include "startup/Windows.h"
+#include "platform/Windows.h"
 #include "store/DataStore.h"
 
 using namespace kestamo;

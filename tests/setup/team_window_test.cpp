@@ -21,9 +21,9 @@
 #include "platform/Twips.h"
 #include "season/Form4.h"
 #include "setup/Form2.h"
-#include "startup/AppData.h"
+#include "store/AppData.h"
 #include "startup/Form1.h"
-#include "startup/Windows.h"
+#include "platform/Windows.h"
 #include "store/DataStore.h"
 #include "../support/Driving.h"
 
@@ -205,6 +205,26 @@ private slots:
             QVERIFY(!box || !box->isVisibleTo(green));
         for (int b = green::kBowls; b < green::kMaxBowls; ++b)
             QVERIFY(!green->bowlLabel(static_cast<green::BowlBox>(b))->isVisibleTo(green));
+    }
+
+    // A watched season plays the format it started with, whatever Game
+    // Setup's box says by the time one of its matches is set up.
+    void aWatchedSeasonKeepsTheFormatItStartedWith()
+    {
+        Form2* f2 = windows().form2;
+        f2->FormatBox->setCurrentIndex(3);
+        f2->play1->click();
+        f2->Text1->setText(QStringLiteral("3"));
+        bool watched = false;
+        pressAtTheDraw(f2, /*play=*/false, [&] {
+            watched = true;
+            f2->FormatBox->setCurrentIndex(1);
+        });
+        const green::MatchState& s = green->state();
+        QVERIFY(QTest::qWaitFor([&] { return watched && s.rinkShown; }, 10000));
+        drawDriver.stop();
+        QCOMPARE(s.Play, 0);
+        QCOMPARE(s.format, green::Format::fours);
     }
 
     // One person in a friendly triples match: the person's side bowls nine

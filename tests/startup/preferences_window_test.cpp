@@ -16,7 +16,7 @@
 #include "platform/MessageBox.h"
 #include "platform/Preferences.h"
 #include "startup/Form1.h"
-#include "startup/Windows.h"
+#include "platform/Windows.h"
 
 using namespace kestamo;
 

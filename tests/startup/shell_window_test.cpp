@@ -14,9 +14,9 @@
 #include "platform/PictureButton.h"
 #include "season/Form4.h"
 #include "setup/Form2.h"
-#include "startup/AppData.h"
+#include "store/AppData.h"
 #include "startup/Form1.h"
-#include "startup/Windows.h"
+#include "platform/Windows.h"
 #include "store/Career.h"
 #include "store/Settings.h"
 

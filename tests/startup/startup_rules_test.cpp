@@ -7,7 +7,7 @@
 #include <fstream>
 
 #include "../store/Unprivileged.h"
-#include "startup/DataPrefix.h"
+#include "store/DataPrefix.h"
 #include "startup/ScreenAdvice.h"
 
 using namespace kestamo;

@@ -14,9 +14,9 @@
 #include <functional>
 
 #include "platform/MessageBox.h"
-#include "startup/AppData.h"
+#include "store/AppData.h"
 #include "startup/Form8.h"
-#include "startup/Windows.h"
+#include "platform/Windows.h"
 #include "store/DataStore.h"
 #include "store/Settings.h"
 

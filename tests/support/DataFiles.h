@@ -6,7 +6,7 @@
 #include <map>
 #include <string>
 
-#include "startup/AppData.h"
+#include "store/AppData.h"
 #include "store/DataStore.h"
 
 namespace kestamo::testing {

@@ -1,4 +1,4 @@
-#include "startup/DataPrefix.h"
+#include "store/DataPrefix.h"
 
 #include <fcntl.h>
 #include <unistd.h>

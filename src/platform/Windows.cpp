@@ -1,4 +1,4 @@
-#include "startup/Windows.h"
+#include "platform/Windows.h"
 
 namespace kestamo {
 

@@ -1,4 +1,4 @@
-#include "startup/AppData.h"
+#include "store/AppData.h"
 
 #include <QCoreApplication>
 #include <QDateTime>

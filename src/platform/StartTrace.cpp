@@ -1,4 +1,4 @@
-#include "startup/StartTrace.h"
+#include "platform/StartTrace.h"
 
 #include <sys/resource.h>
 

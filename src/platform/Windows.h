@@ -1,9 +1,11 @@
 #pragma once
-// The program's windows are created once and live for the whole run; they
-// reach each other's public members through this table.
+// The program's windows are created once and live for the whole run; the
+// main window reaches the others' public members through this table, and
+// they reach the main window through `shell`.
 
 namespace kestamo {
 
+class Shell;
 class Form1;
 class Form2;
 class Form3;
@@ -13,6 +15,7 @@ class Form7;
 class Form8;
 
 struct Windows {
+    Shell* shell = nullptr;
     Form8* form8 = nullptr;
     Form1* form1 = nullptr;
     Form2* form2 = nullptr;
