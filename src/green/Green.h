@@ -111,9 +111,9 @@ public:
     // was hurried.
     int hurriedSteps() const { return hurriedSteps_; }
 
-    // Lays out an end that belongs to no match (a solo end, as practice
-    // plays one): whatever was under way stops, the paths go, `setUp` puts
-    // the end on the rules, and the view follows. clearGreen() takes it off.
+    // Lays out an end that belongs to no match, such as a solo end: whatever
+    // was under way stops, the paths go, `setUp` puts the end on the rules,
+    // and the view follows. clearGreen() takes it off.
     void layOutEnd(const std::function<void(green::MatchState&)>& setUp);
 
     // Every piece a run moved, as the rules traced it: `piece` is a BowlBox
