@@ -142,48 +142,17 @@ void Green::clearGreen()
     emit matchChanged();
 }
 
-void Green::startPractice(const practice::Choices& choices, int jackTop)
+void Green::layOutEnd(const std::function<void(green::MatchState&)>& setUp)
 {
     straightRefused_ = false;
     stopAll(*this, run_, runTimer_);
     ++matchSerial_;
     paths_.clear();
-    if (!beforePractice_)
-        beforePractice_ = Settings{state_.Play, state_.Inter, state_.Lab1, state_.Lab2};
-    practice::startRound(state_, choices, jackTop);
+    setUp(state_);
     resetMeters();
-    for (int side = 1; side <= 2; ++side)
-        dressFigure(side, QStringLiteral("AniGIFMe"), QStringLiteral("ME"));
     syncView();
     update();
     emit matchChanged();
-}
-
-void Green::endPractice()
-{
-    if (state_.practice)
-        clearGreen();
-    if (beforePractice_) {
-        state_.Play = beforePractice_->play;
-        state_.Inter = beforePractice_->inter;
-        state_.Lab1 = beforePractice_->lab1;
-        state_.Lab2 = beforePractice_->lab2;
-        beforePractice_.reset();
-    }
-}
-
-void Green::setShowPaths(bool on)
-{
-    showPaths_ = on;
-    update();
-}
-
-void Green::keepPathsOf(const green::BowlRun& run)
-{
-    const green::RunPaths& traced = run.paths();
-    for (int piece = 0; piece <= green::kJackPath; ++piece)
-        if (!traced[piece].empty())
-            paths_.push_back({piece, traced[piece]});
 }
 
 void Green::startComputerIfDue()
@@ -272,8 +241,8 @@ void Green::startRun(const green::Delivery& d)
     hurryAllowed_ = green::mayHurry(state_);
     hurried_ = false;
     hurriedSteps_ = 0;
-    // A match shows the paths of the last bowl only; practice keeps the round's.
-    if (!state_.practice)
+    // A match shows the paths of the last bowl only; a solo end keeps all its own.
+    if (!state_.soloEnd)
         paths_.clear();
     straightRefused_ = false;
     run_ = std::make_unique<green::BowlRun>(state_, d, random_);
@@ -347,11 +316,11 @@ void Green::afterBowl()
 {
     Timer2.stop();
     const int serial = matchSerial_;
-    if (practice::roundOver(state_)) {
-        practice::holdRound(state_);
+    if (green::soloEndDone(state_)) {
+        green::holdEnd(state_);
         syncView();
         update();
-        emit practiceBowlRested();
+        emit bowlRested();
         return;
     }
     if (green::endMessageDue(state_)) {
@@ -379,8 +348,7 @@ void Green::afterBowl()
         Power[state_.Rink - 1]->setFrame(0);
     green::readyNextDelivery(state_, !after.gameCompleted);
     syncView();
-    if (state_.practice)
-        emit practiceBowlRested();
+    emit bowlRested();
     startComputerIfDue();
 }
 

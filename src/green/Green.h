@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "green/BowlRun.h"
+#include "green/GreenOverlay.h"
 #include "green/Match.h"
-#include "practice/PracticeRules.h"
 #include "platform/Random.h"
 #include "platform/Timings.h"
 
@@ -111,15 +111,14 @@ public:
     // was hurried.
     int hurriedSteps() const { return hurriedSteps_; }
 
-    // Practice: a round of eight on an empty rink (practice::startRound), the
-    // same again with a new jack, and the end of practice (an empty green).
-    void startPractice(const practice::Choices& choices, int jackTop);
-    void endPractice();
-    bool inPractice() const { return state_.practice; }
+    // Lays out an end that belongs to no match, such as a solo end: whatever
+    // was under way stops, the paths go, `setUp` puts the end on the rules,
+    // and the view follows. clearGreen() takes it off.
+    void layOutEnd(const std::function<void(green::MatchState&)>& setUp);
 
     // Every piece a run moved, as the rules traced it: `piece` is a BowlBox
     // or green::kJackPath. Kept until the next delivery in a match, for the
-    // whole round in practice.
+    // whole of a solo end.
     struct TracedPath {
         int piece = 0;
         green::Path points;
@@ -128,6 +127,9 @@ public:
     // Paths are drawn only when asked for; they are traced either way.
     void setShowPaths(bool on);
     bool showPaths() const { return showPaths_; }
+    // One overlay at a time, shared with whoever installed it; null for none.
+    void setOverlay(std::shared_ptr<const GreenOverlay> overlay);
+    const std::shared_ptr<const GreenOverlay>& overlay() const { return overlay_; }
 
     // Comforts the original game lacks; each off shows the green as it was.
     void setShowWhoseTurn(bool on);
@@ -181,14 +183,15 @@ signals:
     // A bowl started (true) or came to rest (false): New Game and Load Game
     // must not be offered in between.
     void runningChanged(bool running);
-    // A match was put on the green, laid out, finished or taken off it, or
-    // practice began or ended: what may be started from the menus changes.
+    // A match or a solo end was put on the green, laid out, finished or taken
+    // off it: what may be started from the menus changes.
     void matchChanged();
     // The game is over: the final totals stay in Total1 and Total2. A slot
     // connected here may show the tournament window modally.
     void gameCompleted();
-    // A practice bowl has come to rest and been measured.
-    void practiceBowlRested();
+    // A bowl has come to rest, been measured and followed up: the next may
+    // be bowled, or a solo end now stays as it lies.
+    void bowlRested();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -210,7 +213,6 @@ private:
     void syncComforts();
     void keepPathsOf(const green::BowlRun& run);
     void paintPaths(QPainter& p) const;
-    void paintPracticeDistances(QPainter& p) const;
 
     green::MatchState state_;
     Random random_;
@@ -225,11 +227,7 @@ private:
     bool showWhoseTurn_ = true;
     bool showShotBowls_ = true;
     bool showPaths_ = false;
-    // The match settings practice replaced, given back when it ends.
-    struct Settings {
-        int play, inter, lab1, lab2;
-    };
-    std::optional<Settings> beforePractice_;
+    std::shared_ptr<const GreenOverlay> overlay_;
     std::vector<TracedPath> paths_;
     QWidget* turnFrame_ = nullptr;
     std::array<QWidget*, green::kMaxBowls> shotRings_{};

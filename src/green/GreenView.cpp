@@ -6,62 +6,48 @@
 
 #include "green/Colours.h"
 #include "green/Green.h"
+#include "green/GreenLayout.h"
 #include "platform/AnimatedPicture.h"
 #include "platform/Pictures.h"
 #include "platform/Twips.h"
 
 namespace kestamo {
 
-namespace {
-
-using green::lineNearX;
-
-// Score boxes (Text1..Text8) and badges (Who1..Who8), in the order of their numbers.
-constexpr int kScoreLeft[8] = {130, 1590, 2450, 3900, 4760, 6210, 7070, 8520};
-constexpr int kScoreTop = 6200;
-constexpr int kScoreWidth = 810;
-constexpr int kScoreHeight = 330;
-constexpr int kCharLeft[8] = {190, 1650, 2500, 3960, 4810, 6270, 7120, 8580};
-constexpr int kCharWidth = 225;
-constexpr int kCharHeight = 240;
-constexpr int kWhoLeft[8] = {130, 2050, 2450, 4360, 4760, 6680, 7070, 8980};
-constexpr int kWhoTop = 6040;
-
-const char* const kTemplateNames[] = {
-    "AniGIF1",   "AniGIF2",   "AniGIF3",   "AniGIF4",   "AniGIF5",   "AniGIF6",
-    "AniGIF7",   "AniGIF8",   "AniGIF9",   "AniGIF10",  "AniGIF11",  "AniGIF12",
-    "AniGIF13",  "AniGIF14",  "AniGIF98",  "AniGIFMe",  "AniGIFv",   "AniGIFAus",
-    "AniGIFChn", "AniGIFEng", "AniGIFIre", "AniGIFJpn", "AniGIFScd", "AniGIFUsa",
-    "AniGIFWls"};
-
-const char* const kBowlNames[green::kMaxBowls] = {
-    "bowl1a", "bowl1b", "bowl1c", "bowl1d", "bowl2a", "bowl2b", "bowl2c", "bowl2d", "bowl1e",
-    "bowl1f", "bowl1g", "bowl1h", "bowl1i", "bowl2e", "bowl2f", "bowl2g", "bowl2h", "bowl2i"};
+namespace greenview {
 
 QRect twipsRect(int left, int top, int width, int height)
 {
     return QRect(px(left), px(top), px(width), px(height));
 }
 
-// A locked text box: shows its text, never takes the keyboard.
-QLineEdit* lockedBox(QWidget* parent, const QString& name, const QRect& where, const QColor& back,
-                     const QFont& font, Qt::Alignment align, const QString& text)
+QLabel* pictureBox(QWidget* parent, const QString& name, const QRect& where)
 {
-    auto* box = new QLineEdit(text, parent);
-    box->setObjectName(name);
-    box->setReadOnly(true);
-    box->setFocusPolicy(Qt::NoFocus);
-    box->setContextMenuPolicy(Qt::NoContextMenu);
-    box->setAttribute(Qt::WA_TransparentForMouseEvents);
-    box->setFont(font);
-    box->setAlignment(align);
-    box->setGeometry(where);
-    box->setStyleSheet(QStringLiteral("QLineEdit { background-color: %1; color: black;"
-                                      " border: 1px solid rgb(40, 44, 20); padding: 0px; margin: 0px; }")
-                           .arg(back.name()));
-    box->hide();
-    return box;
+    auto* label = new QLabel(parent);
+    label->setObjectName(name);
+    label->setGeometry(where);
+    label->setScaledContents(true);
+    label->setAttribute(Qt::WA_TransparentForMouseEvents);
+    label->hide();
+    return label;
 }
+
+QColor sideColour(int code)
+{
+    const green::BowlColour* c = green::bowlColour(code);
+    return c ? QColor::fromRgb(c->rgb) : QColor(Qt::white);
+}
+
+}  // namespace greenview
+
+using namespace greenview;
+
+namespace {
+
+using green::lineNearX;
+
+const char* const kBowlNames[green::kMaxBowls] = {
+    "bowl1a", "bowl1b", "bowl1c", "bowl1d", "bowl2a", "bowl2b", "bowl2c", "bowl2d", "bowl1e",
+    "bowl1f", "bowl1g", "bowl1h", "bowl1i", "bowl2e", "bowl2f", "bowl2g", "bowl2h", "bowl2i"};
 
 // Drawn over the green; never takes a click and leaves what it frames visible.
 class Overlay : public QWidget {
@@ -131,116 +117,7 @@ protected:
     }
 };
 
-QColor sideColour(int code)
-{
-    const green::BowlColour* c = green::bowlColour(code);
-    return c ? QColor::fromRgb(c->rgb) : QColor(Qt::white);
-}
-
-QLabel* pictureBox(QWidget* parent, const QString& name, const QRect& where)
-{
-    auto* label = new QLabel(parent);
-    label->setObjectName(name);
-    label->setGeometry(where);
-    label->setScaledContents(true);
-    label->setAttribute(Qt::WA_TransparentForMouseEvents);
-    label->hide();
-    return label;
-}
-
 }  // namespace
-
-void Green::makeRink(int r)
-{
-    if (r < 1 || r > 4 || rinkMade_[r - 1])
-        return;
-    rinkMade_[r - 1] = true;
-    const std::size_t k = static_cast<std::size_t>(r - 1);
-    QFont scoreFont(QStringLiteral("Liberation Serif"));
-    scoreFont.setPointSizeF(11.25);
-    scoreFont.setBold(true);
-    QFont aimFont(QStringLiteral("DejaVu Sans"));
-    aimFont.setPixelSize(9);
-    const QColor scoreBack(0x8F, 0x98, 0x40);
-    const QColor text1Back(0x92, 0x9A, 0x41);
-    const int nearX = lineNearX(r);
-
-    QLabel* mat = pictureBox(this, QStringLiteral("Mat%1").arg(r), twipsRect(nearX - 65, 6540, 135, 195));
-    mat->setPixmap(Pictures::get(QStringLiteral("MAT")));
-    Mat.slot(k) = mat;
-
-    Textabcd.slot(k) = lockedBox(this, QStringLiteral("Text%1").arg(QChar('a' + r - 1)),
-                                 twipsRect(nearX - 125, 5760, 250, 225), scoreBack, aimFont, Qt::AlignCenter,
-                                 QStringLiteral("00"));
-
-    auto* meter = new AnimatedPicture(this);
-    meter->setObjectName(QStringLiteral("Power%1").arg(r));
-    meter->setAnimation(QStringLiteral("POWER"));
-    meter->setGeometry(twipsRect(nearX - 755, 5500, 1530, 150));
-    meter->hide();
-    connect(meter, &AnimatedPicture::pressed, this, [this, r] { meterPressed(r); });
-    Power.slot(k) = meter;
-
-    for (std::size_t i = 2 * k; i < 2 * k + 2; ++i) {
-        const int n = static_cast<int>(i) + 1;
-        Text.slot(i) = lockedBox(this, QStringLiteral("Text%1").arg(n),
-                                 twipsRect(kScoreLeft[i], kScoreTop, kScoreWidth, kScoreHeight),
-                                 i == 0 ? text1Back : scoreBack, scoreFont, Qt::AlignRight | Qt::AlignVCenter,
-                                 QStringLiteral("0-00"));
-        Who.slot(i) = pictureBox(this, QStringLiteral("Who%1").arg(n), twipsRect(kWhoLeft[i], kWhoTop, 345, 165));
-        auto* figure = new AnimatedPicture(this);
-        figure->setObjectName(QStringLiteral("Char%1").arg(n));
-        figure->setGeometry(twipsRect(kCharLeft[i], 6235, kCharWidth, kCharHeight));
-        figure->setAttribute(Qt::WA_TransparentForMouseEvents);
-        figure->hide();
-        Char.slot(i) = figure;
-    }
-
-    // Made late, so put where they would lie had they been made with the
-    // green: each under the next control above it that is made.
-    const std::vector<QWidget*> order = stackingOrder();
-    QWidget* above = nullptr;
-    for (auto it = order.rbegin(); it != order.rend(); ++it) {
-        QWidget* w = *it;
-        if (!w)
-            continue;
-        const bool fresh = w == Mat.made(k) || w == Textabcd.made(k) || w == Power.made(k) ||
-                           w == Text.made(2 * k) || w == Text.made(2 * k + 1) || w == Who.made(2 * k) ||
-                           w == Who.made(2 * k + 1) || w == Char.made(2 * k) || w == Char.made(2 * k + 1);
-        if (fresh && above)
-            w->stackUnder(above);
-        above = w;
-    }
-}
-
-std::vector<QWidget*> Green::stackingOrder() const
-{
-    std::vector<QWidget*> order;
-    for (std::size_t k = 0; k < 4; ++k)
-        order.push_back(Mat.made(k));
-    for (std::size_t k = 0; k < 4; ++k)
-        order.push_back(Textabcd.made(k));
-    for (std::size_t k = 0; k < 4; ++k)
-        order.push_back(Power.made(k));
-    for (std::size_t i = 0; i < 8; ++i) {
-        order.push_back(Text.made(i));
-        // The badges stay readable where the turn frame passes under them.
-        if (i == 0)
-            order.push_back(turnFrame_);
-        order.push_back(Who.made(i));
-    }
-    // Figures stand in front of their score boxes.
-    for (std::size_t i = 0; i < 8; ++i)
-        order.push_back(Char.made(i));
-    for (const char* name : kTemplateNames)
-        order.push_back(templates.value(QLatin1String(name)));
-    // Bowls and jacks lie over the mats; the shot rings over everything else.
-    order.insert(order.end(), Jack.begin(), Jack.end());
-    order.insert(order.end(), bowls.begin(), bowls.end());
-    order.insert(order.end(), teamBowls.begin(), teamBowls.end());
-    order.insert(order.end(), shotRings_.begin(), shotRings_.end());
-    return order;
-}
 
 void Green::buildControls()
 {
@@ -307,8 +184,8 @@ void Green::syncComforts()
     for (int b = 0; b < green::kMaxBowls; ++b) {
         const auto box = static_cast<green::BowlBox>(b);
         const green::Piece& p = s.bowl(box);
-        // Practice has no sides to count for; its nearest bowl is named instead.
-        const bool marked = showShotBowls_ && onShow && !s.practice && s.holds(box) && p.visible;
+        // A solo end has no sides to count for.
+        const bool marked = showShotBowls_ && onShow && !s.soloEnd && s.holds(box) && p.visible;
         if (marked) {
             const QPointF centre((p.left + green::kBowlWidth / 2.0) / kTwipsPerPixel,
                                  (p.top + green::kBowlHeight / 2.0) / kTwipsPerPixel);
@@ -406,7 +283,7 @@ void Green::syncView()
             if (Char[i]->running() != mine)
                 Char[i]->setRunning(mine);
             if (mine) {
-                const QString score = s.practice ? QString() : QString::fromStdString(s.scoreTexts[side]);
+                const QString score = s.soloEnd ? QString() : QString::fromStdString(s.scoreTexts[side]);
                 if (Text[i]->text() != score)
                     Text[i]->setText(score);
             }
@@ -425,7 +302,7 @@ void Green::syncView()
 void Green::syncPositions()
 {
     const green::MatchState& s = state_;
-    const bool team = s.format != green::Format::singles && !s.practice && s.rinkShown && s.Rink >= 1 &&
+    const bool team = s.format != green::Format::singles && !s.soloEnd && s.rinkShown && s.Rink >= 1 &&
                       s.Rink <= 4;
     if (!team) {
         for (QLabel* box : positionBoxes_)
@@ -500,64 +377,8 @@ void Green::paintEvent(QPaintEvent*)
     }
     if (showPaths_)
         paintPaths(p);
-    if (state_.practice)
-        paintPracticeDistances(p);
-}
-
-void Green::paintPaths(QPainter& p) const
-{
-    // Through the pieces' centres, under the pictures.
-    const auto centre = [](int piece, const green::PathPoint& at) {
-        const bool jack = piece == green::kJackPath;
-        const double w = jack ? green::kJackSize : green::kBowlWidth;
-        const double h = jack ? green::kJackSize : green::kBowlHeight;
-        return QPointF((at.left + w / 2.0) / kTwipsPerPixel, (at.top + h / 2.0) / kTwipsPerPixel);
-    };
-    const auto draw = [&](int piece, const green::Path& path) {
-        if (path.size() < 2)
-            return;
-        const QColor colour = piece == green::kJackPath
-                                  ? QColor(250, 250, 240)
-                                  : sideColour(green::colourOf(state_, green::playerOfBox(static_cast<green::BowlBox>(piece))));
-        QPolygonF line;
-        for (const green::PathPoint& at : path)
-            line << centre(piece, at);
-        p.setPen(QPen(colour, 1.0));
-        p.drawPolyline(line);
-    };
-    p.save();
-    p.setRenderHint(QPainter::Antialiasing);
-    for (const TracedPath& t : paths_)
-        draw(t.piece, t.points);
-    if (run_)
-        for (int piece = 0; piece <= green::kJackPath; ++piece)
-            draw(piece, run_->paths()[piece]);
-    p.restore();
-}
-
-void Green::paintPracticeDistances(QPainter& p) const
-{
-    if (run_)
-        return;
-    QFont f(QStringLiteral("DejaVu Sans"));
-    f.setPixelSize(8);
-    p.save();
-    p.setFont(f);
-    const auto nearest = practice::nearestBowl(state_);
-    for (int b = 0; b < green::kBowls; ++b) {
-        const auto box = static_cast<green::BowlBox>(b);
-        const auto metres = practice::metresFromJack(state_, box);
-        if (!metres)
-            continue;
-        const green::Piece& bowl = state_.bowl(box);
-        const QString text = QString::fromStdString(practice::metresText(*metres));
-        const QPoint at(px(bowl.left + green::kBowlWidth) + 2, px(bowl.top) + 6);
-        p.setPen(QColor(20, 28, 10));
-        p.drawText(at + QPoint(1, 1), text);
-        p.setPen(nearest == box ? QColor(255, 232, 40) : QColor(250, 250, 240));
-        p.drawText(at, text);
-    }
-    p.restore();
+    if (overlay_)
+        overlay_->paint(p, *this);
 }
 
 bool Green::event(QEvent* event)

@@ -77,7 +77,7 @@ bool personTakesPart(const MatchState& s)
 
 bool personDue(const MatchState& s)
 {
-    if (s.practice)
+    if (s.soloEnd)
         return true;
     return (s.Play == 1 && s.AI1 == 8 && ownerOfSlot(s.Bowl, s.First) == 1) || s.Play == 2;
 }
@@ -89,7 +89,7 @@ bool gameOn(const MatchState& s)
 
 bool matchInProgress(const MatchState& s)
 {
-    return !s.practice && s.rinkShown && (s.Shotz == 2 || gameOn(s));
+    return !s.soloEnd && s.rinkShown && (s.Shotz == 2 || gameOn(s));
 }
 
 int sideToBowl(const MatchState& s)
@@ -108,7 +108,7 @@ bool mayHurry(const MatchState& s)
 
 bool computerDue(const MatchState& s)
 {
-    if (s.practice)
+    if (s.soloEnd)
         return false;
     return (s.Play == 1 && ownerOfSlot(s.Bowl, s.First) == 2) || (s.Play == 1 && s.AI1 != 8) ||
            s.Play == 0;
@@ -136,7 +136,7 @@ std::string aimText(int ang4)
 
 void prepareMatch(MatchState& s, int rink, int jackHomeLeft, int first, int jackTop, int ai1, int ai2)
 {
-    s.practice = false;
+    s.soloEnd = false;
     s.AI1 = ai1;
     s.AI2 = ai2;
     s.Ang4 = 0;
@@ -194,7 +194,7 @@ bool layOutMatch(MatchState& s)
 
 void clearGreen(MatchState& s)
 {
-    s.practice = false;
+    s.soloEnd = false;
     s.Ang4 = 0;
     s.Bowl = 1;
     s.clearTouchers();
@@ -215,6 +215,18 @@ void clearGreen(MatchState& s)
         b.visible = false;
     for (auto& b : s.teamBowls)
         b.visible = false;
+}
+
+bool soloEndDone(const MatchState& s)
+{
+    return s.soloEnd && s.Bowl >= endSlots(s);
+}
+
+void holdEnd(MatchState& s)
+{
+    s.Pass = 10;
+    s.Busy = 0;
+    s.lineShown = false;
 }
 
 }  // namespace kestamo::green

@@ -63,7 +63,7 @@ bool computerDue(const MatchState& s);
 // Neither side has the shots to win yet (always, in a game without a target).
 bool gameOn(const MatchState& s);
 // A match lies on the green and is not yet won (prepared or under way);
-// practice is none, nor is a match that has finished.
+// a solo end is none, nor is a match that has finished.
 bool matchInProgress(const MatchState& s);
 // The side (1 or 2) whose person may bowl now, or 0 while a bowl runs or
 // settles, the computer chooses, or no match is on.
@@ -90,5 +90,10 @@ bool layOutMatch(MatchState& s);
 // Empties the green before a new season or a loaded career: the members
 // that block play, and every item hidden.
 void clearGreen(MatchState& s);
+
+// A solo end whose last slot has been bowled: it stays as it lies.
+bool soloEndDone(const MatchState& s);
+// Nothing more may be bowled; the pieces stay where they rest.
+void holdEnd(MatchState& s);
 
 }  // namespace kestamo::green

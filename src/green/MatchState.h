@@ -106,9 +106,10 @@ struct MatchState {
     // The bowls that held shot at the last count, by BowlBox. Cleared when the
     // next bowl is delivered and when the bowls go back for a new end.
     std::array<bool, kBowls> holdsShot{};
-    // Practice on an empty rink: the person bowls all eight, and the end
-    // stays as it lies after the eighth. Any match or clearing ends it.
-    bool practice = false;
+    // An end that belongs to no match: one person bowls every slot, nothing
+    // is counted or won, and the end stays as it lies after its last bowl.
+    // Any match or clearing ends it.
+    bool soloEnd = false;
     // Every completed end of this match in order, kept for the match record.
     std::vector<EndShots> endShots;
 

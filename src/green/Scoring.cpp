@@ -87,7 +87,7 @@ bool measureShots(MatchState& s)
 
 bool endMessageDue(const MatchState& s)
 {
-    return s.Bowl == endSlots(s) && personTakesPart(s) && !s.practice;
+    return s.Bowl == endSlots(s) && personTakesPart(s) && !s.soloEnd;
 }
 
 AfterBowl completeBowl(MatchState& s, Random& rng)

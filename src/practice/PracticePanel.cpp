@@ -11,6 +11,7 @@
 #include "green/Green.h"
 #include "platform/Preferences.h"
 #include "platform/Twips.h"
+#include "practice/PracticeDistances.h"
 
 namespace kestamo {
 
@@ -89,7 +90,11 @@ PracticePanel::PracticePanel(Green& green, QWidget* parent) : QFrame(parent), gr
     connect(rinkBox, &QComboBox::activated, this, &PracticePanel::chosen);
     connect(lengthBox, &QComboBox::activated, this, &PracticePanel::chosen);
     connect(interactBox, &QCheckBox::clicked, this, &PracticePanel::chosen);
-    connect(&green_, &Green::practiceBowlRested, this, &PracticePanel::refresh);
+    connect(&green_, &Green::bowlRested, this, [this] {
+        if (practice::inPractice(green_.state()))
+            refresh();
+    });
+    distancesOnGreen_ = std::make_shared<PracticeDistances>();
 
     resize(kPanelWidth, kPanelHeight);
     hide();
@@ -127,7 +132,14 @@ void PracticePanel::again()
 {
     if (!isVisible())
         return;
-    green_.startPractice(choices_, practice::jackTopFor(choices_.length, green_.random()));
+    const int jackTop = practice::jackTopFor(choices_.length, green_.random());
+    const green::MatchState& s = green_.state();
+    if (!before_)
+        before_ = Settings{s.Play, s.Inter, s.Lab1, s.Lab2};
+    green_.layOutEnd([&](green::MatchState& round) { practice::startRound(round, choices_, jackTop); });
+    for (int side = 1; side <= 2; ++side)
+        green_.dressFigure(side, QStringLiteral("AniGIFMe"), QStringLiteral("ME"));
+    green_.setOverlay(distancesOnGreen_);
     placeAwayFromRink();
     refresh();
 }
@@ -139,7 +151,18 @@ void PracticePanel::end()
     againKey_->setEnabled(false);
     endKey_->setEnabled(false);
     hide();
-    green_.endPractice();
+    if (practice::inPractice(green_.state()))
+        green_.clearGreen();
+    if (green_.overlay() == distancesOnGreen_)
+        green_.setOverlay(nullptr);
+    if (before_) {
+        green::MatchState& s = green_.state();
+        s.Play = before_->play;
+        s.Inter = before_->inter;
+        s.Lab1 = before_->lab1;
+        s.Lab2 = before_->lab2;
+        before_.reset();
+    }
     emit ended();
 }
 

@@ -4,6 +4,9 @@
 // main window over a rink practice is not using, so the green keeps its keys.
 #include <QFrame>
 
+#include <memory>
+#include <optional>
+
 #include "practice/PracticeRules.h"
 
 class QCheckBox;
@@ -15,6 +18,7 @@ class QShortcut;
 namespace kestamo {
 
 class Green;
+class PracticeDistances;
 
 class PracticePanel : public QFrame {
     Q_OBJECT
@@ -48,6 +52,12 @@ private:
 
     Green& green_;
     practice::Choices choices_;
+    // The match settings a round replaces, given back when practice ends.
+    struct Settings {
+        int play, inter, lab1, lab2;
+    };
+    std::optional<Settings> before_;
+    std::shared_ptr<PracticeDistances> distancesOnGreen_;
     QShortcut* againKey_ = nullptr;
     QShortcut* endKey_ = nullptr;
 };

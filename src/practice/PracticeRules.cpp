@@ -86,21 +86,24 @@ void startRound(green::MatchState& s, const Choices& choices, int jackTop)
     s.format = green::Format::singles;
     green::prepareMatch(s, c.rink, green::jackHome(c.rink), 1, jackTop, season::kPersonCode,
                         season::kPersonCode);
-    s.practice = true;
+    s.soloEnd = true;
     green::layOutMatch(s);
     s.scoreTexts = {"", ""};
 }
 
+bool inPractice(const green::MatchState& s)
+{
+    return s.soloEnd;
+}
+
 bool roundOver(const green::MatchState& s)
 {
-    return s.practice && s.Bowl >= green::kBowls;
+    return green::soloEndDone(s);
 }
 
 void holdRound(green::MatchState& s)
 {
-    s.Pass = 10;
-    s.Busy = 0;
-    s.lineShown = false;
+    green::holdEnd(s);
 }
 
 int deliveredCount(const green::MatchState& s)

@@ -49,9 +49,14 @@ std::optional<green::BowlBox> nearestBowl(const green::MatchState& s);
 // Slot order: the person delivers all eight, box by box.
 green::BowlBox boxOfDelivery(int delivery);
 
-// Sets a practice round up on the chosen rink: the person bowls every slot
-// in the one colour, the jack at `jackTop`, nobody's figure on the rink.
+// Sets a practice round up on the chosen rink as a solo end: the person
+// bowls every slot in the one colour, the jack at `jackTop`, nobody's
+// figure on the rink.
 void startRound(green::MatchState& s, const Choices& c, int jackTop);
+
+// A practice round lies on the green: the green holds a solo end, which
+// only practice lays out.
+bool inPractice(const green::MatchState& s);
 
 // After a bowl has come to rest and been measured: true once all eight lie on
 // the green, which then stays as it is (nothing more to bowl) until Again.

@@ -160,7 +160,7 @@ void Form1::buildMenus()
     });
     green_->setShowShotBowls(mnuShowShotBowls->isChecked());
     mnuShowPaths = addChoice(QStringLiteral("Show Bowl Paths"), preferences::showPaths(false), [this](bool on) {
-        preferences::setShowPaths(green_->inPractice(), on);
+        preferences::setShowPaths(practice::inPractice(green_->state()), on);
         green_->setShowPaths(on);
     });
     green_->setShowPaths(mnuShowPaths->isChecked());

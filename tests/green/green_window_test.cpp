@@ -3,11 +3,13 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QSignalSpy>
 #include <QtTest>
 
 #include "green/Colours.h"
 #include "green/Green.h"
+#include "green/GreenOverlay.h"
 #include "platform/AnimatedPicture.h"
 #include "platform/MessageBox.h"
 #include "platform/Twips.h"
@@ -529,6 +531,64 @@ private slots:
         g.prepareMatch(2, jackHome(2), 2, 3000, 3, 4);
         for (int i : {2, 3})
             QCOMPARE(g.Text[i]->text(), QString::fromStdString(scoreText(0, 0)));
+    }
+
+    // An end of no match, as practice lays one out: the person bowls all
+    // eight by keys, every path stays, nothing is counted or announced, the
+    // end then lies as it came to rest, and an installed overlay draws on the turf.
+    void aSoloEndStaysWithEveryPathAndItsOverlay()
+    {
+        struct Marker : GreenOverlay {
+            void paint(QPainter& p, const Green&) const override { p.fillRect(QRect(4, 4, 6, 6), Qt::magenta); }
+        };
+        Green g;
+        g.show();
+        g.setShowPaths(true);
+        g.setOverlay(std::make_shared<Marker>());
+        g.random().seed(11);
+        g.setRunPace(0);
+        QSignalSpy rested(&g, &Green::bowlRested);
+        g.layOutEnd([](MatchState& s) {
+            s.Play = 1;
+            s.Total3 = 7;
+            prepareMatch(s, 3, jackHome(3), 1, 2600, 8, 3);
+            s.soloEnd = true;
+            layOutMatch(s);
+        });
+        QCOMPARE(g.grab().toImage().pixelColor(6, 6), QColor(Qt::magenta));
+        const auto noRings = [&g] {
+            return std::none_of(g.shotRings().begin(), g.shotRings().end(),
+                                [](const QWidget* r) { return r->isVisible(); });
+        };
+
+        const Bowl plan[8] = {{-14, 29}, {14, 29}, {-13, 28}, {15, 30},
+                              {-14, 30}, {14, 28}, {-12, 29}, {13, 29}};
+        for (int n = 1; n <= 8; ++n) {
+            QVERIFY2(bowlByKeys(g, plan[n - 1]) > 0, qPrintable(QString::number(n)));
+            QTRY_VERIFY_WITH_TIMEOUT(!g.running() && g.state().Busy == 0, 5000);
+            QCOMPARE(rested.count(), n);
+            QVERIFY(noRings());
+            QCOMPARE(g.Text[4]->text(), QString());
+            QCOMPARE(g.Text[5]->text(), QString());
+        }
+        const MatchState& s = g.state();
+        QVERIFY(boxes_.empty());
+        QCOMPARE(s.Pass, 10);
+        QVERIFY(!g.Line[2].Visible);
+        for (int b = 0; b < kBowls; ++b) {
+            if (!s.bowls[b].visible)
+                continue;
+            const bool traced = std::any_of(g.paths().begin(), g.paths().end(),
+                                            [b](const Green::TracedPath& t) { return t.piece == b; });
+            QVERIFY2(traced, qPrintable(QString::number(b)));
+        }
+        // Nothing more to bowl: the end lies as it is.
+        const auto bowls = s.bowls;
+        QTest::keyClick(&g, Qt::Key_Return);
+        QVERIFY(!g.Power[2]->running());
+        QVERIFY(!g.running());
+        QCOMPARE(s.bowls, bowls);
+        shot(g, QStringLiteral("solo-end"));
     }
 
     void realPaceRunsFromTheTimer()

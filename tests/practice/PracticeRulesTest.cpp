@@ -44,7 +44,7 @@ TEST(Practice, ARoundIsEightBowlsOfThePersonsThatStayWhereTheyRest)
 {
     green::MatchState s;
     startRound(s, Choices{3, 4, false, 6}, 2600);
-    EXPECT_TRUE(s.practice);
+    EXPECT_TRUE(s.soloEnd);
     EXPECT_EQ(s.Rink, 3);
     EXPECT_EQ(s.jack.top, 2600);
     EXPECT_EQ(s.Inter, 2);
@@ -82,7 +82,7 @@ TEST(Practice, ARoundIsEightBowlsOfThePersonsThatStayWhereTheyRest)
 
     // A match prepared afterwards is no practice.
     green::prepareMatch(s, 1, green::jackHome(1), 1, 2000, 1, 2);
-    EXPECT_FALSE(s.practice);
+    EXPECT_FALSE(s.soloEnd);
 }
 
 TEST(Practice, ChoicesOutOfRangeAreBroughtBack)

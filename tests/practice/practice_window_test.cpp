@@ -70,7 +70,7 @@ private slots:
         form1->mnuFilePractice->trigger();
         PracticePanel* panel = form1->practicePanel();
         QVERIFY(panel->isVisible());
-        QVERIFY(green->inPractice());
+        QVERIFY(practice::inPractice(green->state()));
         QVERIFY(form1->mnuShowPaths->isChecked());  // on in practice unless turned off
 
         const int longest = panel->lengthBox->findData(practice::kLengthSteps);
@@ -122,7 +122,7 @@ private slots:
 
         QTest::keyClick(green, Qt::Key_R);
         QCOMPARE(s.Bowl, 1);
-        QVERIFY(green->inPractice());
+        QVERIFY(practice::inPractice(green->state()));
         for (const green::Piece& b : s.bowls)
             QCOMPARE(b.top, green::kWaitingTop);
         QVERIFY(green->paths().empty());
@@ -134,7 +134,7 @@ private slots:
 
         QTest::keyClick(green, Qt::Key_Escape);
         QVERIFY(!panel->isVisible());
-        QVERIFY(!green->inPractice());
+        QVERIFY(!practice::inPractice(green->state()));
         QVERIFY(!s.rinkShown);
         QVERIFY(dataFiles() == before);
     }
@@ -148,7 +148,7 @@ private slots:
         green->activateMatch();
         form1->mnuFilePractice->trigger();
         QVERIFY(!form1->practicePanel()->isVisible());
-        QVERIFY(!green->inPractice());
+        QVERIFY(!practice::inPractice(green->state()));
         QCOMPARE(green->state().Rink, 2);
     }
 

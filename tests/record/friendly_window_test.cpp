@@ -354,7 +354,7 @@ private slots:
         file->hide();
         press(Qt::Key_P);
         press(Qt::Key_F);
-        QVERIFY(!green->inPractice());
+        QVERIFY(!practice::inPractice(green->state()));
         QCOMPARE(dialogs, 0);
         QVERIFY(form1->friendlyOn());
 
@@ -362,7 +362,7 @@ private slots:
         QVERIFY(!green::gameOn(green->state()));
         QVERIFY(green->state().rinkShown);  // the last end still lies there
         press(Qt::Key_P);
-        QVERIFY(green->inPractice());
+        QVERIFY(practice::inPractice(green->state()));
         QVERIFY(form1->practicePanel()->isVisible());
         const green::MatchState& s = green->state();
         for (int b = 0; b < green::kMaxBowls; ++b) {
@@ -377,7 +377,7 @@ private slots:
 
         // Practice ends by its key; the friendly match is the second command.
         QTest::keyClick(green, Qt::Key_Escape);
-        QVERIFY(!green->inPractice());
+        QVERIFY(!practice::inPractice(green->state()));
         press(Qt::Key_F);
         QCOMPARE(dialogs, 1);
 
