@@ -204,15 +204,6 @@ std::optional<MatchSides> sidesOf(const TournamentState& s)
 
 // ---------------------------------------------------------------------------
 
-std::optional<int> strengthOf(int code)
-{
-    if (code >= 1 && code <= 8)
-        return 9 - code;
-    if (code >= 9 && code <= 12)
-        return code;
-    return std::nullopt;
-}
-
 std::optional<SkipResult> skipResult(int code1, int code2, Random& rng)
 {
     const auto m = strengthOf(code1);

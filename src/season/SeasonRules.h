@@ -86,8 +86,8 @@ std::optional<MatchSides> sidesOf(const TournamentState& s);
 // ---------------------------------------------------------------------------
 // Skip.
 
-// Strength of a skill code for a skip; nothing for a code outside 1..12.
-std::optional<int> strengthOf(int code);
+// Strength of a skill code for a skip: the grade's own (green/Players.h).
+using green::strengthOf;
 
 struct SkipResult {
     int total1 = 0;
