@@ -17,6 +17,7 @@
 #include "platform/TransparentImage.h"
 #include "platform/Twips.h"
 #include "screens/Form7.h"
+#include "season/CareerFiles.h"
 #include "setup/Form2.h"
 #include "startup/AppData.h"
 #include "startup/Form1.h"
@@ -200,7 +201,7 @@ void Form4::activation()
     if (Teama == season::kNewSeasonMark) {
         season::startNewSeason(state);
         if (season::seasonStartOpensRecord(players()))
-            withData(this, [] { store::seasonStart(dataStore(), QDate::currentDate().year()); });
+            withData(this, [] { season::seasonStart(dataStore(), QDate::currentDate().year()); });
         Timer1.start();
     } else if (Q == 1) {
         Timer2.start();
@@ -301,7 +302,7 @@ void Form4::Timer2Tick()
     if (!out.entryAStillIn)
         enableButtons(!out.disableSkipWatchPlay, !out.disableQuit);
     if (!out.titleRecord.empty())
-        withData(this, [&out] { store::titleRecord(dataStore(), out.titleRecord); });
+        withData(this, [&out] { season::titleRecord(dataStore(), out.titleRecord); });
     if (out.seasonOverAfterMs > 0) {
         Timer4.setInterval(out.seasonOverAfterMs);
         Timer4.start();
