@@ -3,7 +3,9 @@
 // buttons' refusals, titles and the close of a season. The tournament window
 // runs these from its timers and shows what they return; none of them touches
 // a file or a window. Every draw comes from the Random& passed in, which the
-// caller seeds once.
+// caller seeds once. SeasonDraws.cpp holds the ladder, the draws, the bracket
+// and a match's set-up; SeasonResults.cpp skips, the buttons, results and the
+// close; SeasonPositions.cpp what a saved position may hold.
 #include <optional>
 #include <string>
 #include <string_view>
