@@ -1,5 +1,7 @@
-// The season flag (data000) as flagAtStart reads it at every start.
+// The season flag (data000) as every start reads it: read, the season-lost
+// step, then marked running, in the game's order.
 #include "FuzzCheck.h"
+#include "season/CareerFiles.h"
 #include "store/Career.h"
 
 namespace kestamo::fuzz {
@@ -13,7 +15,10 @@ void checkFlag(const std::uint8_t* data, std::size_t size) {
     FUZZ_EXPECT(ds.read(store::kFlag) == lines, "the store splits the lines differently");
     const std::string first = lines.empty() ? std::string() : lines.front();
 
-    const store::FlagAtStart flag = store::flagAtStart(ds);
+    const store::FlagAtStart flag = store::readFlagAtStart(ds);
+    const bool record = ds.exists(store::kSeason);
+    FUZZ_EXPECT(!season::seasonLostAtStart(ds, flag) || record, "a season was lost without a season record");
+    store::markRunning(ds, flag);
     const std::string after = fileBytes(ds, store::kFlag);
     if (first == "Yes") {
         FUZZ_EXPECT(flag == store::FlagAtStart::WasYes, "a first line \"Yes\" was not taken as Yes");

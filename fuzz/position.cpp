@@ -1,6 +1,7 @@
 // The saved season (data001) as LOAD reads it: refused whole or accepted,
 // and an accepted one survives being saved again.
 #include "FuzzCheck.h"
+#include "season/CareerFiles.h"
 #include "store/Career.h"
 
 namespace kestamo::fuzz {
@@ -19,7 +20,7 @@ void checkPosition(const std::uint8_t* data, std::size_t size) {
     store::DataStore& ds = scratch();
     putFile(ds, store::kPosition, bytes);
 
-    const store::PositionLoad loaded = store::positionLoad(ds);
+    const season::PositionLoad loaded = season::positionLoad(ds);
     FUZZ_EXPECT(fileBytes(ds, store::kPosition) == bytes, "LOAD changed the saved season");
     if (!loaded.position) {
         FUZZ_EXPECT(!loaded.error.empty(), "a refused season came without a reason");
@@ -30,7 +31,7 @@ void checkPosition(const std::uint8_t* data, std::size_t size) {
     store::DataStore& again = scratch("saved-again");
     again.remove(store::kPosition);
     FUZZ_EXPECT(store::positionSave(again, *loaded.position), "a fresh folder refused the save");
-    const store::PositionLoad reread = store::positionLoad(again);
+    const season::PositionLoad reread = season::positionLoad(again);
     FUZZ_EXPECT(reread.position.has_value(), "an accepted season saved again is refused: " + reread.error);
     FUZZ_EXPECT(same(*reread.position, *loaded.position), "an accepted season saved again reads back differently");
 }

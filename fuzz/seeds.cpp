@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/Random.h"
+#include "season/CareerFiles.h"
 #include "season/CareerSeasons.h"
 #include "season/SeasonRules.h"
 #include "store/Career.h"
@@ -47,7 +48,7 @@ void positions(int seasons, std::uint64_t seed) {
             season::makeDraw(s, 1, rng);
             while (const auto sides = season::sidesOf(s)) {
                 store::positionSpend(ds);
-                store::positionSave(ds, store::positionOf(s));
+                store::positionSave(ds, season::positionOf(s));
                 keep(ds, store::kPosition, "position",
                      "seed" + std::to_string(seed) + "-season" + std::to_string(n) + "-game" + std::to_string(s.Game));
 
@@ -85,10 +86,10 @@ void career(int seasons, std::uint64_t seed, int code, int shots, int every) {
             keep(ds, store::kSeason, "season_record", tag + std::to_string(played));
         });
         // A season left in play, with a title, then cancelled at the next start.
-        store::seasonStart(ds, 2026);
-        store::titleRecord(ds, {"Runner-Up", "Me"});
+        season::seasonStart(ds, 2026);
+        season::titleRecord(ds, {"Runner-Up", "Me"});
         keep(ds, store::kSeason, "season_record", tag + "-running");
-        store::cancelRunningSeason(ds);
+        season::cancelRunningSeason(ds);
         keep(ds, store::kHistory, "history", tag + "-cancelled");
     });
 }
@@ -107,7 +108,9 @@ int main(int argc, char** argv) {
     career(120, 3, 10, 3, 60);
 
     inFolder([](store::DataStore& ds) {
-        store::flagAtStart(ds);
+        const store::FlagAtStart flag = store::readFlagAtStart(ds);
+        season::seasonLostAtStart(ds, flag);
+        store::markRunning(ds, flag);
         keep(ds, store::kFlag, "flag", "no");
         store::flagAtExit(ds);
         keep(ds, store::kFlag, "flag", "yes");

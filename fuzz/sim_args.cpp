@@ -6,6 +6,7 @@
 
 #include "FuzzCheck.h"
 #include "args.h"
+#include "commands.h"
 
 namespace kestamo::fuzz {
 
@@ -42,39 +43,6 @@ struct Read {
     std::optional<int> stop;
     std::uint64_t seed = 0;
     std::string out, err;
-};
-
-// The two shapes of table the commands use: free words, numbers, a word
-// from a list and required options; and the two-word --codes.
-struct CareerLike {
-    long long seasons = 1, personCode = 0, shots = 21;
-    std::string interact = "yes";
-    std::optional<std::string> data;
-    SimCommand command{
-        "career",
-        "usage: kestamo-sim career --data DIR --person-code C\n",
-        {numberOption("--seasons", 1, 100000000, seasons, "--seasons takes a number of 1 or more"),
-         {"--data", 1,
-          [this](const std::vector<std::string>& v) -> std::optional<std::string> {
-              if (v[0].empty()) return "--data takes a folder";
-              data = v[0];
-              return std::nullopt;
-          },
-          "--data takes a folder"},
-         numberOption("--person-code", 1, 12, personCode, "--person-code takes a skill code from 1 to 12"),
-         numberOption("--shots", 1, 25, shots, "--shots takes a number from 1 to 25"),
-         wordOption("--interact", {"yes", "no"}, interact, "--interact takes yes or no")},
-        {{"--data", "--data is required"}, {"--person-code", "--person-code is required"}}};
-};
-
-struct SkipLike {
-    long long code1 = 0, code2 = 0, trials = 1;
-    SimCommand command{"skip",
-                       "usage: kestamo-sim skip --codes A B\n",
-                       {codesOption(code1, code2),
-                        numberOption("--trials", 1, 1000000000, trials, "--trials takes a number of 1 or more")},
-                       {{"--codes", "--codes is required"}},
-                       true};
 };
 
 Read readWith(const SimCommand& command, const std::vector<std::string>& args) {
@@ -140,18 +108,22 @@ void checkSimArgs(const std::uint8_t* data, std::size_t size) {
         }
     }
 
+    // The commands' own tables: skip's (two words after --codes), and
+    // career's (free words, numbers, a word from a list, required options).
     if (skip) {
-        SkipLike t;
-        const Read r = readWith(t.command, args);
-        checkRead(t.command, args, r);
+        SkipArgs t;
+        const SimCommand command = skipCommand(t);
+        const Read r = readWith(command, args);
+        checkRead(command, args, r);
         if (!r.stop)
             FUZZ_EXPECT(t.code1 >= 1 && t.code1 <= 12 && t.code2 >= 1 && t.code2 <= 12 && t.trials >= 1 &&
                             t.trials <= 1000000000,
                         "an accepted skip line holds a value out of range");
     } else {
-        CareerLike t;
-        const Read r = readWith(t.command, args);
-        checkRead(t.command, args, r);
+        CareerArgs t;
+        const SimCommand command = careerCommand(t);
+        const Read r = readWith(command, args);
+        checkRead(command, args, r);
         if (!r.stop)
             FUZZ_EXPECT(t.data && !t.data->empty() && t.personCode >= 1 && t.personCode <= 12 && t.seasons >= 1 &&
                             t.seasons <= 100000000 && t.shots >= 1 && t.shots <= 25 &&

@@ -3,8 +3,7 @@
 #include <algorithm>
 
 #include "green/Match.h"
-#include "season/SeasonRules.h"
-#include "season/SeasonTables.h"
+#include "green/Players.h"
 
 namespace kestamo::friendly {
 
@@ -21,12 +20,12 @@ std::array<Opponent, 11> build()
         const auto [code, token] = kCodeToken[i];
         Opponent o;
         o.code = code;
-        for (const season::FigureRow& row : season::kFigures)
+        for (const green::FigureRow& row : green::kFigures)
             if (row.token == token) {
                 o.grade = row.badge;
                 o.figure = row.figure;
             }
-        o.strength = season::strengthOf(code).value_or(0);
+        o.strength = green::strengthOf(code).value_or(0);
         out[i] = o;
     }
     // Offered weakest first, so a new player meets the gentlest at the top.
@@ -73,7 +72,7 @@ green::MatchStart prepare(green::MatchState& s, const Choices& c, int lab1, int 
 {
     applySettings(s, c, lab1, lab2);
     const green::MatchStart start = green::drawMatchStart(rng);
-    green::prepareMatch(s, start.rink, start.jackLeft, start.first, start.jackTop, season::kPersonCode, c.code);
+    green::prepareMatch(s, start.rink, start.jackLeft, start.first, start.jackTop, green::kPersonCode, c.code);
     return start;
 }
 

@@ -82,11 +82,6 @@ bool personDue(const MatchState& s)
     return (s.Play == 1 && s.AI1 == 8 && ownerOfSlot(s.Bowl, s.First) == 1) || s.Play == 2;
 }
 
-bool gameOn(const MatchState& s)
-{
-    return s.Total3 <= 0 || (s.Total1 < s.Total3 && s.Total2 < s.Total3);
-}
-
 bool matchInProgress(const MatchState& s)
 {
     return !s.soloEnd && s.rinkShown && (s.Shotz == 2 || gameOn(s));

@@ -61,7 +61,12 @@ bool personTakesPart(const MatchState& s);
 bool personDue(const MatchState& s);
 bool computerDue(const MatchState& s);
 // Neither side has the shots to win yet (always, in a game without a target).
-bool gameOn(const MatchState& s);
+// Written here so that the match record's module, which links no rules
+// library, asks the same test.
+inline bool gameOn(const MatchState& s)
+{
+    return s.Total3 <= 0 || (s.Total1 < s.Total3 && s.Total2 < s.Total3);
+}
 // A match lies on the green and is not yet won (prepared or under way);
 // a solo end is none, nor is a match that has finished.
 bool matchInProgress(const MatchState& s);

@@ -8,14 +8,6 @@
 
 namespace kestamo::green {
 
-std::array<int, kBowls> slotDistances(const MatchState& s)
-{
-    const auto all = allSlotDistances(s);
-    std::array<int, kBowls> dist;
-    std::copy_n(all.begin(), kBowls, dist.begin());
-    return dist;
-}
-
 std::array<int, kMaxBowls> allSlotDistances(const MatchState& s)
 {
     std::array<int, kMaxBowls> dist;

@@ -13,9 +13,8 @@ constexpr int kWaitingDistance = 20000;  // a slot whose bowl is waiting or out 
 constexpr int kSettleMs = timings::kSettleMs;  // pause after the last bowl of an end
 
 // Distance of each slot's bowl to the jack, centre to centre, rounded half to
-// even; kWaitingDistance for a bowl still waiting or out of play.
-std::array<int, kBowls> slotDistances(const MatchState& s);
-// The same for every slot of the match's format, kWaitingDistance past its last.
+// even; kWaitingDistance for a bowl still waiting or out of play, and for
+// every slot past the last of the match's format.
 std::array<int, kMaxBowls> allSlotDistances(const MatchState& s);
 
 // Measures the bowls, sets Shot1 and Shot2 and Pass = 2. Returns true when the

@@ -5,8 +5,8 @@
 
 #include "green/Match.h"
 #include "green/MatchDraws.h"
+#include "green/Players.h"
 #include "green/Scoring.h"
-#include "season/SeasonTables.h"
 
 namespace kestamo::practice {
 
@@ -84,8 +84,8 @@ void startRound(green::MatchState& s, const Choices& choices, int jackTop)
     s.Inter = c.interact ? 1 : 2;
     s.Lab1 = s.Lab2 = c.colour;
     s.format = green::Format::singles;
-    green::prepareMatch(s, c.rink, green::jackHome(c.rink), 1, jackTop, season::kPersonCode,
-                        season::kPersonCode);
+    green::prepareMatch(s, c.rink, green::jackHome(c.rink), 1, jackTop, green::kPersonCode,
+                        green::kPersonCode);
     s.soloEnd = true;
     green::layOutMatch(s);
     s.scoreTexts = {"", ""};

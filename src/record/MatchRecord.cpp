@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 
+#include "green/Match.h"
+#include "green/Players.h"
 #include "season/SeasonTables.h"
 
 namespace kestamo::record {
@@ -36,7 +38,7 @@ std::optional<Mode> modeFromName(std::string_view name)
 
 Mode tournamentMode(int seasonPlayers, int code1)
 {
-    return seasonPlayers == 1 && code1 == season::kPersonCode ? Mode::Career : Mode::Watched;
+    return seasonPlayers == 1 && code1 == green::kPersonCode ? Mode::Career : Mode::Watched;
 }
 
 std::optional<std::string> levelOfGame(int game)
@@ -58,8 +60,8 @@ std::string gradeName(int code)
     case 11: return "ST";
     case 12: return "NT";
     default:
-        if (code >= 1 && code < static_cast<int>(season::kGradeLabel.size()))
-            return std::string(season::kGradeLabel[static_cast<std::size_t>(code)]);
+        if (code >= 1 && code < static_cast<int>(green::kGradeLabel.size()))
+            return std::string(green::kGradeLabel[static_cast<std::size_t>(code)]);
         return "?";
     }
 }
@@ -83,7 +85,7 @@ Tag tournamentTag(int seasonPlayers, int code1, int code2, int game)
 
 std::optional<MatchRow> rowOf(const green::MatchState& s, const Tag& tag, std::string finishedAt)
 {
-    if (s.Total3 <= 0 || (s.Total1 < s.Total3 && s.Total2 < s.Total3))
+    if (green::gameOn(s))
         return std::nullopt;
     MatchRow row;
     row.finishedAt = std::move(finishedAt);
@@ -92,8 +94,8 @@ std::optional<MatchRow> rowOf(const green::MatchState& s, const Tag& tag, std::s
     row.name1 = tag.name1;
     row.name2 = tag.name2;
     // Two people both bowl as the person's code.
-    row.code1 = tag.mode == Mode::TwoPerson ? season::kPersonCode : s.AI1;
-    row.code2 = tag.mode == Mode::TwoPerson ? season::kPersonCode : s.AI2;
+    row.code1 = tag.mode == Mode::TwoPerson ? green::kPersonCode : s.AI1;
+    row.code2 = tag.mode == Mode::TwoPerson ? green::kPersonCode : s.AI2;
     row.rink = s.Rink;
     row.shotsToWin = s.Total3;
     row.interact = s.Inter == 1;
@@ -105,7 +107,7 @@ std::optional<MatchRow> rowOf(const green::MatchState& s, const Tag& tag, std::s
 
 bool personsMatch(const MatchRow& row)
 {
-    return (row.mode == Mode::Friendly || row.mode == Mode::Career) && row.code1 == season::kPersonCode;
+    return (row.mode == Mode::Friendly || row.mode == Mode::Career) && row.code1 == green::kPersonCode;
 }
 
 std::vector<Tally> tallyByOpponent(const std::vector<MatchRow>& rows)

@@ -1,13 +1,14 @@
 #include "season/CareerSeasons.h"
 
+#include "season/CareerFiles.h"
 #include "store/Career.h"
 
 namespace kestamo::season {
 
-void StoreCareer::seasonStart() { store::seasonStart(store_, year_); }
+void StoreCareer::seasonStart() { season::seasonStart(store_, year_); }
 void StoreCareer::positionSpend() { store::positionSpend(store_); }
-void StoreCareer::titleRecord(const std::vector<std::string>& lines) { store::titleRecord(store_, lines); }
-void StoreCareer::seasonArchive() { store::seasonArchive(store_); }
+void StoreCareer::titleRecord(const std::vector<std::string>& lines) { season::titleRecord(store_, lines); }
+void StoreCareer::seasonArchive() { season::seasonArchive(store_); }
 
 CareerTally playCareer(store::DataStore& store, int seasons, std::optional<int> currentYear, Random& rng,
                        const GreenMatch& green, const std::function<void(const PersonSeason&)>& each)

@@ -16,6 +16,7 @@
 #include "platform/TransparentImage.h"
 #include "platform/Twips.h"
 #include "platform/Windows.h"
+#include "season/CareerFiles.h"
 #include "store/AppData.h"
 #include "store/Career.h"
 
@@ -168,7 +169,7 @@ void Form4::activation()
     if (Teama == season::kNewSeasonMark) {
         season::startNewSeason(state);
         if (season::seasonStartOpensRecord(players()))
-            withData(this, [] { store::seasonStart(dataStore(), QDate::currentDate().year()); });
+            withData(this, [] { season::seasonStart(dataStore(), QDate::currentDate().year()); });
         Timer1.start();
     } else if (Q == 1) {
         Timer2.start();

@@ -8,6 +8,7 @@
 #include "platform/Pictures.h"
 #include "platform/Timings.h"
 #include "platform/TransparentImage.h"
+#include "season/CareerFiles.h"
 #include "season/Form4.h"
 #include "store/AppData.h"
 #include "store/Career.h"
@@ -128,11 +129,11 @@ void Form4::runDialog(season::Dialog dialog, QTimer& own)
     const bool kept = withData(this, [&] {
         store::DataStore& ds = dataStore();
         if (row->archiveSeason)
-            store::seasonArchive(ds);
+            season::seasonArchive(ds);
         if (row->savePosition)
-            store::positionSave(ds, store::positionOf(state));
+            store::positionSave(ds, season::positionOf(state));
         if (row->cancelSeason)
-            store::cancelRunningSeason(ds);
+            season::cancelRunningSeason(ds);
     });
     // The season stays in memory until its files say what the answer asked
     // for: the player has been told why, and is asked again. Without any data

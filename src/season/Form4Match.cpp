@@ -10,6 +10,7 @@
 #include "platform/Shell.h"
 #include "platform/SoundPlayer.h"
 #include "platform/Windows.h"
+#include "season/CareerFiles.h"
 #include "season/Form4.h"
 #include "store/AppData.h"
 #include "store/Career.h"
@@ -72,7 +73,7 @@ void Form4::Timer2Tick()
     if (!out.entryAStillIn)
         enableButtons(!out.disableSkipWatchPlay, !out.disableQuit);
     if (!out.titleRecord.empty())
-        withData(this, [&out] { store::titleRecord(dataStore(), out.titleRecord); });
+        withData(this, [&out] { season::titleRecord(dataStore(), out.titleRecord); });
     if (out.seasonOverAfterMs > 0) {
         Timer4.setInterval(out.seasonOverAfterMs);
         Timer4.start();

@@ -3,7 +3,9 @@
 // buttons' refusals, titles and the close of a season. The tournament window
 // runs these from its timers and shows what they return; none of them touches
 // a file or a window. Every draw comes from the Random& passed in, which the
-// caller seeds once.
+// caller seeds once. SeasonDraws.cpp holds the ladder, the draws, the bracket
+// and a match's set-up; SeasonResults.cpp skips, the buttons, results and the
+// close; SeasonPositions.cpp what a saved position may hold.
 #include <optional>
 #include <string>
 #include <string_view>
@@ -86,8 +88,8 @@ std::optional<MatchSides> sidesOf(const TournamentState& s);
 // ---------------------------------------------------------------------------
 // Skip.
 
-// Strength of a skill code for a skip; nothing for a code outside 1..12.
-std::optional<int> strengthOf(int code);
+// Strength of a skill code for a skip: the grade's own (green/Players.h).
+using green::strengthOf;
 
 struct SkipResult {
     int total1 = 0;

@@ -4,6 +4,7 @@
 #include <array>
 #include <string_view>
 
+#include "green/Players.h"
 #include "platform/Timings.h"
 
 namespace kestamo::season {
@@ -52,11 +53,10 @@ inline constexpr std::array kCaptionsKeptOnAdvanceTo{8, 11, 14, 21, 28};
 // ---------------------------------------------------------------------------
 // The draws.
 
-// Skill codes 1 to 12 and the label each has in a draw.
-inline constexpr std::array<std::string_view, 13> kGradeLabel{
-    "", "AS", "A3", "A2", "AL", "BS", "B3", "B2", "BL", "DS", "GP", "VIC", "AUS"};
-inline constexpr std::string_view kPersonLabel = "ME";
-inline constexpr int kPersonCode = 8;
+// The grades' labels and the person's code are the green's.
+using green::kGradeLabel;
+using green::kPersonLabel;
+using green::kPersonCode;
 inline constexpr int kPersonToken = 8;
 inline constexpr int kPersonFace = 10;  // bitmap drawn for token 8 on entry a's path
 
@@ -228,26 +228,11 @@ inline constexpr Message kCantPlay{"Can't Play this game!", "Play"};
 inline constexpr Message kMustClickNext{"Must click 'Next' to continue!", "Next"};
 
 // ---------------------------------------------------------------------------
-// Figures and badges on the green by token.
+// Figures and badges on the green by token: the green's.
 
-struct FigureRow {
-    int token;
-    std::string_view figure;
-    std::string_view badge;
-};
-
-inline constexpr std::array<FigureRow, 24> kFigures{{
-    {1, "AniGIF1", "AS"},     {2, "AniGIF2", "A3"},     {3, "AniGIF3", "A2"},
-    {4, "AniGIF4", "AL"},     {5, "AniGIF5", "BS"},     {6, "AniGIF6", "B3"},
-    {7, "AniGIF7", "B2"},     {8, "AniGIF8", "BL"},     {9, "AniGIF98", "AS"},
-    {19, "AniGIF9", "DS"},    {20, "AniGIF10", "GP"},   {21, "AniGIF11", "DS"},
-    {22, "AniGIF12", "GP"},   {23, "AniGIF13", "GP"},   {24, "AniGIF14", "GP"},
-    {31, "AniGIFv", "ST"},    {41, "AniGIFAus", "NT"},  {42, "AniGIFChn", "NT"},
-    {43, "AniGIFEng", "NT"},  {44, "AniGIFIre", "NT"},  {45, "AniGIFJpn", "NT"},
-    {46, "AniGIFScd", "NT"},  {47, "AniGIFUsa", "NT"},  {48, "AniGIFWls", "NT"},
-}};
-// Token 8 on side 1 with one person is the person.
-inline constexpr FigureRow kPersonFigure{8, "AniGIFMe", "ME"};
+using green::FigureRow;
+using green::kFigures;
+using green::kPersonFigure;
 
 // ---------------------------------------------------------------------------
 // The dialogs that close a season: which follows which.

@@ -7,6 +7,7 @@
 #include "platform/MessageBox.h"
 #include "platform/Shell.h"
 #include "platform/Windows.h"
+#include "season/CareerFiles.h"
 #include "season/Form4.h"
 #include "season/SeasonRules.h"
 #include "season/SeasonTables.h"
@@ -141,8 +142,8 @@ void Form2::loadPress()
 void Form2::restorePosition()
 {
     Form4* form4 = windows().form4;
-    store::PositionLoad loaded;
-    if (!withData(this, [&loaded] { loaded = store::positionLoad(dataStore()); }))
+    season::PositionLoad loaded;
+    if (!withData(this, [&loaded] { loaded = season::positionLoad(dataStore()); }))
         return;
     // A damaged file is refused whole; nothing of it reaches the draw.
     if (!loaded.position) {
@@ -154,7 +155,7 @@ void Form2::restorePosition()
     form4->startSeasonFor(1, green::formatOfIndex(gameFormat()), p.game);
     form4->Q = 3;
     Game2 = p.game;
-    store::restoreDraw(form4->state, p);
+    season::restoreDraw(form4->state, p);
     tournamentHandOver();
 }
 
@@ -169,7 +170,7 @@ void Form2::offerSetAside(const std::string& reason)
     if (!withData(this, [] {
             store::DataStore& ds = dataStore();
             store::positionSetAside(ds);
-            store::seasonCancel(ds);
+            season::seasonCancel(ds);
         }))
         return;
     if (Form4* form4 = windows().form4)
@@ -183,7 +184,7 @@ void Form2::loadWhilePlayingConfirmation()
     if (ask(this, setup::kLoadWhilePlayingQuestion) != BoxAnswer::Ok)
         return;
     // A season that could not be cancelled goes on rather than being lost.
-    if (!withData(this, [] { store::cancelRunningSeason(dataStore()); }))
+    if (!withData(this, [] { season::cancelRunningSeason(dataStore()); }))
         return;
     if (Form4* form4 = windows().form4)
         form4->Teama = season::kNewSeasonMark;

@@ -18,6 +18,7 @@
 #include "platform/Twips.h"
 #include "screens/Form5.h"
 #include "screens/Form7.h"
+#include "season/CareerFiles.h"
 #include "season/Form4.h"
 #include "setup/Form2.h"
 #include "store/AppData.h"
@@ -335,7 +336,7 @@ void Form1::quitProcedure()
             BoxButtons::OkCancel);
         if (answer != BoxAnswer::Ok)
             return;  // the match goes on
-        withData(this, [] { store::cancelRunningSeason(dataStore()); });
+        withData(this, [] { season::cancelRunningSeason(dataStore()); });
     }
     ending_ = true;
     withData(this, [] { store::flagAtExit(dataStore()); });

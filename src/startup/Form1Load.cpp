@@ -5,6 +5,7 @@
 #include "platform/PictureButton.h"
 #include "platform/Pictures.h"
 #include "screens/Form7.h"
+#include "season/CareerFiles.h"
 #include "season/Form4.h"
 #include "season/SeasonTables.h"
 #include "setup/Form2.h"
@@ -46,7 +47,7 @@ void Form1::load()
                 ds.createFolder();
 
             flag = store::readFlagAtStart(ds);
-            if (store::seasonLostAtStart(ds, *flag)) {
+            if (season::seasonLostAtStart(ds, *flag)) {
                 MessageBox::show(this, QStringLiteral("Season Lost"),
                                  QStringLiteral("The improper shutting down of Kestamo\n"
                                                 "on it's last run has resulted in the loss of\n"

@@ -1,19 +1,8 @@
 #include "store/Career.h"
 
-#include <cstddef>
-#include <limits>
-
-#include "season/SeasonRules.h"
-#include "season/SeasonTables.h"
-
 namespace kestamo::store {
 
-namespace {
-
-constexpr int kDefaultYear = 2000;
-
-// Lines up to, not including, the first `sentinel` (all lines without one).
-std::vector<std::string> before(const std::vector<std::string>& lines, const std::string& sentinel) {
+std::vector<std::string> linesBefore(const std::vector<std::string>& lines, const std::string& sentinel) {
     std::vector<std::string> kept;
     for (const auto& line : lines) {
         if (line == sentinel) break;
@@ -22,93 +11,12 @@ std::vector<std::string> before(const std::vector<std::string>& lines, const std
     return kept;
 }
 
+namespace {
+
 std::vector<std::string> upTo(const std::vector<std::string>& lines, const std::string& sentinel) {
-    auto kept = before(lines, sentinel);
+    auto kept = linesBefore(lines, sentinel);
     kept.push_back(sentinel);
     return kept;
-}
-
-// The history's lines before its "End", split after its last whole block:
-// whatever follows the last "F" is a block cut short.
-struct HistoryShape {
-    std::vector<std::string> whole;
-    std::vector<std::string> fragment;
-};
-
-HistoryShape shapeOf(const std::vector<std::string>& lines) {
-    const auto body = before(lines, "End");
-    auto cut = body.end();
-    while (cut != body.begin() && *(cut - 1) != "F") --cut;
-    return {{body.begin(), cut}, {cut, body.end()}};
-}
-
-// The history file with `block` added as a new block after its last whole
-// one. A block cut short would swallow the new one's year, so it is left out
-// of the history, and the file as it was is kept aside first.
-void appendToHistory(DataStore& store, const std::vector<std::string>& block) {
-    const auto append = [&](const std::vector<std::string>& old) {
-        auto shape = shapeOf(old);
-        if (!shape.fragment.empty()) store.copyOver(kHistory, kHistorySetAside);
-        auto lines = std::move(shape.whole);
-        lines.insert(lines.end(), block.begin(), block.end());
-        lines.emplace_back("End");
-        return lines;
-    };
-    if (store.exists(kHistory)) {
-        store.replaceCopyThrough(kHistory, append);
-    } else {
-        store.rewrite(kHistory, append({}));
-    }
-}
-
-// A name a draw can give a label: a grade, a country, the person, or an
-// empty label of a four-player layout.
-bool drawLabel(const std::string& label) {
-    if (label.empty() || label == season::kPersonLabel) return true;
-    for (const auto& row : season::kDraws)
-        for (int v = 0; v < row.n; ++v)
-            if (row.values[v].label == label) return true;
-    return false;
-}
-
-// Entries hold drawn tokens; a bracket box may still hold its place-holder.
-bool drawnToken(long long v) { return v >= 1 && v <= season::kHighestDrawnToken; }
-bool bracketToken(long long v) {
-    return drawnToken(v) || (v >= season::kLowestPlaceholder && v <= season::kFirstBracketPlaceholder);
-}
-
-std::vector<std::string> cancelled(const std::vector<std::string>& record) {
-    auto block = before(record, "F");
-    block.emplace_back("Season Cancel");
-    block.emplace_back("F");
-    return block;
-}
-
-// The history's last whole block, up to and including its "F"; empty when
-// the history holds none. A block cut short after it does not count.
-std::vector<std::string> lastHistoryBlock(DataStore& store) {
-    if (!store.exists(kHistory)) return {};
-    const auto whole = shapeOf(store.read(kHistory)).whole;
-    if (whole.empty()) return {};
-    auto start = whole.end() - 1;
-    while (start != whole.begin() && *(start - 1) != "F") --start;
-    return {start, whole.end()};
-}
-
-// Whether the history's last whole block is this season record's season. A
-// year only ever comes once in a career, so the year tells the season, even
-// after its record was cut back to its year or the history was cut short.
-enum class InHistory { No, Archived, Cancelled };
-
-InHistory inHistory(DataStore& store, const std::vector<std::string>& record) {
-    const auto last = lastHistoryBlock(store);
-    if (last.size() < 2 || record.empty() || last.front() != record.front()) return InHistory::No;
-    return last[last.size() - 2] == "Season Cancel" ? InHistory::Cancelled : InHistory::Archived;
-}
-
-std::string shortened(const std::string& line) {
-    constexpr std::size_t kShown = 20;
-    return line.size() <= kShown ? line : line.substr(0, kShown) + "...";
 }
 
 }  // namespace
@@ -122,19 +30,11 @@ FlagAtStart readFlagAtStart(DataStore& store) {
 }
 
 void markRunning(DataStore& store, FlagAtStart flag) {
-    if (flag == FlagAtStart::Created)
+    if (flag == FlagAtStart::Created || flag == FlagAtStart::WasYes)
         store.rewrite(kFlag, {"No"});
-    else if (flag == FlagAtStart::WasYes)
-        store.replaceFresh(kFlag, {"No"});
 }
 
-FlagAtStart flagAtStart(DataStore& store) {
-    const FlagAtStart flag = readFlagAtStart(store);
-    markRunning(store, flag);
-    return flag;
-}
-
-void flagAtExit(DataStore& store) { store.replaceFresh(kFlag, {"Yes"}); }
+void flagAtExit(DataStore& store) { store.rewrite(kFlag, {"Yes"}); }
 
 bool positionSave(DataStore& store, const SeasonPosition& p) {
     if (store.exists(kPosition)) return false;
@@ -149,151 +49,11 @@ bool positionSave(DataStore& store, const SeasonPosition& p) {
     return true;
 }
 
-PositionLoad positionLoad(DataStore& store) {
-    PositionLoad result;
-    if (!store.exists(kPosition)) {
-        result.error = "There is no saved season to load.";
-        return result;
-    }
-    const auto lines = store.read(kPosition);
-    if (lines.size() < static_cast<std::size_t>(kPositionLines)) {
-        result.error = "The saved season file data001 is incomplete: it holds " + std::to_string(lines.size()) + " of its " +
-                       std::to_string(kPositionLines) + " lines.";
-        return result;
-    }
-
-    // Every line must be one a saved season can hold; the first that is not
-    // refuses the whole file, which stays as it is. A new-season mark here
-    // would start a season over the one saved, dropping its titles.
-    std::size_t at = 0;
-    const auto refuse = [&](const std::string& what) {
-        const std::size_t lineNo = at;
-        result.error = "The saved season file data001 is damaged: line " + std::to_string(lineNo) + " (\"" +
-                       shortened(lines[lineNo - 1]) + "\") is not " + what + ".";
-        return false;
-    };
-    const auto number = [&](int& out, bool (*fits)(long long), const char* what) {
-        const auto value = asNumber(lines[at++]);
-        if (!value || !fits(*value)) return refuse(what);
-        out = static_cast<int>(*value);
-        return true;
-    };
-
-    SeasonPosition p;
-    if (!number(p.game, [](long long v) { return v >= 1 && v < season::kChampionGame; },
-                "a match number from 1 to 34"))
-        return result;
-    for (auto& label : p.labels) {
-        label = lines[at++];
-        if (!drawLabel(label)) {
-            refuse("a name of the draw");
-            return result;
-        }
-    }
-    for (auto& v : p.teams)
-        if (!number(v, [](long long c) { return c >= 1 && c <= 12; }, "a skill code from 1 to 12")) return result;
-    for (auto& v : p.tokens)
-        if (!number(v, drawnToken, "a token drawn in a season (1 to 49)")) return result;
-    for (auto& v : p.bracket)
-        if (!number(v, bracketToken, "a bracket token (1 to 49, or 86 to 99)")) return result;
-    // Each value may be one a season holds and the whole still be no season:
-    // a State final over a Club draw, a bracket no results could make.
-    season::TournamentState held;
-    held.Game = static_cast<std::int16_t>(p.game);
-    restoreDraw(held, p);
-    if (const int line = season::positionDeparture(held)) {
-        at = static_cast<std::size_t>(line);
-        refuse(line == 1 ? std::string("a match its draw and bracket can stand at")
-                         : "what a season at match " + std::to_string(p.game) + " holds");
-        return result;
-    }
-    result.position = p;
-    return result;
-}
-
 void positionSpend(DataStore& store) { store.remove(kPosition); }
-
-void seasonStart(DataStore& store, std::optional<int> currentYear) {
-    const long long thisYear = currentYear.value_or(kDefaultYear);
-    if (!store.exists(kSeason)) {
-        store.rewrite(kSeason, {std::to_string(thisYear), "F"});
-        return;
-    }
-    // A season that never reached the history (left behind by a new season of
-    // nobody's, say) goes there as cancelled before its titles are dropped.
-    const auto record = readSeasonRecord(store);
-    if (record.size() >= 2 && inHistory(store, record) == InHistory::No) seasonCancel(store);
-    store.replaceCopyThrough(kSeason, [thisYear](const std::vector<std::string>& old) {
-        const auto last = old.empty() ? std::nullopt : asNumber(old.front());
-        const long long year = last ? *last + 1 : thisYear;
-        return std::vector<std::string>{std::to_string(year), "F"};
-    });
-}
-
-void titleRecord(DataStore& store, const std::vector<std::string>& recordLines) {
-    if (!store.exists(kSeason)) return;
-    store.replaceCopyThrough(kSeason, [&recordLines](const std::vector<std::string>& old) {
-        auto lines = before(old, "F");
-        lines.insert(lines.end(), recordLines.begin(), recordLines.end());
-        lines.emplace_back("F");
-        return lines;
-    });
-}
-
-// A step stopped by a crash is run again at the next chance; the history
-// then already holds the season and must not get it twice.
-void seasonArchive(DataStore& store) {
-    const auto record = readSeasonRecord(store);
-    if (record.size() < 2) return;  // no season record, or not even a year line
-    if (inHistory(store, record) != InHistory::No) return;
-    appendToHistory(store, record);
-}
-
-void seasonCancel(DataStore& store) {
-    const auto record = readSeasonRecord(store);
-    if (record.size() < 2) return;
-    switch (inHistory(store, record)) {
-    case InHistory::Archived:
-        return;  // the season was over before it could be cancelled
-    case InHistory::No:
-        appendToHistory(store, cancelled(record));
-        break;
-    case InHistory::Cancelled:
-        break;
-    }
-    if (store.read(kSeason) == std::vector<std::string>{record.front(), "F"}) return;  // already cut back
-    store.replaceCopyThrough(kSeason, [](const std::vector<std::string>& old) {
-        return std::vector<std::string>{old.empty() ? std::string() : old.front(), "F"};
-    });
-}
-
-void cancelRunningSeason(DataStore& store) {
-    positionSpend(store);
-    seasonCancel(store);
-}
 
 void positionSetAside(DataStore& store) {
     if (!store.exists(kPosition)) return;
     store.renameOver(kPosition, kPositionSetAside);
-}
-
-bool seasonLostAtStart(DataStore& store, FlagAtStart flag) {
-    if (flag != FlagAtStart::WasNo || !store.exists(kSeason)) return false;
-    const auto record = readSeasonRecord(store);
-    if (record.size() < 2) return false;
-    switch (inHistory(store, record)) {
-    case InHistory::Archived:
-        return false;
-    case InHistory::Cancelled:
-        seasonCancel(store);  // a cancellation cut short: only the record is left to cut back
-        return false;
-    case InHistory::No:
-        break;
-    }
-    // Quit & Save kept the season; LOAD goes on with it.
-    if (positionLoad(store).position.has_value()) return false;
-    seasonCancel(store);
-    return true;
 }
 
 void careerErase(DataStore& store) {
@@ -308,31 +68,6 @@ std::vector<std::string> readHistory(DataStore& store) {
 std::vector<std::string> readSeasonRecord(DataStore& store) {
     if (!store.exists(kSeason)) return {};
     return upTo(store.read(kSeason), "F");
-}
-
-SeasonPosition positionOf(const season::TournamentState& s)
-{
-    SeasonPosition p;
-    p.game = s.Game;
-    for (std::size_t i = 0; i < p.labels.size(); ++i) {
-        p.labels[i] = s.labels[i];
-        p.teams[i] = s.codes[i];
-        p.tokens[i] = s.tokens[i];
-    }
-    for (std::size_t i = 0; i < p.bracket.size(); ++i)
-        p.bracket[i] = s.bracket[i];
-    return p;
-}
-
-void restoreDraw(season::TournamentState& s, const SeasonPosition& p)
-{
-    for (std::size_t i = 0; i < p.labels.size(); ++i) {
-        s.labels[i] = p.labels[i];
-        s.codes[i] = static_cast<std::int16_t>(p.teams[i]);
-        s.tokens[i] = static_cast<std::int16_t>(p.tokens[i]);
-    }
-    for (std::size_t i = 0; i < p.bracket.size(); ++i)
-        s.bracket[i] = static_cast<std::int16_t>(p.bracket[i]);
 }
 
 }  // namespace kestamo::store

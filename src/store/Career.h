@@ -1,12 +1,11 @@
 #pragma once
 // The career files: the season flag, the saved season position, the season
-// record and the history file of the honour board.
+// record and the history file of the honour board, as lines. What a season
+// may write into them is the season's (season/CareerFiles.h).
 #include <array>
-#include <optional>
 #include <string>
 #include <vector>
 
-#include "season/TournamentState.h"
 #include "store/DataStore.h"
 
 namespace kestamo::store {
@@ -15,12 +14,11 @@ namespace kestamo::store {
 // through the quit procedure: with a season record present, the season is lost.
 enum class FlagAtStart { Created, WasYes, WasNo, Other };
 
-// Creates the flag with "No", or turns "Yes" into "No"; "No" and anything
-// else are left alone.
-FlagAtStart flagAtStart(DataStore& store);
-// The same in two steps, so that the write can wait until the main window is
-// up: what the flag says, and the write flagAtStart makes for that.
+// What the flag says; nothing is written, so the season-lost step and the
+// main window can come first.
 FlagAtStart readFlagAtStart(DataStore& store);
+// Then marked running: the flag created with "No", or "Yes" turned into "No";
+// "No" and anything else are left alone.
 void markRunning(DataStore& store, FlagAtStart flag);
 
 // "Yes": the run ends through the quit procedure.
@@ -37,50 +35,12 @@ struct SeasonPosition {
 
 inline constexpr int kPositionLines = 40;
 
-// The tournament's match number, draw and bracket as a position keeps them.
-SeasonPosition positionOf(const season::TournamentState& s);
-// Back: the labels, codes, tokens and bracket; the match number is the
-// caller's (LOAD hands it over separately).
-void restoreDraw(season::TournamentState& s, const SeasonPosition& p);
-
 // Writes the position only when none is saved yet (a saved one is this very
 // position, kept since the last LOAD). True when it was written.
 bool positionSave(DataStore& store, const SeasonPosition& position);
 
-// Either the position or, when the file is missing, short or damaged, a
-// reason to show the player. A damaged file is left as it is.
-struct PositionLoad {
-    std::optional<SeasonPosition> position;
-    std::string error;
-};
-PositionLoad positionLoad(DataStore& store);
-
 // Deletes the saved position, if any.
 void positionSpend(DataStore& store);
-
-// Next year and "F" when a season record exists (its titles dropped, once
-// the history holds them: a season it does not hold is cancelled first);
-// otherwise the current year ("2000" without one) and "F". A record whose
-// year is not a number starts at the current year.
-void seasonStart(DataStore& store, std::optional<int> currentYear);
-
-// Adds title record lines before the record's "F". Without a season record
-// nothing is written.
-void titleRecord(DataStore& store, const std::vector<std::string>& recordLines);
-
-// Appends the season record, up to its "F", as a block of the history file,
-// unless that block is already the history's last (archived or cancelled).
-void seasonArchive(DataStore& store);
-
-// Appends the season record with "Season Cancel" before its "F", then cuts
-// the record back to its year and "F". Without a season record nothing happens;
-// a season the history's last block already holds is not added again (a
-// cancelled one only has its record cut back).
-void seasonCancel(DataStore& store);
-
-// Leaving a season in play: its position is spent and its record cancelled,
-// so the honour board keeps its titles under "Season Cancel".
-void cancelRunningSeason(DataStore& store);
 
 // A position LOAD refused is moved aside to data001.bad (replacing an older
 // one) so the career can go on; the player can still look at it there.
@@ -91,14 +51,11 @@ void positionSetAside(DataStore& store);
 // is added after its last whole block (replacing an older copy).
 inline constexpr const char* kHistorySetAside = "Data/data003.bad";
 
-// The season of a run that ended without the quit procedure is lost: it is
-// cancelled (its saved position, if any, kept). Nothing happens when it was
-// already archived or cancelled, or when a saved position LOAD would accept
-// holds it. True when it was cancelled and the player must be told.
-bool seasonLostAtStart(DataStore& store, FlagAtStart flag);
-
 // Deletes the saved position, the season record and the history file.
 void careerErase(DataStore& store);
+
+// The lines before the first `sentinel` (all of them without one).
+std::vector<std::string> linesBefore(const std::vector<std::string>& lines, const std::string& sentinel);
 
 // The history file's lines up to and including its first "End" ("End"
 // supplied when missing); empty when there is no history file.

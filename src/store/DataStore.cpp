@@ -241,10 +241,6 @@ void DataStore::replaceWithBytes(const std::string& rel, const std::string& text
 
 void DataStore::rewrite(const std::string& rel, const std::vector<std::string>& lines) { replaceWith(rel, lines); }
 
-void DataStore::replaceFresh(const std::string& rel, const std::vector<std::string>& lines) {
-    replaceWith(rel, lines);
-}
-
 void DataStore::replaceCopyThrough(
     const std::string& rel,
     const std::function<std::vector<std::string>(const std::vector<std::string>&)>& transform) {
@@ -255,7 +251,7 @@ void DataStore::replaceCopyThrough(
         // Here a failed read means the change itself was not saved.
         throw StoreError(e.what(), Op::Write);
     }
-    replaceFresh(rel, transform(oldLines));
+    replaceWith(rel, transform(oldLines));
 }
 
 // Linux deletes a read-only file as readily, and unlocking first would leave

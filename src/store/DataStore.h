@@ -76,7 +76,6 @@ public:
     // leaves the old file or the new one, whole and locked. The rename is
     // made durable by syncing the folder.
     void rewrite(const std::string& rel, const std::vector<std::string>& lines);
-    void replaceFresh(const std::string& rel, const std::vector<std::string>& lines);
 
     // The same, with the new lines made from the old ones. The file must exist.
     void replaceCopyThrough(

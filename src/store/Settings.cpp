@@ -90,7 +90,7 @@ void saveSetup(DataStore& store, int checkedScene, const SetupChoices& c) {
     for (int box : {c.play1, c.play2, c.play3}) lines.push_back(box ? "1" : "0");
     lines.push_back(c.shots);
     for (int box : {c.check1, c.check2}) lines.push_back(box ? "1" : "0");
-    store.replaceFresh(kSettings, lines);
+    store.rewrite(kSettings, lines);
 }
 
 void upgradeSettings(DataStore& store) {
@@ -125,7 +125,7 @@ void writeDefaultHints(DataStore& store) { store.rewrite(kHints, defaultHints())
 void turnOnHints(DataStore& store) {
     // One atomic replace instead of delete-then-create: the same end state,
     // without a moment in which the list is gone.
-    store.replaceFresh(kHints, defaultHints());
+    store.rewrite(kHints, defaultHints());
 }
 
 void closeHint(DataStore& store, int view, bool drop) {

@@ -340,7 +340,7 @@ TEST(Interaction, WithoutInteractionASecondBowlRestsOnTheFirst)
     EXPECT_TRUE(b.visible);
     EXPECT_EQ(a.left, b.left);
     EXPECT_EQ(a.top, b.top);
-    const auto dist = slotDistances(s);
+    const auto dist = allSlotDistances(s);
     EXPECT_EQ(dist[0], dist[1]);
     EXPECT_LT(dist[0], kWaitingDistance);
     // Equal distances: the lower slot holds the shot.

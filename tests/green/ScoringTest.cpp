@@ -124,7 +124,7 @@ TEST(Count, OutOfPlayBowlIsNotMeasuredFromTheCorner)
     Piece& live = s.bowls[boxOfSlot(2, 1)];
     live = Piece{s.jack.left, 5400, true, "BROWNR2"};
     s.Bowl = 2;
-    const auto dist = slotDistances(s);
+    const auto dist = allSlotDistances(s);
     EXPECT_EQ(dist[0], kWaitingDistance);
     EXPECT_GT(dist[1], 1800);
     EXPECT_LT(dist[1], kWaitingDistance);
@@ -140,7 +140,7 @@ TEST(Count, DistanceIsCentreToCentreRoundedHalfToEven)
     Piece& p = s.bowls[boxOfSlot(1, 1)];
     // Centres 30 and 40.5 apart: 50.5 rounds to 50 ... check against sqrt.
     p = Piece{s.jack.left - 15 + 30, s.jack.top - 22 + 40, true, "BLACKL1"};
-    const auto dist = slotDistances(s);
+    const auto dist = allSlotDistances(s);
     EXPECT_EQ(dist[0], cint(std::sqrt(30.0 * 30.0 + 40.5 * 40.5)));
     EXPECT_EQ(dist[1], kWaitingDistance);
 }

@@ -74,7 +74,7 @@ TEST(Practice, ARoundIsEightBowlsOfThePersonsThatStayWhereTheyRest)
     const auto d2 = metresFromJack(s, boxOfDelivery(2));
     ASSERT_TRUE(d1 && d2);
     EXPECT_NEAR(*d1, metresOfTwips(300 + 22.5), 1e-9);
-    const auto twips = green::slotDistances(s);
+    const auto twips = green::allSlotDistances(s);
     EXPECT_NEAR(*d1, metresOfTwips(twips[0]), metresOfTwips(1));
     EXPECT_NEAR(*d2, metresOfTwips(twips[1]), metresOfTwips(1));
     EXPECT_EQ(nearestBowl(s), boxOfDelivery(1));

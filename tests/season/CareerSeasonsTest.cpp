@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "screens/HonourBoard.h"
+#include "season/CareerFiles.h"
 #include "season/CareerSeasons.h"
 #include "season/Season.h"
 #include "store/Career.h"
@@ -128,7 +129,7 @@ TEST_F(CareerTest, SeasonsReachHistorySeasonRecordAndHonourBoard)
         Lines before{"End"};
         if (c.earlierCareer) {
             ds().rewrite(store::kSeason, {"1999", "Runner-Up", "Me", "Champion", "AS", "F"});
-            store::seasonArchive(ds());
+            season::seasonArchive(ds());
             before = store::readHistory(ds());
             firstYear = 2000;
         }

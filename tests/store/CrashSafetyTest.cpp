@@ -6,6 +6,7 @@
 #include <map>
 
 #include "StoreFixture.h"
+#include "season/CareerFiles.h"
 #include "store/Career.h"
 #include "store/Settings.h"
 
@@ -30,13 +31,13 @@ TEST_F(StoreCrashSafetyTest, ReplaceStoppedBeforeTheRenameKeepsTheOldFile) {
         std::function<void(DataStore&)> op;
     };
     const Case cases[] = {
-        {"flag at start", kFlag, [](DataStore& s) { flagAtStart(s); }},
+        {"flag at start", kFlag, [](DataStore& s) { markRunning(s, readFlagAtStart(s)); }},
         {"flag at exit", kFlag, [](DataStore& s) { flagAtExit(s); }},
-        {"season start", kSeason, [](DataStore& s) { seasonStart(s, 2030); }},
-        {"title record", kSeason, [](DataStore& s) { titleRecord(s, {"Champion", "Me"}); }},
-        {"season archive", kHistory, [](DataStore& s) { seasonArchive(s); }},
-        {"season cancellation, history", kHistory, [](DataStore& s) { seasonCancel(s); }},
-        {"season cancellation, record", kSeason, [](DataStore& s) { seasonCancel(s); }},
+        {"season start", kSeason, [](DataStore& s) { season::seasonStart(s, 2030); }},
+        {"title record", kSeason, [](DataStore& s) { season::titleRecord(s, {"Champion", "Me"}); }},
+        {"season archive", kHistory, [](DataStore& s) { season::seasonArchive(s); }},
+        {"season cancellation, history", kHistory, [](DataStore& s) { season::seasonCancel(s); }},
+        {"season cancellation, record", kSeason, [](DataStore& s) { season::seasonCancel(s); }},
         {"settings upgrade", kSettings, [](DataStore& s) { upgradeSettings(s); }},
         {"scene", kSettings, [](DataStore& s) { saveScene(s, 5); }},
         {"setup save", kSettings, [](DataStore& s) { saveSetup(s, 1, SetupChoices{}); }},

@@ -6,6 +6,7 @@
 
 #include "StoreFixture.h"
 #include "platform/Random.h"
+#include "season/CareerFiles.h"
 #include "store/Career.h"
 #include "store/Settings.h"
 
@@ -94,7 +95,7 @@ TEST_F(StoreDamagedFilesTest, ReadersAndWritersSurviveGeneratedDamage) {
         for (int n = 1; n <= 5; ++n) hintDue(store(), n);
 
         const std::string positionBytes = raw(kPosition);
-        const PositionLoad loaded = positionLoad(store());
+        const season::PositionLoad loaded = season::positionLoad(store());
         EXPECT_NE(loaded.position.has_value(), !loaded.error.empty());
         EXPECT_EQ(raw(kPosition), positionBytes) << "a load never changes the saved position";
 
@@ -105,7 +106,7 @@ TEST_F(StoreDamagedFilesTest, ReadersAndWritersSurviveGeneratedDamage) {
         const Lines record = readSeasonRecord(store());
         ASSERT_FALSE(record.empty());
         EXPECT_EQ(record.back(), "F");
-        flagAtStart(store());
+        markRunning(store(), readFlagAtStart(store()));
 
         // Writers: well-formed results that keep what came before the sentinel.
         const Lines hints = before(lines(kHints), "End");
@@ -125,9 +126,9 @@ TEST_F(StoreDamagedFilesTest, ReadersAndWritersSurviveGeneratedDamage) {
         while (!oldWhole.empty() && oldWhole.back() != "F") oldWhole.pop_back();
         store().remove(kHistorySetAside);
         if (rnd.between(0, 1)) {
-            seasonArchive(store());
+            season::seasonArchive(store());
         } else {
-            seasonCancel(store());
+            season::seasonCancel(store());
         }
         if (record.size() < 2) {
             EXPECT_EQ(raw(kHistory), historyBytes) << "no season to add: the history is left alone";
@@ -150,8 +151,8 @@ TEST_F(StoreDamagedFilesTest, ReadersAndWritersSurviveGeneratedDamage) {
         }
         store().remove(kHistorySetAside);
 
-        titleRecord(store(), {"Champion", "Me"});
-        seasonStart(store(), 2024);
+        season::titleRecord(store(), {"Champion", "Me"});
+        season::seasonStart(store(), 2024);
         const Lines season = lines(kSeason);
         ASSERT_EQ(season.size(), 2u);
         EXPECT_TRUE(asNumber(season[0]).has_value());

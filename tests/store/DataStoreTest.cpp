@@ -43,7 +43,7 @@ TEST_F(DataStoreTest, ReadAcceptsCrLfAndLfAndAnUnterminatedLastLine) {
 TEST_F(DataStoreTest, WritesEndEveryLineWithCrLf) {
     store().rewrite(kFlag, {"Yes"});
     EXPECT_EQ(raw(kFlag), "Yes\r\n");
-    store().replaceFresh(kSettings, {"True", "", "1"});
+    store().rewrite(kSettings, {"True", "", "1"});
     EXPECT_EQ(raw(kSettings), "True\r\n\r\n1\r\n");
     store().replaceCopyThrough(kSettings, [](const Lines& old) {
         Lines out = old;
@@ -63,8 +63,8 @@ TEST_F(DataStoreTest, EveryWriteLeavesTheFileLockedAndNoTemporary) {
     const Case cases[] = {
         {"direct rewrite of a new file", false, [](DataStore& s) { s.rewrite(kHints, {"1", "End"}); }},
         {"direct rewrite of a locked file", true, [](DataStore& s) { s.rewrite(kHints, {"1", "End"}); }},
-        {"fresh replace of a new file", false, [](DataStore& s) { s.replaceFresh(kHints, {"End"}); }},
-        {"fresh replace of a locked file", true, [](DataStore& s) { s.replaceFresh(kHints, {"End"}); }},
+        {"fresh replace of a new file", false, [](DataStore& s) { s.rewrite(kHints, {"End"}); }},
+        {"fresh replace of a locked file", true, [](DataStore& s) { s.rewrite(kHints, {"End"}); }},
         {"copy-through replace", true, [&](DataStore& s) { s.replaceCopyThrough(kHints, copy); }},
     };
     for (const auto& c : cases) {
@@ -83,7 +83,7 @@ TEST_F(DataStoreTest, ReplaceOverwritesATemporaryLeftByAnInterruptedRun) {
     put("Data/data0040", Lines(100, "stale stale stale"));
     ::chmod(path("Data/data0040").c_str(), 0444);
 
-    store().replaceFresh(kSettings, {"new"});
+    store().rewrite(kSettings, {"new"});
     EXPECT_EQ(lines(kSettings), Lines{"new"});
     EXPECT_FALSE(store().exists("Data/data0040"));
     expectAtRest();
@@ -163,7 +163,7 @@ TEST_F(DataStoreTest, FailuresNameTheFileAndTheReason) {
         {"copy-through of a missing file",
          [](DataStore& s) { s.replaceCopyThrough(kSeason, [](const Lines& l) { return l; }); }, "data002", false},
         {"rewrite", [&](DataStore&) { blocked.rewrite(kFlag, {"No"}); }, "blocked/Data/data000", false},
-        {"replace", [&](DataStore&) { blocked.replaceFresh(kFlag, {"No"}); }, "blocked/Data/data0000", false},
+        {"replace", [&](DataStore&) { blocked.rewrite(kFlag, {"No"}); }, "blocked/Data/data0000", false},
         {"create folder", [&](DataStore&) { blocked.createFolder(); }, "blocked/Data", false},
         {"store without a folder", [](DataStore&) { DataStore(std::filesystem::path()).rewrite(kFlag, {"No"}); },
          "no data folder", false},
@@ -189,7 +189,7 @@ TEST_F(DataStoreTest, ReadOnlyFolderFailuresGiveTheRealReason) {
         bool reading;
     };
     const Case cases[] = {
-        {"replace", [](DataStore& s) { s.replaceFresh(kSettings, {"x"}); }, "Data/data0040", false},
+        {"replace", [](DataStore& s) { s.rewrite(kSettings, {"x"}); }, "Data/data0040", false},
         {"rewrite of a new file", [](DataStore& s) { s.rewrite(kFlag, {"No"}); }, "Data/data0000", false},
         {"read of an unreadable file", [](DataStore& s) { s.read(kHistory); }, "Data/data003", true},
     };
@@ -227,7 +227,7 @@ TEST_F(DataStoreTest, ReadOnlyFolderFailuresGiveTheRealReason) {
 
 TEST_F(DataStoreTest, ReplaceOfAFolderFailsAndLeavesNoTemporary) {
     std::filesystem::create_directory(path(kHints));
-    EXPECT_THROW(store().replaceFresh(kHints, {"End"}), StoreError);
+    EXPECT_THROW(store().rewrite(kHints, {"End"}), StoreError);
     EXPECT_FALSE(store().exists("Data/data0050"));
     EXPECT_TRUE(std::filesystem::is_directory(path(kHints)));
 }

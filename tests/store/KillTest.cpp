@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "season/CareerFiles.h"
 #include "season/CareerSeasons.h"
 #include "store/Career.h"
 #include "store/DataStore.h"
@@ -72,10 +73,18 @@ SeasonPosition savedPosition() {
     return p;
 }
 
+// A run's start, in the game's order: the flag read, the season-lost step,
+// then marked running.
+void startRun(DataStore& ds) {
+    const FlagAtStart flag = readFlagAtStart(ds);
+    season::seasonLostAtStart(ds, flag);
+    markRunning(ds, flag);
+}
+
 // What a player does to the data folder over a few runs of the game.
 void playRuns(DataStore& ds) {
     ds.createFolder();
-    flagAtStart(ds);
+    startRun(ds);
     if (markFirstRun(ds)) upgradeSettings(ds);
     ds.rewrite(kSettings, defaultSettingsLines(1));
     writeDefaultHints(ds);
@@ -83,29 +92,29 @@ void playRuns(DataStore& ds) {
     season::playCareer(ds, 3, 2024, rng, kGreen);
 
     // A season saved half-way with Quit & Save, and a clean exit.
-    seasonStart(ds, 2024);
-    titleRecord(ds, {"Runner-Up", "A3", "Champion", "Me"});
+    season::seasonStart(ds, 2024);
+    season::titleRecord(ds, {"Runner-Up", "A3", "Champion", "Me"});
     positionSave(ds, savedPosition());
     flagAtExit(ds);
 
     // The next run loads it, plays on, and the player deletes the season.
-    flagAtStart(ds);
-    positionLoad(ds);
+    startRun(ds);
+    season::positionLoad(ds);
     positionSpend(ds);
     saveScene(ds, 4);
     saveSetup(ds, 4, SetupChoices{});
     closeHint(ds, 1, true);
-    titleRecord(ds, {"Champion", "Me"});
+    season::titleRecord(ds, {"Champion", "Me"});
     positionSpend(ds);
-    seasonCancel(ds);
+    season::seasonCancel(ds);
     turnOnHints(ds);
     season::playCareer(ds, 1, 2024, rng, kGreen);
 
     // NEW: a second career, whose second season is still in play at the end.
     careerErase(ds);
     season::playCareer(ds, 1, 2030, rng, kGreen);
-    seasonStart(ds, 2030);
-    titleRecord(ds, {"Runner-Up", "Me", "Champion", "AS"});
+    season::seasonStart(ds, 2030);
+    season::titleRecord(ds, {"Runner-Up", "Me", "Champion", "AS"});
 }
 
 Lines linesOf(const std::string& bytes) {
@@ -276,7 +285,9 @@ TEST_F(StoreKillTest, EveryKillLeavesWholeFilesAndEachSeasonOnce) {
         DataStore ds(root);
         ds.removeTemporaries();
         const bool flagWasNo = fileIn(killed, kFlag) == std::string("No\r\n");
-        const bool lost = seasonLostAtStart(ds, flagAtStart(ds));
+        const FlagAtStart flag = readFlagAtStart(ds);
+        const bool lost = season::seasonLostAtStart(ds, flag);
+        markRunning(ds, flag);
         const Files started = snapshot(root);
 
         for (const char* rel : kFiles) EXPECT_FALSE(fs::exists(root / (std::string(rel) + "0"))) << rel << "0 left";
@@ -285,7 +296,7 @@ TEST_F(StoreKillTest, EveryKillLeavesWholeFilesAndEachSeasonOnce) {
         EXPECT_EQ(fileIn(started, kFlag), std::string("No\r\n"));
         const bool saved = fileIn(started, kPosition).has_value();
         if (saved) {
-            EXPECT_TRUE(positionLoad(ds).position.has_value()) << positionLoad(ds).error;
+            EXPECT_TRUE(season::positionLoad(ds).position.has_value()) << season::positionLoad(ds).error;
         }
         const auto record = fileIn(started, kSeason);
         if (record) {

@@ -44,30 +44,35 @@ std::optional<int> thisYear()
 
 }  // namespace
 
+SimCommand careerCommand(CareerArgs& into)
+{
+    return {"career",
+            kCareerUsage,
+            {numberOption("--seasons", 1, 100000000, into.seasons, "--seasons takes a number of 1 or more"),
+             {"--data", 1,
+              [&into](const std::vector<std::string>& v) -> std::optional<std::string> {
+                  if (v[0].empty())
+                      return "--data takes a folder";
+                  into.data = v[0];
+                  return std::nullopt;
+              },
+              "--data takes a folder"},
+             numberOption("--person-code", 1, 12, into.personCode, "--person-code takes a skill code from 1 to 12"),
+             numberOption("--shots", 1, 25, into.shots, "--shots takes a number from 1 to 25"),
+             wordOption("--interact", {"yes", "no"}, into.interact, "--interact takes yes or no")},
+            {{"--data", "--data is required"}, {"--person-code", "--person-code is required"}}};
+}
+
 int runCareerCommand(const std::vector<std::string>& args)
 {
-    long long seasons = 1, personCode = 0, shots = 21;
-    std::string interact = "yes";
-    std::optional<std::string> data;
-    const SimCommand command{
-        "career",
-        kCareerUsage,
-        {numberOption("--seasons", 1, 100000000, seasons, "--seasons takes a number of 1 or more"),
-         {"--data", 1,
-          [&](const std::vector<std::string>& v) -> std::optional<std::string> {
-              if (v[0].empty())
-                  return "--data takes a folder";
-              data = v[0];
-              return std::nullopt;
-          },
-          "--data takes a folder"},
-         numberOption("--person-code", 1, 12, personCode, "--person-code takes a skill code from 1 to 12"),
-         numberOption("--shots", 1, 25, shots, "--shots takes a number from 1 to 25"),
-         wordOption("--interact", {"yes", "no"}, interact, "--interact takes yes or no")},
-        {{"--data", "--data is required"}, {"--person-code", "--person-code is required"}}};
+    CareerArgs options;
+    const SimCommand command = careerCommand(options);
     std::uint64_t seed = 1;
     if (const auto stop = readArgs(command, args, seed))
         return *stop;
+    const long long seasons = options.seasons, personCode = options.personCode, shots = options.shots;
+    const std::string& interact = options.interact;
+    const std::optional<std::string>& data = options.data;
 
     kestamo::store::DataStore store(*data);
     try {

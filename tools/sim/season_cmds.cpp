@@ -48,17 +48,23 @@ std::optional<Level> levelNamed(const std::string& name)
 
 }  // namespace
 
+SimCommand skipCommand(SkipArgs& into)
+{
+    return {"skip",
+            kSkipUsage,
+            {codesOption(into.code1, into.code2),
+             numberOption("--trials", 1, 1000000000, into.trials, "--trials takes a number of 1 or more")},
+            {{"--codes", "--codes is required"}}};
+}
+
 int runSkipCommand(const std::vector<std::string>& args)
 {
-    long long code1 = 0, code2 = 0, trials = 1;
-    const SimCommand command{"skip",
-                             kSkipUsage,
-                             {codesOption(code1, code2),
-                              numberOption("--trials", 1, 1000000000, trials, "--trials takes a number of 1 or more")},
-                             {{"--codes", "--codes is required"}}};
+    SkipArgs options;
+    const SimCommand command = skipCommand(options);
     std::uint64_t seed = 1;
     if (const auto stop = readArgs(command, args, seed))
         return *stop;
+    const long long code1 = options.code1, code2 = options.code2, trials = options.trials;
 
     kestamo::Random rng(seed);
     long long wins1 = 0, wins2 = 0, pairs = 0;

@@ -1,0 +1,18 @@
+# Fails when a file under DIR includes a header under one of the folders in
+# FORBIDDEN (a ;-list, e.g. "season/"): a folder never reaches up the stack.
+file(GLOB_RECURSE sources "${DIR}/*.h" "${DIR}/*.cpp")
+set(found "")
+foreach(source IN LISTS sources)
+  file(STRINGS "${source}" lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"")
+  foreach(line IN LISTS lines)
+    foreach(prefix IN LISTS FORBIDDEN)
+      if(line MATCHES "\"${prefix}")
+        file(RELATIVE_PATH rel "${DIR}/.." "${source}")
+        string(APPEND found "  ${rel}: ${line}\n")
+      endif()
+    endforeach()
+  endforeach()
+endforeach()
+if(found)
+  message(FATAL_ERROR "includes that run up the stack:\n${found}")
+endif()
