@@ -14,6 +14,7 @@
 #include "platform/Module.h"
 #include "platform/SoundModule.h"
 #include "record/RecordModule.h"
+#include "../support/SampleMatch.h"
 
 using namespace kestamo;
 
@@ -27,13 +28,7 @@ bool mapped(const char* library)
 
 record::MatchRow sampleRow()
 {
-    record::MatchRow r;
-    r.finishedAt = "2026-03-04T05:06:07Z";
-    r.mode = record::Mode::Friendly;
-    r.name1 = "Me";
-    r.name2 = "NT";
-    r.code1 = 8;
-    r.code2 = 12;
+    record::MatchRow r = kestamo::testing::friendlyAgainstNT();
     r.rink = 2;
     r.shotsToWin = 4;
     r.shots1 = 4;

@@ -13,6 +13,7 @@
 #include <QtTest>
 
 #include "record/StatisticsWindow.h"
+#include "../support/SampleMatch.h"
 
 using namespace kestamo;
 using record::MatchRow;
@@ -22,14 +23,7 @@ namespace {
 // The person's friendly match against NT, won by `margin` over `ends` ends.
 MatchRow won(int margin, int ends)
 {
-    MatchRow r;
-    r.finishedAt = "2026-03-04T05:06:07Z";
-    r.mode = record::Mode::Friendly;
-    r.name1 = "Me";
-    r.name2 = "NT";
-    r.code1 = 8;
-    r.code2 = 12;
-    r.rink = 3;
+    MatchRow r = kestamo::testing::friendlyAgainstNT();
     r.shotsToWin = margin;
     r.interact = false;
     r.shots1 = margin;

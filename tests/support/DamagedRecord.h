@@ -9,6 +9,7 @@
 #include <QVariant>
 
 #include "record/MatchDatabase.h"
+#include "SampleMatch.h"
 
 namespace kestamo::testing {
 
@@ -16,14 +17,7 @@ namespace kestamo::testing {
 // could not be made.
 inline bool writeDamagedRecord(const QString& path, int count, QString* error)
 {
-    record::MatchRow row;
-    row.finishedAt = "2026-03-04T05:06:07Z";
-    row.mode = record::Mode::Friendly;
-    row.name1 = "Me";
-    row.name2 = "NT";
-    row.code1 = 8;
-    row.code2 = 12;
-    row.rink = 3;
+    record::MatchRow row = kestamo::testing::friendlyAgainstNT();
     row.shotsToWin = 4;
     row.interact = false;
     row.shots1 = 4;
