@@ -21,6 +21,7 @@ void checkHistory(const std::uint8_t* data, std::size_t size);
 void checkSettings(const std::uint8_t* data, std::size_t size);
 void checkHints(const std::uint8_t* data, std::size_t size);
 void checkSimArgs(const std::uint8_t* data, std::size_t size);
+void checkMatchFile(const std::uint8_t* data, std::size_t size);
 
 // Named in a failure report; the replay sets it to the file it runs.
 void setInputName(std::string name);

@@ -18,7 +18,7 @@ int main(int argc, char** argv) {
     const std::map<std::string, Check> checks{
         {"flag", checkFlag},         {"position", checkPosition}, {"season_record", checkSeasonRecord},
         {"history", checkHistory},   {"settings", checkSettings}, {"hints", checkHints},
-        {"sim_args", checkSimArgs},
+        {"sim_args", checkSimArgs},     {"match_file", checkMatchFile},
     };
     if (argc < 3 || !checks.count(argv[1])) {
         std::fprintf(stderr, "usage: kestamo_fuzz_replay TARGET FOLDER...\n  TARGET:");

@@ -1,14 +1,17 @@
 // Makes the seed corpus with the game's own writers: played seasons saved
 // before each match as Quit & Save would, careers written by the season's
 // career operations, and the settings, flag and hint files as the windows
-// leave them. usage: kestamo_fuzz_seeds CORPUS-FOLDER
+// leave them, and match files of short computer games. usage: kestamo_fuzz_seeds CORPUS-FOLDER
 #include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "opponent/GameSimulator.h"
 #include "platform/Random.h"
+#include "replay/ComputerLog.h"
+#include "replay/MatchFile.h"
 #include "season/CareerFiles.h"
 #include "season/CareerSeasons.h"
 #include "season/SeasonRules.h"
@@ -94,6 +97,33 @@ void career(int seasons, std::uint64_t seed, int code, int shots, int every) {
     });
 }
 
+// A computer game of a few shots kept as a match file, and the same match
+// stopped halfway through an end, as a file of an unfinished match reads.
+void matchFiles(green::Format format, int shots, std::uint64_t seed) {
+    Random rng(seed);
+    replay::MatchLog log;
+    opponent::GameOptions o;
+    o.format = format;
+    o.shots = shots;
+    o.code1 = 12;
+    o.code2 = 6;
+    replay::playLoggedComputerGame(o, rng, log);
+    const fs::path folder = corpus / "match_file";
+    fs::create_directories(folder);
+    const std::string name = std::string(green::rulesOf(format).word) + "-seed" + std::to_string(seed);
+    const auto save = [&](const std::string& file, const replay::MatchLog& l) {
+        const std::string error = replay::saveMatchFile((folder / (file + replay::kMatchFileSuffix)).string(), l);
+        if (!error.empty()) std::fprintf(stderr, "kestamo_fuzz_seeds: %s\n", error.c_str());
+    };
+    save(name, log);
+    replay::MatchLog cut = log;
+    cut.ends.back().digest.clear();
+    while (!cut.deliveries.empty() && cut.deliveries.back().end == static_cast<int>(cut.ends.size()) &&
+           cut.deliveries.back().slot > 2)
+        cut.deliveries.pop_back();
+    save(name + "-unfinished", cut);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -106,6 +136,8 @@ int main(int argc, char** argv) {
     positions(1, 7);
     career(20, 1, 12, 5, 5);
     career(120, 3, 10, 3, 60);
+    matchFiles(green::Format::singles, 3, 5);
+    matchFiles(green::Format::pairs, 2, 9);
 
     inFolder([](store::DataStore& ds) {
         const store::FlagAtStart flag = store::readFlagAtStart(ds);

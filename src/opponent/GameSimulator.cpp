@@ -14,7 +14,8 @@ constexpr int kMaxEnds = 1000;
 
 }  // namespace
 
-std::optional<ComputerBowl> playComputerBowl(green::MatchState& s, ComputerTurn& turn, Random& rng)
+std::optional<ComputerBowl> playComputerBowl(green::MatchState& s, ComputerTurn& turn, Random& rng,
+                                             const MatchHooks* hooks)
 {
     turn.drop();
     TurnStep step;
@@ -30,9 +31,13 @@ std::optional<ComputerBowl> playComputerBowl(green::MatchState& s, ComputerTurn&
     out.aim = turn.aim();
     out.delivery = step.delivery;
 
+    if (hooks && hooks->leaving)
+        hooks->leaving(s, out);
     green::BowlRun run(s, step.delivery, rng);
     run.runToEnd();
     green::measureShots(s);
+    if (hooks && hooks->rested)
+        hooks->rested(s);
     return out;
 }
 
@@ -51,15 +56,17 @@ void setUpComputerMatch(green::MatchState& s, const GameOptions& o, const green:
     green::layOutMatch(s);
 }
 
-GameRecord playMatch(green::MatchState& s, Random& rng)
+GameRecord playMatch(green::MatchState& s, Random& rng, const MatchHooks* hooks)
 {
     GameRecord rec;
     ComputerTurn turn;
     while (s.CpuTurn == 1 && rec.ends < kMaxEnds) {
-        if (!playComputerBowl(s, turn, rng))
+        if (!playComputerBowl(s, turn, rng, hooks))
             break;
         ++rec.bowls;
         const green::AfterBowl after = green::afterBowl(s, rng);
+        if (hooks && hooks->bowled)
+            hooks->bowled(s, after);
         if (after.endCompleted)
             ++rec.ends;
         if (after.gameCompleted) {

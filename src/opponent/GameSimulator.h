@@ -1,11 +1,13 @@
 #pragma once
 // Whole games between two computer players on the rules alone: the green's
 // match with the computer's full delivery chain, no window and no waiting.
+#include <functional>
 #include <optional>
 
 #include "green/Aim.h"
 #include "green/MatchDraws.h"
 #include "green/MatchState.h"
+#include "green/Scoring.h"
 #include "opponent/ComputerAim.h"
 #include "opponent/ComputerTurn.h"
 #include "platform/Random.h"
@@ -20,10 +22,20 @@ struct ComputerBowl {
     green::Delivery delivery;
 };
 
+// What a watcher of a computer match is told, for a log of it: each bowl as
+// it leaves the mat (after the computer's thinking), once it has come to rest
+// and been counted, and once the next slot is ready. Any may be empty.
+struct MatchHooks {
+    std::function<void(const green::MatchState&, const ComputerBowl&)> leaving;
+    std::function<void(const green::MatchState&)> rested;
+    std::function<void(const green::MatchState&, const green::AfterBowl&)> bowled;
+};
+
 // The computer's whole turn (the same chain the window runs from its timers),
 // then the run and the count. `turn` carries Lin1 from one delivery to the next.
 // Nothing when the meter cannot show the length (the bowl would never leave).
-std::optional<ComputerBowl> playComputerBowl(green::MatchState& s, ComputerTurn& turn, Random& rng);
+std::optional<ComputerBowl> playComputerBowl(green::MatchState& s, ComputerTurn& turn, Random& rng,
+                                             const MatchHooks* hooks = nullptr);
 
 struct GameOptions {
     int code1 = 12;       // skill code of side 1
@@ -49,7 +61,7 @@ void setUpComputerMatch(green::MatchState& s, const GameOptions& o, Random& rng)
 void setUpComputerMatch(green::MatchState& s, const GameOptions& o, const green::MatchStart& start);
 
 // Plays a prepared computer match to the end.
-GameRecord playMatch(green::MatchState& s, Random& rng);
+GameRecord playMatch(green::MatchState& s, Random& rng, const MatchHooks* hooks = nullptr);
 
 // setUpComputerMatch and playMatch.
 GameRecord playComputerGame(const GameOptions& o, Random& rng);

@@ -10,7 +10,7 @@ shift
 declare -A floor=(
   [platform]=1 [store]=1
   [green]=2
-  [opponent]=3 [practice]=3
+  [opponent]=3 [practice]=3 [replay]=3
   [season]=4
   [setup]=5 [screens]=5 [friendly]=5 [record]=5
   [startup]=6

@@ -1,6 +1,7 @@
 // kestamo-sim game: whole computer games on the rules alone.
 #include <chrono>
 #include <cstdint>
+#include <filesystem>
 #include <iomanip>
 #include <iostream>
 #include <optional>
@@ -11,15 +12,19 @@
 #include "commands.h"
 #include "opponent/GameSimulator.h"
 #include "platform/Random.h"
+#include "replay/MatchFile.h"
+#include "replay/ComputerLog.h"
 
 namespace {
 
 const char* const kUsage =
     "usage: kestamo-sim game [--codes A B] [--shots S] [--interact yes|no] [--games N] [--seed X]\n"
-    "                        [--format singles|pairs|triples|fours]\n"
+    "                        [--format singles|pairs|triples|fours] [--log PATH]\n"
     "  A, B: skill codes 1 to 12 of side 1 and side 2 (default 12 8)\n"
     "  S: shots to win, 1 to 25 (default 21); N: games (default 1); X: seed (default 1)\n"
-    "  --format: the game's format (default singles); a side's positions all play as its code\n";
+    "  --format: the game's format (default singles); a side's positions all play as its code\n"
+    "  --log: the match file of the game written to PATH; with N above 1, PATH is a folder\n"
+    "         that gets one file a game, 1.kestamo-match, 2.kestamo-match, ...\n";
 
 }  // namespace
 
@@ -29,6 +34,7 @@ int runGameCommand(const std::vector<std::string>& args)
     long long code1 = opts.code1, code2 = opts.code2, shots = opts.shots, games = 1;
     std::string interact = opts.interact ? "yes" : "no";
     std::string formatWord = "singles";
+    std::optional<std::string> logPath;
     const SimCommand command{"game",
                              kUsage,
                              {codesOption(code1, code2),
@@ -36,7 +42,15 @@ int runGameCommand(const std::vector<std::string>& args)
                               wordOption("--interact", {"yes", "no"}, interact, "--interact takes yes or no"),
                               numberOption("--games", 1, 100000000, games, "--games takes a number of 1 or more"),
                               wordOption("--format", {"singles", "pairs", "triples", "fours"}, formatWord,
-                                         "--format takes singles, pairs, triples or fours")},
+                                         "--format takes singles, pairs, triples or fours"),
+                              {"--log", 1,
+                               [&logPath](const std::vector<std::string>& v) -> std::optional<std::string> {
+                                   if (v[0].empty())
+                                       return "--log takes a file or folder";
+                                   logPath = v[0];
+                                   return std::nullopt;
+                               },
+                               "--log takes a file or folder"}},
                              {}};
     std::uint64_t seed = 1;
     if (const auto stop = readArgs(command, args, seed))
@@ -47,13 +61,33 @@ int runGameCommand(const std::vector<std::string>& args)
     opts.interact = interact == "yes";
     opts.format = kestamo::green::formatOfWord(formatWord).value_or(kestamo::green::Format::singles);
 
+    if (logPath && games > 1) {
+        std::error_code ec;
+        std::filesystem::create_directories(*logPath, ec);
+        if (ec) {
+            std::cerr << "kestamo-sim game: " << *logPath << ": " << ec.message() << "\n";
+            return 1;
+        }
+    }
+
     kestamo::Random rng(seed);
     long long wins1 = 0, wins2 = 0, ends = 0, shots1 = 0, shots2 = 0, cut = 0;
     std::chrono::nanoseconds spent{0};
     for (long long g = 0; g < games; ++g) {
         const auto start = std::chrono::steady_clock::now();
-        const auto rec = kestamo::opponent::playComputerGame(opts, rng);
+        kestamo::replay::MatchLog log;
+        const auto rec = logPath ? kestamo::replay::playLoggedComputerGame(opts, rng, log) : kestamo::opponent::playComputerGame(opts, rng);
         spent += std::chrono::steady_clock::now() - start;
+        if (logPath) {
+            const std::string file = games > 1 ? (std::filesystem::path(*logPath) /
+                                                  (std::to_string(g + 1) + kestamo::replay::kMatchFileSuffix))
+                                                     .string()
+                                               : *logPath;
+            if (const std::string err = kestamo::replay::saveMatchFile(file, log); !err.empty()) {
+                std::cerr << "kestamo-sim game: " << err << "\n";
+                return 1;
+            }
+        }
         if (!rec.completed)
             ++cut;
         if (rec.total1 > rec.total2)

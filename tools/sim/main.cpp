@@ -5,11 +5,12 @@
 #include "commands.h"
 
 namespace {
-const char* const kUsage = "usage: kestamo-sim bowl|end|game|skip|draw|season|career [options]\n";
+const char* const kUsage = "usage: kestamo-sim bowl|end|game|replay|skip|draw|season|career [options]\n";
 const char* const kCommands =
     "  bowl    one bowl from the mat to rest, on the rules alone\n"
     "  end     one end from given deliveries, its shots and touchers\n"
     "  game    whole computer games between two skill codes\n"
+    "  replay  a match file played again on the rules, its digests checked\n"
     "  skip    matches decided by the skip law\n"
     "  draw    a level's draw of the season\n"
     "  season  whole computer seasons\n"
@@ -34,6 +35,8 @@ int main(int argc, char** argv)
         return runBowlCommand(args);
     if (cmd == "game")
         return runGameCommand(args);
+    if (cmd == "replay")
+        return runReplayCommand(args);
     if (cmd == "end")
         return runEndCommand(args);
     if (cmd == "skip")

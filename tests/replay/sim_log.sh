@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# kestamo-sim game --log and kestamo-sim replay from the command line.
+set -uo pipefail
+sim="$1"
+dir="$(mktemp -d)"
+trap 'rm -rf "$dir"' EXIT
+fail() { echo "FAIL: $*"; exit 1; }
+
+for format in singles pairs triples fours; do
+  "$sim" game --format "$format" --games 5 --shots 9 --seed 4 --log "$dir/$format" >/dev/null || fail "game --log $format"
+  for n in 1 2 3 4 5; do
+    "$sim" replay "$dir/$format/$n.kestamo-match" >"$dir/out" || fail "replay $format $n: $(cat "$dir/out")"
+  done
+  [ ! -e "$dir/$format/6.kestamo-match" ] || fail "a sixth file for five games"
+done
+
+# One game: replay prints each end, then the final score as game prints it.
+"$sim" game --format pairs --seed 7 --log "$dir/one.kestamo-match" >"$dir/game" || fail "game --log one"
+"$sim" replay "$dir/one.kestamo-match" >"$dir/replay" || fail "replay one"
+grep -qE '^end=1 shots1=[0-9] shots2=[0-9]$' "$dir/replay" || fail "no end lines"
+diff <(grep -E '^shots[12]=' "$dir/game") <(grep -E '^shots[12]=' "$dir/replay") || fail "final score differs"
+ends=$(grep -E '^ends=' "$dir/game" | sed -E 's/ends=([0-9]+)\.00/\1/')
+[ "$(grep -c '^end=' "$dir/replay")" = "$ends" ] || fail "end lines differ from game's ends"
+
+# The first bowl of end 2 a little heavier: caught in end 2.
+awk '!done && /^bowl 2 1 / { $5 = ($5 < 50 ? $5 + 1 : 49); done = 1 } { print }' "$dir/one.kestamo-match" >"$dir/changed.kestamo-match"
+"$sim" replay "$dir/changed.kestamo-match" >"$dir/out" 2>"$dir/err" && fail "a changed bowl replayed"
+grep -qE 'end 2, bowl [0-9]+: ' "$dir/err" || fail "the fault names no end 2: $(cat "$dir/err")"
+
+# A newer file is refused, naming the file and the line.
+sed '1s/.*/kestamo-match 9/' "$dir/one.kestamo-match" >"$dir/newer.kestamo-match"
+"$sim" replay "$dir/newer.kestamo-match" >/dev/null 2>"$dir/err" && fail "a newer file replayed"
+grep -q "newer.kestamo-match: line 1: version 9 is newer" "$dir/err" || fail "newer: $(cat "$dir/err")"
+echo "game --log and replay agree"
