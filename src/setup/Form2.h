@@ -32,7 +32,6 @@ public:
     int Lab2 = 5;
     int Inter = 1;   // 1 = bowls interact, 2 = not
     int Total3 = 0;  // shots to win, taken from the box by the setup save
-    int Game2 = 0;   // game of a restored season position
     int Pass0 = 0;   // last press: 1 box valid, 0 refused, 2 deferred
     int Jackz = 0;   // jack top of the two-person start
 

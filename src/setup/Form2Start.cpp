@@ -154,7 +154,6 @@ void Form2::restorePosition()
     clearGreen();
     form4->startSeasonFor(1, green::formatOfIndex(gameFormat()), p.game);
     form4->Q = 3;
-    Game2 = p.game;
     season::restoreDraw(form4->state, p);
     tournamentHandOver();
 }
