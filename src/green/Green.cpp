@@ -125,6 +125,7 @@ void Green::activateMatch()
     if (!green::layOutMatch(state_))
         return;
     syncView();
+    emit matchLaidOut();
     emit matchChanged();
     startComputerIfDue();
 }
@@ -185,6 +186,8 @@ bool Green::handleKey(int key)
 
 bool Green::previewKey(QKeyEvent* event)
 {
+    if (onKey)
+        return onKey(event->key());
     // Space elsewhere keeps its usual meaning (a focused button).
     if (event->key() == Qt::Key_Space)
         return hurry();
@@ -236,8 +239,16 @@ void Green::pressDeliver(int rink)
 
 void Green::startRun(const green::Delivery& d)
 {
+    startRun(d, state_.lineFarX - green::lineNearX(state_.Rink));
+}
+
+void Green::startRun(const green::Delivery& d, int aim, Random* source)
+{
     if (run_)
         return;
+    runSource_ = source ? source : &random_;
+    runPaused_ = false;
+    emit bowlLeaving(d, aim);
     hurryAllowed_ = green::mayHurry(state_);
     hurried_ = false;
     hurriedSteps_ = 0;
@@ -245,11 +256,34 @@ void Green::startRun(const green::Delivery& d)
     if (!state_.soloEnd)
         paths_.clear();
     straightRefused_ = false;
-    run_ = std::make_unique<green::BowlRun>(state_, d, random_);
+    run_ = std::make_unique<green::BowlRun>(state_, d, *runSource_);
     runClock_.start();
     runSchedule_ = {};
     emit runningChanged(true);
     syncView();
+    scheduleStep();
+}
+
+void Green::clearPaths()
+{
+    paths_.clear();
+    update();
+}
+
+void Green::pauseRun(bool paused)
+{
+    if (paused == runPaused_)
+        return;
+    runPaused_ = paused;
+    if (!run_)
+        return;
+    if (paused) {
+        runTimer_.stop();
+        return;
+    }
+    // The schedule starts again from here rather than catching up the pause.
+    runClock_.start();
+    runSchedule_ = {};
     scheduleStep();
 }
 
@@ -266,6 +300,8 @@ bool Green::hurry()
 
 void Green::scheduleStep()
 {
+    if (runPaused_)
+        return;
     if (hurried_) {
         runTimer_.start(0);
         return;
@@ -276,7 +312,7 @@ void Green::scheduleStep()
 
 void Green::runStep()
 {
-    if (!run_)
+    if (!run_ || runPaused_)
         return;
     QElapsedTimer frame;
     frame.start();
@@ -303,8 +339,14 @@ void Green::finishRun()
     if (run_)
         keepPathsOf(*run_);
     run_.reset();
+    runSource_ = nullptr;
     emit runningChanged(false);
+    if (onRunEnded) {
+        onRunEnded();
+        return;
+    }
     const bool settle = green::measureShots(state_);
+    emit runCounted();
     syncView();
     if (settle)
         Timer2.start();
@@ -330,6 +372,7 @@ void Green::afterBowl()
             return;
     }
     const green::AfterBowl after = green::completeBowl(state_, random_);
+    emit bowlCompleted(after);
     // The bowls went back: what they ran is gone with them.
     if (after.newEnd)
         paths_.clear();

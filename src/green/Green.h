@@ -92,6 +92,7 @@ public:
     void setComputerPace(int ms);
     // Scales the run's step delays; 1 is the real pace, 0 runs without waiting.
     void setRunPace(double scale) { runPace_ = scale; }
+    double runPace() const { return runPace_; }
 
     // Left, Right and Return as the main window forwards them; true when used.
     bool handleKey(int key);
@@ -100,9 +101,16 @@ public:
     // The press on meter r (1..4).
     void meterPressed(int rink);
     // Sends the bowl due with these values (the person's second press, or the
-    // computer's Timer4).
+    // computer's Timer4). `aim` is the line's far end less its near end, as a
+    // match log keeps it; without it, the person's line on the green is taken.
+    // `source` stands in for the green's own random source for this run (a
+    // replay hands back the draws the run took when it was played).
     void startRun(const green::Delivery& d);
+    void startRun(const green::Delivery& d, int aim, Random* source = nullptr);
     bool running() const { return run_ != nullptr; }
+    // Holds the running bowl where it is, or lets it go on at its pace.
+    void pauseRun(bool paused);
+    bool runPaused() const { return runPaused_; }
     // Runs the rest of the computer's bowl now running without its step
     // delays (Space or a press on the meter); the steps themselves are the
     // same. False when no bowl may be hurried: a person's never is.
@@ -124,6 +132,8 @@ public:
         green::Path points;
     };
     const std::vector<TracedPath>& paths() const { return paths_; }
+    // The bowls went back: what they ran is gone with them.
+    void clearPaths();
     // Paths are drawn only when asked for; they are traced either way.
     void setShowPaths(bool on);
     bool showPaths() const { return showPaths_; }
@@ -175,6 +185,11 @@ public:
     std::function<void()> onTimer1;
     std::function<void()> onTimer3;
     std::function<void()> onTimer4;
+    // A mode that plays the match itself (a replay): when set, the end of a
+    // run is handed here instead of being counted by the green, and every
+    // key the green would see goes here first (true: used, or swallowed).
+    std::function<void()> onRunEnded;
+    std::function<bool(int key)> onKey;
     void Timer1Tick();
     void Timer3Tick();
     void Timer4Tick();
@@ -192,6 +207,13 @@ signals:
     // A bowl has come to rest, been measured and followed up: the next may
     // be bowled, or a solo end now stays as it lies.
     void bowlRested();
+    // What a match log keeps, in order: a prepared match laid out; the bowl
+    // due leaving (before its run takes any draw); that run come to rest and
+    // counted; and the bowl completed, before a finished game is handed back.
+    void matchLaidOut();
+    void bowlLeaving(const green::Delivery& d, int aim);
+    void runCounted();
+    void bowlCompleted(const green::AfterBowl& after);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -223,6 +245,8 @@ private:
     double runPace_ = 1.0;
     bool hurryAllowed_ = false;
     bool hurried_ = false;
+    bool runPaused_ = false;
+    Random* runSource_ = nullptr;
     int hurriedSteps_ = 0;
     bool showWhoseTurn_ = true;
     bool showShotBowls_ = true;

@@ -102,7 +102,7 @@ void Form3::greenTimer4Tick()
         return;
     green_.Power[static_cast<std::size_t>(rink - 1)]->setFrame(step.meterFrame);
     if (step.delivered)
-        green_.startRun(step.delivery);
+        green_.startRun(step.delivery, cpu.CpuX1 - cpu.CpuX2);
 }
 
 }  // namespace kestamo

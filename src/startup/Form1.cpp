@@ -23,6 +23,8 @@
 #include "season/Form4.h"
 #include "platform/StartTrace.h"
 #include "platform/Windows.h"
+#include "replay/GreenLog.h"
+#include "replay/ReplayPanel.h"
 
 namespace kestamo {
 
@@ -61,6 +63,9 @@ Form1::Form1(QWidget* parent) : QMainWindow(parent)
     // The end of a game is recorded, then goes back to the tournament window
     // (or, after a friendly match, offers another).
     connect(green_, &Green::gameCompleted, this, &Form1::matchFinished);
+    // Every match is kept bowl by bowl while it is played, so that the
+    // record can keep it whole.
+    greenLog_ = new replay::GreenLog(*green_, this);
 
     Head = new QLabel(area_);
     Head->setObjectName(QStringLiteral("Head"));
@@ -112,6 +117,21 @@ PracticePanel* Form1::practicePanel()
     return practice_;
 }
 
+replay::ReplayPanel* Form1::replayPanel()
+{
+    if (!replay_) {
+        replay_ = new replay::ReplayPanel(*green_, area_);
+        replay_->stackUnder(Head);
+        connect(replay_, &replay::ReplayPanel::ended, this, &Form1::updateCommands);
+    }
+    return replay_;
+}
+
+bool Form1::replayOn() const
+{
+    return replay_ && replay_->isOn();
+}
+
 void Form1::buildMenus()
 {
     QMenu* file = menuBar()->addMenu(QStringLiteral("File"));
@@ -125,6 +145,7 @@ void Form1::buildMenus()
     // only while no bowl runs (see updateCommands).
     mnuFileFriendly = file->addAction(QStringLiteral("Friendly Match..."));
     mnuFileFriendly->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
+    mnuFileOpenMatch = file->addAction(QStringLiteral("Open Match File..."));
     file->addSeparator();
     mnuFileExit = file->addAction(QStringLiteral("Exit"));
     mnuFileExit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_X));
@@ -213,6 +234,7 @@ void Form1::buildMenus()
     });
     connect(mnuHistory, &QAction::triggered, this, &Form1::history);
     connect(mnuStatistics, &QAction::triggered, this, &Form1::openStatistics);
+    connect(mnuFileOpenMatch, &QAction::triggered, this, &Form1::openMatchFile);
     connect(mnuFileFriendly, &QAction::triggered, this, &Form1::startFriendly);
     connect(mnuHelpTurnOn, &QAction::triggered, this, &Form1::turnOn);
     connect(mnuHelpContents, &QAction::triggered, this, &Form1::openHelpView);

@@ -22,6 +22,11 @@ class Form3;
 class Green;
 class PracticePanel;
 class SoundPlayer;
+namespace replay {
+class GreenLog;
+class ReplayPanel;
+struct MatchLog;
+}  // namespace replay
 
 class Form1 : public QMainWindow, public Shell {
     Q_OBJECT
@@ -62,6 +67,7 @@ public:
     QAction* mnuFileExit = nullptr;
     QAction* mnuFilePractice = nullptr;
     QAction* mnuFileFriendly = nullptr;
+    QAction* mnuFileOpenMatch = nullptr;
     QAction* mnuStatistics = nullptr;
     QAction* mnuShowPaths = nullptr;
     std::array<QAction*, 6> mnuScene{};
@@ -101,6 +107,13 @@ public:
     // History > Statistics: opens the window (window-modal) and returns it;
     // null, with a message, when the statistics cannot be had.
     QDialog* openStatistics();
+    // Plays a match again on the green; refused, with a message, while a
+    // match or practice is on it.
+    bool watchReplay(const replay::MatchLog& log, const QString& title);
+    replay::ReplayPanel* replayPanel();
+    bool replayOn() const;
+    // File > Open Match File...: a match file chosen, read and watched.
+    void openMatchFile();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -132,6 +145,8 @@ private:
     QActionGroup* scenes_ = nullptr;
     SoundPlayer* sound_ = nullptr;
     PracticePanel* practice_ = nullptr;
+    replay::ReplayPanel* replay_ = nullptr;
+    replay::GreenLog* greenLog_ = nullptr;
     void matchFinished();
     std::unique_ptr<record::MatchRecorder> recorder_;
     friendly::Choices friendly_;

@@ -15,6 +15,7 @@
 #include "platform/MessageBox.h"
 #include "platform/Preferences.h"
 #include "practice/PracticePanel.h"
+#include "replay/ReplayPanel.h"
 #include "platform/Twips.h"
 #include "screens/Form5.h"
 #include "screens/Form7.h"
@@ -123,6 +124,8 @@ void Form1::startPractice()
     closeHelpView();
     if (!practiceAllowed())
         return;
+    if (replay_)
+        replay_->end();
     showPathsFor(true);
     practicePanel()->open(windows().form2 ? windows().form2->Lab1 : 1);
 }
@@ -131,7 +134,8 @@ bool Form1::friendlyAllowed() const
 {
     const Windows& w = windows();
     const bool seasonWindowUp = w.form4 && w.form4->isVisible();
-    return !seasonWindowUp && !green_->running() && !green::matchInProgress(green_->state());
+    // A replay gives way to whatever is started.
+    return !seasonWindowUp && (replayOn() || (!green_->running() && !green::matchInProgress(green_->state())));
 }
 
 bool Form1::friendlyOn() const
@@ -158,6 +162,8 @@ void Form1::playFriendly(const friendly::Choices& choices)
         return;
     if (practice_)
         practice_->end();
+    if (replay_)
+        replay_->end();
     showPathsFor(false);
     const Form2* setup = windows().form2;
     friendly::applySettings(green_->state(), choices, setup ? setup->Lab1 : 1, setup ? setup->Lab2 : 5);
@@ -264,6 +270,8 @@ void Form1::gameSetupEntry()
     // A game to set up ends practice; the green is empty for it.
     if (practice_)
         practice_->end();
+    if (replay_)
+        replay_->end();
     Form7* form7 = windows().form7;
     bool due = false;
     withData(this, [&] { due = store::hintDue(dataStore(), 2); });

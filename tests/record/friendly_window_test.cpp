@@ -492,9 +492,10 @@ private:
                 return;
             QVERIFY(green::sideToBowl(s) != 0);
             // A little to either side by turns, so a head forms and someone scores.
-            const auto d = towardsTheJack(s, (guard % 5 - 2) * 60);
+            const int aside = (guard % 5 - 2) * 60;
+            const auto d = towardsTheJack(s, aside);
             QVERIFY(d.has_value());
-            green->startRun(*d);
+            green->startRun(*d, aside);
             QVERIFY(QTest::qWaitFor([&] { return !green->running(); }, 10000));
         }
         QFAIL(qPrintable(QStringLiteral("the match did not end: ") + boxes.join(QLatin1Char(','))));

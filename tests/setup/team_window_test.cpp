@@ -323,10 +323,11 @@ private:
                 return -1;
             }
             due(side);
-            const auto d = towardsTheJack(s, (guard % 7 - 3) * 45);
+            const int aside = (guard % 7 - 3) * 45;
+            const auto d = towardsTheJack(s, aside);
             if (!d)
                 return -1;
-            green->startRun(*d);
+            green->startRun(*d, aside);
             if (!QTest::qWaitFor([&] { return !green->running(); }, 10000))
                 return -1;
         }

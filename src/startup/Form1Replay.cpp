@@ -1,0 +1,69 @@
+// The main window's replays: watching a kept match or a match file again on
+// the green, and writing a kept match to a file.
+#include <QFile>
+#include <QFileInfo>
+
+#include "green/Green.h"
+#include "green/Match.h"
+#include "platform/FileChooser.h"
+#include "platform/MessageBox.h"
+#include "platform/Windows.h"
+#include "practice/PracticePanel.h"
+#include "replay/MatchFile.h"
+#include "replay/ReplayPanel.h"
+#include "season/Form4.h"
+#include "startup/Form1.h"
+
+namespace kestamo {
+
+namespace {
+const QString kMatchFilter = QStringLiteral("Kestamo matches (*.kestamo-match);;All files (*)");
+
+std::string localPath(const QString& path)
+{
+    return QFile::encodeName(path).toStdString();
+}
+
+QString titleOf(const replay::MatchLog& log)
+{
+    return QStringLiteral("%1 v %2").arg(QString::fromStdString(log.settings.side1.name),
+                                         QString::fromStdString(log.settings.side2.name));
+}
+}  // namespace
+
+bool Form1::watchReplay(const replay::MatchLog& log, const QString& title)
+{
+    closeHelpView();
+    const Windows& w = windows();
+    const bool seasonWindowUp = w.form4 && w.form4->isVisible();
+    const bool busy = !replayOn() && (green_->running() || green::matchInProgress(green_->state()));
+    const bool practising = practice_ && practice_->isOn();
+    if (busy || practising || seasonWindowUp) {
+        MessageBox::show(this, QStringLiteral(" Replay"),
+                         QStringLiteral("A replay can be watched only when no match or practice is on the green."));
+        return false;
+    }
+    showPathsFor(false);
+    replayPanel()->watch(log, title);
+    showAgain();
+    updateCommands();
+    return true;
+}
+
+void Form1::openMatchFile()
+{
+    closeHelpView();
+    const QString path = FileChooser::open(this, QStringLiteral("Open Match File"), kMatchFilter);
+    if (path.isEmpty())
+        return;
+    const replay::MatchFileRead read = replay::loadMatchFile(localPath(path));
+    if (!read.log) {
+        MessageBox::show(this, QStringLiteral(" Open Match File"),
+                         QStringLiteral("This match file cannot be replayed:\n%1")
+                             .arg(QString::fromLocal8Bit(read.error.c_str())));
+        return;
+    }
+    watchReplay(*read.log, titleOf(*read.log) + QStringLiteral("\n") + QFileInfo(path).fileName());
+}
+
+}  // namespace kestamo

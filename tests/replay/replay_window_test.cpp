@@ -1,0 +1,312 @@
+// Watching a match again on the green: a match played in the window is
+// logged bowl by bowl and replays to the same state; the replay's keys;
+// what it refuses; match files opened from the File menu.
+#include <QDirIterator>
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <map>
+#include <memory>
+
+#include "friendly/FriendlyRules.h"
+#include "green/Green.h"
+#include "green/Match.h"
+#include "platform/FileChooser.h"
+#include "platform/MessageBox.h"
+#include "platform/Windows.h"
+#include "practice/PracticePanel.h"
+#include "replay/ComputerLog.h"
+#include "replay/GreenLog.h"
+#include "replay/MatchFile.h"
+#include "replay/Replay.h"
+#include "replay/ReplayPanel.h"
+#include "startup/Form1.h"
+#include "../support/Driving.h"
+
+using namespace kestamo;
+using kestamo::testing::homeIn;
+using kestamo::testing::openMainWindow;
+using kestamo::testing::towardsTheJack;
+
+namespace {
+
+// Every file under a folder with its bytes: what a replay must leave alone.
+std::map<QString, QByteArray> filesUnder(const QString& root)
+{
+    std::map<QString, QByteArray> out;
+    QDirIterator it(root, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        QFile f(it.next());
+        if (f.open(QIODevice::ReadOnly))
+            out[f.fileName()] = f.readAll();
+    }
+    return out;
+}
+
+replay::MatchLog computerMatch(green::Format format, int shots, std::uint32_t seed)
+{
+    opponent::GameOptions o;
+    o.code1 = 3;
+    o.code2 = 9;
+    o.shots = shots;
+    o.format = format;
+    Random rng(seed);
+    replay::MatchLog log;
+    replay::playLoggedComputerGame(o, rng, log);
+    return log;
+}
+
+// The rules' state at the start of end `end` of a log, as a replay reaches it.
+std::string stateAtEnd(const replay::MatchLog& log, int end)
+{
+    green::MatchState s;
+    replay::Replayer r(log);
+    r.start(s);
+    while (!r.done() && r.end() < end) {
+        const auto d = r.deliver(s);
+        if (!d)
+            break;
+        green::BowlRun run(s, *d, r.random());
+        run.runToEnd();
+        if (!r.settle(s))
+            break;
+    }
+    return replay::canonicalState(s);
+}
+
+}  // namespace
+
+class ReplayWindowTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        tmp = std::make_unique<QTemporaryDir>();
+        homeIn(*tmp);
+        boxes.clear();
+        texts.clear();
+        MessageBox::setAnswerer([this](const QString& title, const QString& text, BoxButtons) {
+            boxes << title;
+            texts << text;
+            // No second friendly match.
+            return title.contains(QLatin1String("Friendly")) ? BoxAnswer::Cancel : BoxAnswer::Ok;
+        });
+        form1 = openMainWindow();
+        QVERIFY(QTest::qWaitForWindowActive(form1));
+        green = form1->green();
+        green->setRunPace(0);
+        green->random().seed(11);
+    }
+
+    void cleanup()
+    {
+        delete form1;
+        form1 = nullptr;
+        windows() = Windows{};
+        MessageBox::setAnswerer({});
+        FileChooser::setAnswerer({});
+    }
+
+    void aMatchPlayedOnTheGreenReplaysToTheSameStateAndWritesNothing()
+    {
+        replay::GreenLog logger(*green);
+        form1->playFriendly({7, 3, true, green::Format::pairs});
+        playToTheEnd();
+        const std::string played = replay::canonicalState(green->state());
+        const int total1 = green->state().Total1;
+        const int total2 = green->state().Total2;
+        const auto ends = green->state().endShots;
+        const auto log = logger.logOf(green->matchSerial());
+        QVERIFY(log.has_value());
+        QCOMPARE(log->settings.format, green::Format::pairs);
+        QCOMPARE(log->ends.size(), ends.size());
+
+        // On the rules alone.
+        green::MatchState rules;
+        const replay::ReplayResult result = replay::replayMatch(*log, rules);
+        QVERIFY2(!result.fault, result.fault ? result.fault->text().c_str() : "");
+        QVERIFY(result.completed);
+        QCOMPARE(result.total1, total1);
+        QCOMPARE(result.total2, total2);
+        QCOMPARE(result.ends, ends);
+
+        // And on the green, with no box and no file touched.
+        const auto files = filesUnder(tmp->path());
+        const int boxesBefore = static_cast<int>(boxes.size());
+        QVERIFY(form1->watchReplay(*log, QStringLiteral("Me v B2")));
+        replay::ReplayPanel* panel = form1->replayPanel();
+        QVERIFY(panel->isVisible());
+        panel->setSpeed(8);
+        green->setRunPace(0);
+        QVERIFY(QTest::qWaitFor([&] { return panel->matchOver(); }, 60000));
+        QVERIFY(!panel->fault());
+        QCOMPARE(replay::canonicalState(green->state()), played);
+        QCOMPARE(green->state().endShots, ends);
+        QCOMPARE(boxes.size(), boxesBefore);
+        QVERIFY(panel->endLabel->text().contains(QStringLiteral("%1 - %2").arg(total1).arg(total2)));
+
+        // Escape ends it and leaves the green empty.
+        QTest::keyClick(form1, Qt::Key_Escape);
+        QVERIFY(!panel->isVisible());
+        QVERIFY(!form1->replayOn());
+        QVERIFY(!green::matchInProgress(green->state()));
+        QCOMPARE(green->state().Total1 + green->state().Total2, 0);
+        QVERIFY(filesUnder(tmp->path()) == files);
+        // The next command after a replay works: a friendly match starts.
+        QVERIFY(form1->friendlyAllowed());
+        form1->playFriendly({7, 1, true, green::Format::singles});
+        QVERIFY(form1->friendlyOn());
+    }
+
+    void aReplayIsRefusedWhileAMatchOrPracticeIsOn()
+    {
+        const replay::MatchLog log = computerMatch(green::Format::singles, 3, 4);
+        form1->playFriendly({7, 5, true, green::Format::singles});
+        QVERIFY(green::matchInProgress(green->state()));
+        QVERIFY(!form1->watchReplay(log, QStringLiteral("x")));
+        QCOMPARE(boxes.count(QStringLiteral(" Replay")), 1);
+        QVERIFY(form1->friendlyOn());
+
+        form1->practicePanel()->open(1);
+        QVERIFY(form1->practicePanel()->isOn());
+        QVERIFY(!form1->watchReplay(log, QStringLiteral("x")));
+        QCOMPARE(boxes.count(QStringLiteral(" Replay")), 2);
+        QVERIFY(form1->practicePanel()->isOn());
+        form1->practicePanel()->end();
+
+        // A replay gives way to a match started from the menus.
+        QVERIFY(form1->watchReplay(log, QStringLiteral("x")));
+        QVERIFY(form1->friendlyAllowed());
+        form1->playFriendly({7, 5, true, green::Format::singles});
+        QVERIFY(!form1->replayOn());
+        QVERIFY(form1->friendlyOn());
+        QVERIFY(green::matchInProgress(green->state()));
+    }
+
+    void pauseSpeedAndEndsFollowTheKeys()
+    {
+        const replay::MatchLog log = computerMatch(green::Format::fours, 9, 21);
+        QVERIFY(log.ends.size() >= 3);
+        QVERIFY(form1->watchReplay(log, QStringLiteral("fours")));
+        replay::ReplayPanel* panel = form1->replayPanel();
+        QCOMPARE(panel->endShown(), 1);
+        QCOMPARE(replay::canonicalState(green->state()), stateAtEnd(log, 1));
+
+        for (const auto& [key, times] : {std::pair{Qt::Key_2, 2}, {Qt::Key_8, 8}, {Qt::Key_4, 4}, {Qt::Key_1, 1}}) {
+            QTest::keyClick(form1, key);
+            QCOMPARE(panel->speed(), times);
+            QCOMPARE(green->runPace(), 1.0 / times);
+        }
+
+        // Paused, nothing moves however long it waits.
+        green->setRunPace(0);
+        QTest::keyClick(form1, Qt::Key_8);
+        QVERIFY(QTest::qWaitFor([&] { return green->state().Bowl >= 3; }, 20000));
+        QTest::keyClick(form1, Qt::Key_Space);
+        QVERIFY(panel->paused());
+        const std::string held = replay::canonicalState(green->state());
+        QTest::qWait(600);
+        QCOMPARE(replay::canonicalState(green->state()), held);
+        QTest::keyClick(form1, Qt::Key_Space);
+        QVERIFY(!panel->paused());
+        QVERIFY(QTest::qWaitFor([&] { return replay::canonicalState(green->state()) != held; }, 20000));
+
+        QTest::keyClick(form1, Qt::Key_PageDown);
+        QCOMPARE(panel->endShown(), 2);
+        QCOMPARE(replay::canonicalState(green->state()), stateAtEnd(log, 2));
+        QVERIFY(panel->endLabel->text().startsWith(QStringLiteral("End 2 of")));
+        QTest::keyClick(form1, Qt::Key_PageDown);
+        QCOMPARE(panel->endShown(), 3);
+        QTest::keyClick(form1, Qt::Key_PageUp);
+        QCOMPARE(panel->endShown(), 2);
+        QCOMPARE(replay::canonicalState(green->state()), stateAtEnd(log, 2));
+        // Nobody thinks for the computer in a replay, and the arrows aim nothing.
+        QCOMPARE(green->state().CpuTurn, 0);
+        const int line = green->state().lineFarX;
+        QTest::keyClick(form1, Qt::Key_Left);
+        QCOMPARE(green->state().lineFarX, line);
+
+        // To the finish by the Next End button, then closed by its own button.
+        for (int guard = 0; guard < 100 && !panel->matchOver(); ++guard)
+            panel->nextButton->click();
+        QVERIFY(panel->matchOver());
+        green::MatchState rules;
+        const auto result = replay::replayMatch(log, rules);
+        QCOMPARE(green->state().Total1, result.total1);
+        QCOMPARE(green->state().Total2, result.total2);
+        panel->closeButton->click();
+        QVERIFY(!form1->replayOn());
+        QVERIFY(!green::matchInProgress(green->state()));
+    }
+
+    void matchFilesAreOpenedFromTheFileMenuOrRefusedWithOneMessage()
+    {
+        const replay::MatchLog log = computerMatch(green::Format::triples, 3, 8);
+        const QString good = tmp->filePath(QStringLiteral("good.kestamo-match"));
+        QVERIFY(replay::saveMatchFile(good.toStdString(), log).empty());
+        std::string text = replay::writeMatchText(log);
+        const QString bad = tmp->filePath(QStringLiteral("cut.kestamo-match"));
+        {
+            QFile f(bad);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(QByteArray::fromStdString(text.substr(0, text.size() / 2)));
+        }
+        QString chosen;
+        FileChooser::setAnswerer([&chosen](FileChoice kind, const QString&, const QString&) {
+            return kind == FileChoice::Open ? chosen : QString();
+        });
+
+        chosen = bad;
+        form1->mnuFileOpenMatch->trigger();
+        QCOMPARE(boxes.size(), 1);
+        QCOMPARE(boxes.front(), QStringLiteral(" Open Match File"));
+        QVERIFY(texts.front().contains(bad));
+        QVERIFY(texts.front().contains(QStringLiteral("line")));
+        QVERIFY(!form1->replayOn());
+
+        chosen.clear();  // cancelled: nothing at all
+        form1->mnuFileOpenMatch->trigger();
+        QCOMPARE(boxes.size(), 1);
+        QVERIFY(!form1->replayOn());
+
+        chosen = good;
+        form1->mnuFileOpenMatch->trigger();
+        QCOMPARE(boxes.size(), 1);
+        QVERIFY(form1->replayOn());
+        QVERIFY(form1->replayPanel()->titleLabel->text().contains(QStringLiteral("good.kestamo-match")));
+        QCOMPARE(green->state().format, green::Format::triples);
+    }
+
+private:
+    void playToTheEnd()
+    {
+        const green::MatchState& s = green->state();
+        const int completed = boxes.count(QStringLiteral("  Game Completed..."));
+        for (int guard = 0; guard < 300; ++guard) {
+            (void)QTest::qWaitFor([&] {
+                return boxes.count(QStringLiteral("  Game Completed...")) > completed || green::sideToBowl(s) != 0;
+            }, 20000);
+            if (boxes.count(QStringLiteral("  Game Completed...")) > completed)
+                return;
+            QVERIFY(green::sideToBowl(s) != 0);
+            const int aside = (guard % 5 - 2) * 60;
+            const auto d = towardsTheJack(s, aside);
+            QVERIFY(d.has_value());
+            green->startRun(*d, aside);
+            QVERIFY(QTest::qWaitFor([&] { return !green->running(); }, 10000));
+        }
+        QFAIL("the match did not end");
+    }
+
+    std::unique_ptr<QTemporaryDir> tmp;
+    Form1* form1 = nullptr;
+    Green* green = nullptr;
+    QStringList boxes;
+    QStringList texts;
+};
+
+QTEST_MAIN(ReplayWindowTest)
+#include "replay_window_test.moc"
