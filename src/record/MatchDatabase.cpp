@@ -5,6 +5,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
+#include <algorithm>
 #include <atomic>
 #include <iterator>
 #include <vector>
@@ -76,7 +77,7 @@ const char* const kCreateEnds =
 const char* const kCreateLogs =
     "CREATE TABLE logs ("
     " match_id INTEGER PRIMARY KEY REFERENCES matches(id),"
-    " match_file TEXT NOT NULL)";
+    " match_file BLOB NOT NULL)";
 
 // From each version to the next, by the version it starts from. Version 1
 // had no level and no interact; its matches were all played with bowls
@@ -246,7 +247,8 @@ bool MatchDatabase::write(const MatchRow& row, QString* error)
         if (!prepare(q, QStringLiteral("INSERT INTO logs (match_id, match_file) VALUES (?,?)"), err))
             return fail();
         q.addBindValue(id);
-        q.addBindValue(QString::fromStdString(row.log));
+        // Its bytes as given, whatever their encoding: a replay checks them.
+        q.addBindValue(QByteArray::fromStdString(row.log));
         if (!q.exec()) {
             *err = reasonOf(q.lastError());
             return fail();
@@ -339,17 +341,40 @@ bool MatchDatabase::readRows(QSqlQuery& q, std::vector<MatchRow>* rows, QString*
     if (!finished(q, error))
         return false;
     q.finish();
-    if (!exec(q, QStringLiteral("SELECT match_id, shots1, shots2 FROM ends ORDER BY match_id, end_no"), error))
+    // In the order they were written, which is each match's ends in turn:
+    // cheaper than the key's order, and put right below where it is not.
+    if (!exec(q, QStringLiteral("SELECT match_id, end_no, shots1, shots2 FROM ends"), error))
         return false;
+    std::vector<std::vector<int>> numbers(ids.size());
     std::size_t at = 0;
     while (q.next()) {
         const qlonglong id = q.value(0).toLongLong();
-        while (at < ids.size() && ids[at] < id)
-            ++at;
-        if (at < ids.size() && ids[at] == id)
-            (*rows)[at].ends.push_back({q.value(1).toInt(), q.value(2).toInt()});
+        if (at >= ids.size() || ids[at] != id) {
+            const auto it = std::lower_bound(ids.begin(), ids.end(), id);
+            if (it == ids.end() || *it != id)
+                continue;  // an end of no kept match
+            at = static_cast<std::size_t>(it - ids.begin());
+        }
+        numbers[at].push_back(q.value(1).toInt());
+        (*rows)[at].ends.push_back({q.value(2).toInt(), q.value(3).toInt()});
     }
-    return finished(q, error);
+    if (!finished(q, error))
+        return false;
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+        std::vector<int>& no = numbers[i];
+        if (std::is_sorted(no.begin(), no.end()))
+            continue;
+        std::vector<std::size_t> order(no.size());
+        for (std::size_t k = 0; k < order.size(); ++k)
+            order[k] = k;
+        std::sort(order.begin(), order.end(), [&no](std::size_t a, std::size_t b) { return no[a] < no[b]; });
+        std::vector<green::EndShots> sorted;
+        sorted.reserve(order.size());
+        for (std::size_t k : order)
+            sorted.push_back((*rows)[i].ends[k]);
+        (*rows)[i].ends = std::move(sorted);
+    }
+    return true;
 }
 
 bool MatchDatabase::readLog(long long id, std::string* text, QString* error)
@@ -396,7 +421,7 @@ bool MatchDatabase::readLogText(long long id, std::string* text, QString* error)
         finished(q, error);
         return false;
     }
-    *text = q.value(0).toString().toStdString();
+    *text = q.value(0).toByteArray().toStdString();
     return true;
 }
 

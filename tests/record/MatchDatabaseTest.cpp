@@ -147,6 +147,32 @@ TEST(MatchDatabase, EachFinishedMatchIsOneRowWithItsEndsFormatAndLog)
     const replay::MatchFileRead back = replay::readMatchText(text);
     ASSERT_TRUE(back.log) << back.error;
     EXPECT_EQ(back.log->settings.format, green::Format::triples);
+
+    // Bytes that are no UTF-8 come back as they went in.
+    MatchRow odd = sampleRow(Mode::Friendly);
+    odd.log = "kestamo-match 1\nname Zo\xc3\xab \xff\xfe\n";
+    ASSERT_TRUE(record::MatchDatabase(path).write(odd, &error)) << error.toStdString();
+    ASSERT_TRUE(record::MatchDatabase(path).readLog(3, &text, &error)) << error.toStdString();
+    EXPECT_EQ(text, odd.log);
+}
+
+// Ends are read in the order they were written, as the game writes them;
+// any other program's order is put right, and an end of no match is passed over.
+TEST(MatchDatabase, EndsWrittenInAnotherOrderAreReadInOrder)
+{
+    QTemporaryDir dir;
+    const QString path = dir.path() + QStringLiteral("/matches.sqlite");
+    ASSERT_TRUE(record::MatchDatabase(path).write(sampleRow(Mode::Friendly), nullptr));
+    ASSERT_TRUE(sqlFile(path, {"INSERT INTO matches (finished_at, mode, name1, name2, code1, code2, rink,"
+                               " shots_to_win, interact, shots1, shots2, ends) VALUES"
+                               " ('2026-03-05T00:00:00Z', 'friendly', 'Me', 'AS', 8, 1, 1, 3, 1, 3, 2, 3)",
+                               "INSERT INTO ends VALUES (2, 3, 2, 0), (9, 1, 5, 5), (2, 1, 1, 0), (2, 2, 0, 2)"}));
+    QString error;
+    const auto rows = record::MatchDatabase(path).readAll(&error);
+    ASSERT_TRUE(rows) << error.toStdString();
+    ASSERT_EQ(rows->size(), 2u);
+    EXPECT_EQ((*rows)[0].ends, sampleRow(Mode::Friendly).ends);
+    EXPECT_EQ((*rows)[1].ends, (std::vector<green::EndShots>{{1, 0}, {0, 2}, {2, 0}}));
 }
 
 // Asked for a log that is not there: one message naming the file, no text,
