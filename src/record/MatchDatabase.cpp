@@ -5,8 +5,10 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
+#include <algorithm>
 #include <atomic>
 #include <iterator>
+#include <vector>
 
 namespace kestamo::record {
 
@@ -62,7 +64,8 @@ const char* const kCreateMatches =
     " name1 TEXT NOT NULL, name2 TEXT NOT NULL,"
     " code1 INTEGER NOT NULL, code2 INTEGER NOT NULL,"
     " rink INTEGER NOT NULL, shots_to_win INTEGER NOT NULL, interact INTEGER NOT NULL,"
-    " shots1 INTEGER NOT NULL, shots2 INTEGER NOT NULL, ends INTEGER NOT NULL)";
+    " shots1 INTEGER NOT NULL, shots2 INTEGER NOT NULL, ends INTEGER NOT NULL,"
+    " format TEXT)";
 const char* const kCreateEnds =
     "CREATE TABLE ends ("
     " match_id INTEGER NOT NULL REFERENCES matches(id),"
@@ -70,13 +73,19 @@ const char* const kCreateEnds =
     " shots1 INTEGER NOT NULL, shots2 INTEGER NOT NULL,"
     " PRIMARY KEY (match_id, end_no))";
 
+// A match's log, apart from its row so that listing the matches reads none.
+const char* const kCreateLogs =
+    "CREATE TABLE logs ("
+    " match_id INTEGER PRIMARY KEY REFERENCES matches(id),"
+    " match_file BLOB NOT NULL)";
+
 // From each version to the next, by the version it starts from. Version 1
 // had no level and no interact; its matches were all played with bowls
-// knocking each other.
-const char* const kMigrations[] = {
-    nullptr,
-    "ALTER TABLE matches ADD COLUMN level TEXT;"
-    "ALTER TABLE matches ADD COLUMN interact INTEGER NOT NULL DEFAULT 1",
+// knocking each other. Version 2 kept no format and no log.
+const std::vector<const char*> kMigrations[] = {
+    {},
+    {"ALTER TABLE matches ADD COLUMN level TEXT", "ALTER TABLE matches ADD COLUMN interact INTEGER NOT NULL DEFAULT 1"},
+    {"ALTER TABLE matches ADD COLUMN format TEXT", kCreateLogs},
 };
 static_assert(std::size(kMigrations) == kSchemaVersion, "a new schema version needs its migration");
 
@@ -109,12 +118,13 @@ bool upgrade(QSqlQuery& q, const QString& file, QString* error)
             return false;
         }
         q.finish();
-        if (!exec(q, QLatin1String(kCreateMatches), error) || !exec(q, QLatin1String(kCreateEnds), error))
-            return false;
+        for (const char* sql : {kCreateMatches, kCreateEnds, kCreateLogs})
+            if (!exec(q, QLatin1String(sql), error))
+                return false;
     } else {
         for (int v = version; v < kSchemaVersion; ++v)
-            for (const QString& sql : QString::fromLatin1(kMigrations[v]).split(QLatin1Char(';')))
-                if (!exec(q, sql, error))
+            for (const char* sql : kMigrations[v])
+                if (!exec(q, QLatin1String(sql), error))
                     return false;
     }
     return exec(q, QStringLiteral("PRAGMA user_version = %1").arg(kSchemaVersion), error);
@@ -197,7 +207,8 @@ bool MatchDatabase::write(const MatchRow& row, QString* error)
 
     if (!prepare(q,
                  QStringLiteral("INSERT INTO matches (finished_at, mode, level, name1, name2, code1, code2, rink,"
-                                " shots_to_win, interact, shots1, shots2, ends) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?)"),
+                                " shots_to_win, interact, shots1, shots2, ends, format)"
+                                " VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?)"),
                  err))
         return fail();
     q.addBindValue(QString::fromStdString(row.finishedAt));
@@ -213,6 +224,8 @@ bool MatchDatabase::write(const MatchRow& row, QString* error)
     q.addBindValue(row.shots1);
     q.addBindValue(row.shots2);
     q.addBindValue(row.endCount());
+    q.addBindValue(row.format ? QVariant(QString::fromStdString(formatName(row.format)))
+                              : QVariant(QMetaType(QMetaType::QString)));
     if (!q.exec()) {
         *err = reasonOf(q.lastError());
         return fail();
@@ -225,6 +238,17 @@ bool MatchDatabase::write(const MatchRow& row, QString* error)
         q.addBindValue(i + 1);
         q.addBindValue(row.ends[static_cast<std::size_t>(i)].shots1);
         q.addBindValue(row.ends[static_cast<std::size_t>(i)].shots2);
+        if (!q.exec()) {
+            *err = reasonOf(q.lastError());
+            return fail();
+        }
+    }
+    if (!row.log.empty()) {
+        if (!prepare(q, QStringLiteral("INSERT INTO logs (match_id, match_file) VALUES (?,?)"), err))
+            return fail();
+        q.addBindValue(id);
+        // Its bytes as given, whatever their encoding: a replay checks them.
+        q.addBindValue(QByteArray::fromStdString(row.log));
         if (!q.exec()) {
             *err = reasonOf(q.lastError());
             return fail();
@@ -280,16 +304,21 @@ bool MatchDatabase::readRows(QSqlQuery& q, std::vector<MatchRow>* rows, QString*
         return true;
     const QString level = version >= 2 ? QStringLiteral("level") : QStringLiteral("NULL");
     const QString interact = version >= 2 ? QStringLiteral("interact") : QStringLiteral("1");
+    const QString format = version >= 3 ? QStringLiteral("format") : QStringLiteral("NULL");
+    const QString hasLog =
+        version >= 3 ? QStringLiteral("id IN (SELECT match_id FROM logs)") : QStringLiteral("0");
+    q.setForwardOnly(true);
     if (!exec(q,
               QStringLiteral("SELECT id, finished_at, mode, %1, name1, name2, code1, code2, rink, shots_to_win, %2,"
-                             " shots1, shots2 FROM matches ORDER BY id")
-                  .arg(level, interact),
+                             " shots1, shots2, %3, %4 FROM matches ORDER BY id")
+                  .arg(level, interact, format, hasLog),
               error))
         return false;
     std::vector<qlonglong> ids;
     while (q.next()) {
         MatchRow r;
-        ids.push_back(q.value(0).toLongLong());
+        r.id = q.value(0).toLongLong();
+        ids.push_back(r.id);
         r.finishedAt = q.value(1).toString().toStdString();
         r.mode = modeFromName(q.value(2).toString().toStdString()).value_or(Mode::Watched);
         if (!q.value(3).isNull())
@@ -303,22 +332,97 @@ bool MatchDatabase::readRows(QSqlQuery& q, std::vector<MatchRow>* rows, QString*
         r.interact = q.value(10).toInt() != 0;
         r.shots1 = q.value(11).toInt();
         r.shots2 = q.value(12).toInt();
+        // A format this version does not know reads as unknown.
+        if (!q.value(13).isNull())
+            r.format = formatFromName(q.value(13).toString().toStdString());
+        r.hasLog = q.value(14).toInt() != 0;
         rows->push_back(std::move(r));
     }
     if (!finished(q, error))
         return false;
     q.finish();
-    if (!exec(q, QStringLiteral("SELECT match_id, shots1, shots2 FROM ends ORDER BY match_id, end_no"), error))
+    // In the order they were written, which is each match's ends in turn:
+    // cheaper than the key's order, and put right below where it is not.
+    if (!exec(q, QStringLiteral("SELECT match_id, end_no, shots1, shots2 FROM ends"), error))
         return false;
+    std::vector<std::vector<int>> numbers(ids.size());
     std::size_t at = 0;
     while (q.next()) {
         const qlonglong id = q.value(0).toLongLong();
-        while (at < ids.size() && ids[at] < id)
-            ++at;
-        if (at < ids.size() && ids[at] == id)
-            (*rows)[at].ends.push_back({q.value(1).toInt(), q.value(2).toInt()});
+        if (at >= ids.size() || ids[at] != id) {
+            const auto it = std::lower_bound(ids.begin(), ids.end(), id);
+            if (it == ids.end() || *it != id)
+                continue;  // an end of no kept match
+            at = static_cast<std::size_t>(it - ids.begin());
+        }
+        numbers[at].push_back(q.value(1).toInt());
+        (*rows)[at].ends.push_back({q.value(2).toInt(), q.value(3).toInt()});
     }
-    return finished(q, error);
+    if (!finished(q, error))
+        return false;
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+        std::vector<int>& no = numbers[i];
+        if (std::is_sorted(no.begin(), no.end()))
+            continue;
+        std::vector<std::size_t> order(no.size());
+        for (std::size_t k = 0; k < order.size(); ++k)
+            order[k] = k;
+        std::sort(order.begin(), order.end(), [&no](std::size_t a, std::size_t b) { return no[a] < no[b]; });
+        std::vector<green::EndShots> sorted;
+        sorted.reserve(order.size());
+        for (std::size_t k : order)
+            sorted.push_back((*rows)[i].ends[k]);
+        (*rows)[i].ends = std::move(sorted);
+    }
+    return true;
+}
+
+bool MatchDatabase::readLog(long long id, std::string* text, QString* error)
+{
+    QString reason;
+    text->clear();
+    if (!QFileInfo::exists(path_))
+        reason = QStringLiteral("the file is missing");
+    else if (readLogText(id, text, &reason))
+        return true;
+    if (error)
+        *error = reason.isEmpty() ? QStringLiteral("The match record %1 holds no replay of that match.").arg(path_)
+                                  : QStringLiteral("The match record %1 cannot be read: %2.").arg(path_, reason);
+    return false;
+}
+
+// False with an empty reason when the file is sound but has no such log.
+bool MatchDatabase::readLogText(long long id, std::string* text, QString* error)
+{
+    Session session(connection_, path_);
+    if (!session.open(error))
+        return false;
+    QSqlQuery q(session.db());
+    if (!exec(q, QStringLiteral("PRAGMA user_version"), error))
+        return false;
+    if (!q.next()) {
+        if (finished(q, error) && error)
+            *error = QStringLiteral("its version cannot be read");
+        return false;
+    }
+    const int version = q.value(0).toInt();
+    q.finish();
+    if (version < 3)
+        return false;
+    q.setForwardOnly(true);
+    if (!prepare(q, QStringLiteral("SELECT match_file FROM logs WHERE match_id = ?"), error))
+        return false;
+    q.addBindValue(static_cast<qlonglong>(id));
+    if (!q.exec()) {
+        *error = reasonOf(q.lastError());
+        return false;
+    }
+    if (!q.next()) {
+        finished(q, error);
+        return false;
+    }
+    *text = q.value(0).toByteArray().toStdString();
+    return true;
 }
 
 }  // namespace kestamo::record

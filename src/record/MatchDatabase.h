@@ -5,6 +5,7 @@
 // rest of the run; it is never deleted or made anew.
 #include <QString>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "record/MatchRecord.h"
@@ -13,7 +14,7 @@ class QSqlQuery;
 
 namespace kestamo::record {
 
-inline constexpr int kSchemaVersion = 2;
+inline constexpr int kSchemaVersion = 3;
 
 class MatchDatabase {
 public:
@@ -24,18 +25,22 @@ public:
 
     const QString& path() const { return path_; }
 
-    // Writes the match and its ends in one transaction, bringing an older
-    // schema up to date first. On failure nothing is written and `error`
+    // Writes the match, its ends and its log (when it has one) in one
+    // transaction, bringing an older schema up to date first. On failure nothing is written and `error`
     // says why.
     bool write(const MatchRow& row, QString* error);
     // Every kept match, oldest first; nothing when any of the file cannot be
     // read, and `error` then names the file and SQLite's reason. A missing
-    // file is an empty record.
+    // file is an empty record. No log is read: each row says whether it has one.
     std::optional<std::vector<MatchRow>> readAll(QString* error);
+    // The log of the match kept with this id; false, with a message naming
+    // the file, when the file cannot be read or holds no log of that match.
+    bool readLog(long long id, std::string* text, QString* error);
 
 private:
     bool readRows(std::vector<MatchRow>* rows, QString* error);
     bool readRows(QSqlQuery& q, std::vector<MatchRow>* rows, QString* error);
+    bool readLogText(long long id, std::string* text, QString* error);
 
     QString path_;
     QString connection_;

@@ -102,6 +102,7 @@ std::optional<MatchRow> rowOf(const green::MatchState& s, const Tag& tag, std::s
     row.shots1 = s.Total1;
     row.shots2 = s.Total2;
     row.ends = s.endShots;
+    row.format = s.format;
     return row;
 }
 
@@ -135,13 +136,15 @@ std::vector<int> recentMargins(const std::vector<MatchRow>& rows, int count)
     return out;
 }
 
-PerEnd averagePerEnd(const std::vector<MatchRow>& rows)
+namespace {
+template <typename Keep>
+PerEnd perEndOf(const std::vector<MatchRow>& rows, Keep keep)
 {
     PerEnd out;
     long long shotsFor = 0;
     long long against = 0;
     for (const MatchRow& row : rows) {
-        if (!personsMatch(row))
+        if (!personsMatch(row) || !keep(row))
             continue;
         for (const green::EndShots& e : row.ends) {
             shotsFor += e.shots1;
@@ -154,6 +157,36 @@ PerEnd averagePerEnd(const std::vector<MatchRow>& rows)
         out.shotsAgainst = static_cast<double>(against) / out.ends;
     }
     return out;
+}
+}  // namespace
+
+PerEnd averagePerEnd(const std::vector<MatchRow>& rows)
+{
+    return perEndOf(rows, [](const MatchRow&) { return true; });
+}
+
+std::vector<FormatPerEnd> averagePerEndByFormat(const std::vector<MatchRow>& rows)
+{
+    std::vector<FormatPerEnd> out;
+    const auto add = [&](std::optional<green::Format> format) {
+        const PerEnd avg = perEndOf(rows, [&](const MatchRow& row) { return row.format == format; });
+        if (avg.ends > 0)
+            out.push_back({format, avg});
+    };
+    for (const green::FormatRules& f : green::kFormats)
+        add(f.format);
+    add(std::nullopt);
+    return out;
+}
+
+std::string formatName(const std::optional<green::Format>& format)
+{
+    return format ? std::string(green::rulesOf(*format).word) : std::string("unknown");
+}
+
+std::optional<green::Format> formatFromName(std::string_view name)
+{
+    return green::formatOfWord(name);
 }
 
 std::vector<int> titlesByLevel(const std::vector<std::string>& history)

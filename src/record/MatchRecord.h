@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "green/Format.h"
 #include "green/MatchState.h"
 
 namespace kestamo::record {
@@ -51,6 +52,13 @@ struct MatchRow {
     int shots1 = 0;
     int shots2 = 0;
     std::vector<green::EndShots> ends;
+    std::optional<green::Format> format;  // none for a match kept before formats were
+    // The match file's text (replay::writeMatchText); empty when the match
+    // has no replay. Written with the row; reads leave it empty and say
+    // whether there is one in hasLog.
+    std::string log;
+    long long id = 0;  // the record's key, set by reads
+    bool hasLog = false;
 
     int endCount() const { return static_cast<int>(ends.size()); }
     bool operator==(const MatchRow&) const = default;
@@ -91,6 +99,18 @@ struct PerEnd {
     int ends = 0;
 };
 PerEnd averagePerEnd(const std::vector<MatchRow>& rows);
+
+// The same for each format the person played, singles to fours, then the
+// matches of no known format; formats without an end are left out.
+struct FormatPerEnd {
+    std::optional<green::Format> format;
+    PerEnd perEnd;
+};
+std::vector<FormatPerEnd> averagePerEndByFormat(const std::vector<MatchRow>& rows);
+
+// "singles" .. "fours" as the record stores them, or "unknown".
+std::string formatName(const std::optional<green::Format>& format);
+std::optional<green::Format> formatFromName(std::string_view name);
 
 // Career titles by level, Club first, from the history file's lines: a
 // season's block is its year, then per level a "Champion" or "Runner-Up"

@@ -1,5 +1,6 @@
 // The module's side of RecordModule.h.
 #include "record/MatchDatabase.h"
+#include "record/MatchRecordWindow.h"
 #include "record/RecordModule.h"
 #include "record/StatisticsWindow.h"
 
@@ -22,13 +23,23 @@ bool readAll(const QString& path, std::vector<MatchRow>* rows, QString* error)
     return true;
 }
 
+bool readLog(const QString& path, long long id, std::string* text, QString* error)
+{
+    return MatchDatabase(path).readLog(id, text, error);
+}
+
+QDialog* newMatchRecord(std::vector<MatchRow> rows, const QString& problem, RecordActions actions, QWidget* parent)
+{
+    return new MatchRecordWindow(std::move(rows), problem, std::move(actions), parent);
+}
+
 QDialog* newStatistics(std::vector<MatchRow> rows, const std::vector<std::string>& history, const QString& problem,
                        QWidget* parent)
 {
     return new StatisticsWindow(std::move(rows), history, problem, parent);
 }
 
-const RecordEntry kEntry{&write, &readAll, &newStatistics};
+const RecordEntry kEntry{&write, &readAll, &readLog, &newStatistics, &newMatchRecord};
 
 }  // namespace
 

@@ -17,6 +17,13 @@ class QWidget;
 
 namespace kestamo::record {
 
+// What the Match Record window asks of the one who opened it, for the row
+// chosen; it is only asked for a row with a log.
+struct RecordActions {
+    std::function<void(const MatchRow&)> watch;
+    std::function<void(const MatchRow&)> exportMatch;
+};
+
 // What the module offers, through one function of its by this name.
 struct RecordEntry {
     // Writes one finished match; false with the reason in `error`.
@@ -24,10 +31,17 @@ struct RecordEntry {
     // Every kept match, oldest first; false, with a message naming the file
     // and the reason, when any of it cannot be read.
     bool (*readAll)(const QString& path, std::vector<MatchRow>* rows, QString* error);
+    // The log text of the match kept with this id (MatchRow::id); false, with
+    // a message naming the file, when it cannot be read or there is none.
+    bool (*readLog)(const QString& path, long long id, std::string* text, QString* error);
     // The statistics window over `rows`; `history` is the honour board's file;
     // `problem`, when not empty, says why no rows are shown.
     QDialog* (*newStatistics)(std::vector<MatchRow> rows, const std::vector<std::string>& history,
                               const QString& problem, QWidget* parent);
+    // The Match Record window over `rows` as readAll gives them; `problem`,
+    // when not empty, says why no rows are shown.
+    QDialog* (*newMatchRecord)(std::vector<MatchRow> rows, const QString& problem, RecordActions actions,
+                               QWidget* parent);
 };
 inline constexpr const char* kRecordModuleFile = "kestamo-record.so";
 inline constexpr const char* kRecordEntryName = "kestamoRecordEntry";
@@ -35,7 +49,7 @@ using RecordEntryFn = const RecordEntry* (*)();
 // The module's stamp, by this name; raise the version with any change to
 // RecordEntry or to what its functions take.
 inline constexpr const char* kRecordStampName = "kestamoRecordStamp";
-inline constexpr ModuleStamp kRecordStamp{1, QT_VERSION, {sizeof(RecordEntry), sizeof(MatchRow)}};
+inline constexpr ModuleStamp kRecordStamp{2, QT_VERSION, {sizeof(RecordEntry), sizeof(MatchRow)}};
 
 // The linked-in entry if offered, else the module's, loaded once. Null, with
 // the reason in `whyNot`, when neither can be had.

@@ -146,15 +146,23 @@ StatisticsWindow::StatisticsWindow(std::vector<record::MatchRow> rows, const std
     margins = chartView(chart, this);
     grid->addWidget(margins, 0, 1);
 
-    // Shots for and against per end.
+    // Shots for and against per end, by format: a pairs end is not a singles end.
     const record::PerEnd avg = record::averagePerEnd(rows_);
+    const std::vector<record::FormatPerEnd> byFormat = record::averagePerEndByFormat(rows_);
     auto* forSet = new QBarSet(QStringLiteral("For"));
     auto* againstSet = new QBarSet(QStringLiteral("Against"));
-    *forSet << avg.shotsFor;
-    *againstSet << avg.shotsAgainst;
+    QStringList formats;
+    double highest = 0;
+    // Sideways bars are laid from the bottom up; singles is read first, at the top.
+    for (auto f = byFormat.rbegin(); f != byFormat.rend(); ++f) {
+        formats << QStringLiteral("%1 (%2)").arg(q(record::formatName(f->format)),
+                                                  counted(f->perEnd.ends, "end", "ends"));
+        *forSet << f->perEnd.shotsFor;
+        *againstSet << f->perEnd.shotsAgainst;
+        highest = std::max({highest, f->perEnd.shotsFor, f->perEnd.shotsAgainst});
+    }
     QChart* perEndChart = barChart(QStringLiteral("Average shots per end (%1)").arg(counted(avg.ends, "end", "ends")),
-                                   {QStringLiteral("per end")}, {forSet, againstSet},
-                                   static_cast<int>(std::max(avg.shotsFor, avg.shotsAgainst)) + 1);
+                                   formats, {forSet, againstSet}, static_cast<int>(highest) + 1, Bars::Sideways);
     perEnd = chartView(perEndChart, this);
     grid->addWidget(perEnd, 1, 0);
 

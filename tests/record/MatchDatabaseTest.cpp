@@ -17,12 +17,16 @@
 #include <unistd.h>
 
 #include "record/MatchDatabase.h"
+#include "replay/ComputerLog.h"
+#include "replay/MatchFile.h"
 #include "record/RecordModule.h"
 #include "../support/DamagedRecord.h"
+#include "../support/OldRecord.h"
 
 using namespace kestamo;
 using record::MatchRow;
 using record::Mode;
+using kestamo::testing::sqlFile;
 
 namespace {
 
@@ -41,7 +45,20 @@ MatchRow sampleRow(Mode mode)
     r.shots1 = 4;
     r.shots2 = 2;
     r.ends = {{1, 0}, {0, 2}, {3, 0}};
+    r.format = green::Format::singles;
     return r;
+}
+
+// A match file's text, as the caller hands it over with the row.
+std::string sampleLog()
+{
+    Random rng(29);
+    replay::MatchLog log;
+    opponent::GameOptions o;
+    o.format = green::Format::triples;
+    o.shots = 4;
+    replay::playLoggedComputerGame(o, rng, log);
+    return replay::writeMatchText(log);
 }
 
 // Runs `sql` on the file through a connection of the test's own; the rows
@@ -73,23 +90,6 @@ const QString kVersionOneMatches = QStringLiteral(
     " rink INTEGER NOT NULL, shots_to_win INTEGER NOT NULL, shots1 INTEGER NOT NULL,"
     " shots2 INTEGER NOT NULL, ends INTEGER NOT NULL)");
 
-// An SQLite file made by `statements`; false when one of them fails.
-bool sqlFile(const QString& path, const QStringList& statements)
-{
-    bool ok = true;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("make"));
-        db.setDatabaseName(path);
-        ok = db.open();
-        QSqlQuery q(db);
-        for (const QString& sql : statements)
-            ok = ok && q.exec(sql);
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("make"));
-    return ok;
-}
-
 QByteArray bytesOf(const QString& path)
 {
     QFile f(path);
@@ -106,27 +106,136 @@ struct Recorded {
 }  // namespace
 
 
-TEST(MatchDatabase, EachFinishedMatchIsOneRowWithItsEnds)
+TEST(MatchDatabase, EachFinishedMatchIsOneRowWithItsEndsFormatAndLog)
 {
     QTemporaryDir dir;
     const QString path = dir.path() + QStringLiteral("/matches.sqlite");
     Recorded r(path);
+    MatchRow logged = sampleRow(Mode::Friendly);
+    logged.format = green::Format::triples;
+    logged.log = sampleLog();
     ASSERT_TRUE(r.recorder.record(sampleRow(Mode::TwoPerson)));
-    ASSERT_TRUE(r.recorder.record(sampleRow(Mode::Friendly)));
+    ASSERT_TRUE(r.recorder.record(logged));
     EXPECT_TRUE(r.messages.isEmpty());
 
     EXPECT_EQ(query(path, QStringLiteral("SELECT id, finished_at, mode, level, name1, name2, code1, code2, rink,"
-                                         " shots_to_win, interact, shots1, shots2, ends FROM matches ORDER BY id")),
-              (QStringList{"1|2026-03-04T05:06:07Z|two-person|NULL|Player 1|Player 2|8|8|3|4|1|4|2|3",
-                           "2|2026-03-04T05:06:07Z|friendly|NULL|Me|NT|8|12|3|4|0|4|2|3"}));
+                                         " shots_to_win, interact, shots1, shots2, ends, format FROM matches"
+                                         " ORDER BY id")),
+              (QStringList{"1|2026-03-04T05:06:07Z|two-person|NULL|Player 1|Player 2|8|8|3|4|1|4|2|3|singles",
+                           "2|2026-03-04T05:06:07Z|friendly|NULL|Me|NT|8|12|3|4|0|4|2|3|triples"}));
     EXPECT_EQ(query(path, QStringLiteral("SELECT match_id, end_no, shots1, shots2 FROM ends ORDER BY 1, 2")),
               (QStringList{"1|1|1|0", "1|2|0|2", "1|3|3|0", "2|1|1|0", "2|2|0|2", "2|3|3|0"}));
+    EXPECT_EQ(query(path, QStringLiteral("SELECT match_id, length(match_file) FROM logs")),
+              QStringList{QStringLiteral("2|%1").arg(logged.log.size())});
     EXPECT_EQ(query(path, QStringLiteral("PRAGMA user_version")), QStringList{QString::number(record::kSchemaVersion)});
 
+    // The list carries no log, only whether there is one.
     QString error;
     const auto rows = record::MatchDatabase(path).readAll(&error);
     ASSERT_TRUE(rows) << error.toStdString();
-    EXPECT_EQ(*rows, (std::vector<MatchRow>{sampleRow(Mode::TwoPerson), sampleRow(Mode::Friendly)}));
+    MatchRow first = sampleRow(Mode::TwoPerson);
+    first.id = 1;
+    MatchRow second = logged;
+    second.log.clear();
+    second.id = 2;
+    second.hasLog = true;
+    EXPECT_EQ(*rows, (std::vector<MatchRow>{first, second}));
+
+    std::string text;
+    ASSERT_TRUE(record::MatchDatabase(path).readLog(2, &text, &error)) << error.toStdString();
+    EXPECT_EQ(text, logged.log);
+    const replay::MatchFileRead back = replay::readMatchText(text);
+    ASSERT_TRUE(back.log) << back.error;
+    EXPECT_EQ(back.log->settings.format, green::Format::triples);
+
+    // Bytes that are no UTF-8 come back as they went in.
+    MatchRow odd = sampleRow(Mode::Friendly);
+    odd.log = "kestamo-match 1\nname Zo\xc3\xab \xff\xfe\n";
+    ASSERT_TRUE(record::MatchDatabase(path).write(odd, &error)) << error.toStdString();
+    ASSERT_TRUE(record::MatchDatabase(path).readLog(3, &text, &error)) << error.toStdString();
+    EXPECT_EQ(text, odd.log);
+}
+
+// Ends are read in the order they were written, as the game writes them;
+// any other program's order is put right, and an end of no match is passed over.
+TEST(MatchDatabase, EndsWrittenInAnotherOrderAreReadInOrder)
+{
+    QTemporaryDir dir;
+    const QString path = dir.path() + QStringLiteral("/matches.sqlite");
+    ASSERT_TRUE(record::MatchDatabase(path).write(sampleRow(Mode::Friendly), nullptr));
+    ASSERT_TRUE(sqlFile(path, {"INSERT INTO matches (finished_at, mode, name1, name2, code1, code2, rink,"
+                               " shots_to_win, interact, shots1, shots2, ends) VALUES"
+                               " ('2026-03-05T00:00:00Z', 'friendly', 'Me', 'AS', 8, 1, 1, 3, 1, 3, 2, 3)",
+                               "INSERT INTO ends VALUES (2, 3, 2, 0), (9, 1, 5, 5), (2, 1, 1, 0), (2, 2, 0, 2)"}));
+    QString error;
+    const auto rows = record::MatchDatabase(path).readAll(&error);
+    ASSERT_TRUE(rows) << error.toStdString();
+    ASSERT_EQ(rows->size(), 2u);
+    EXPECT_EQ((*rows)[0].ends, sampleRow(Mode::Friendly).ends);
+    EXPECT_EQ((*rows)[1].ends, (std::vector<green::EndShots>{{1, 0}, {0, 2}, {2, 0}}));
+}
+
+// Asked for a log that is not there: one message naming the file, no text,
+// and no file made where there was none.
+TEST(MatchDatabase, ALogThatIsNotThereIsReportedWithTheFile)
+{
+    QTemporaryDir dir;
+    const QString kept = dir.path() + QStringLiteral("/kept.sqlite");
+    const QString old = dir.path() + QStringLiteral("/old.sqlite");
+    const QString missing = dir.path() + QStringLiteral("/missing.sqlite");
+    ASSERT_TRUE(record::MatchDatabase(kept).write(sampleRow(Mode::Friendly), nullptr));
+    ASSERT_TRUE(sqlFile(old, kestamo::testing::versionTwoTables()));
+    struct Case {
+        const char* name;
+        QString path;
+        long long id;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"a match without a log", kept, 1, "no replay"},
+        {"no such match", kept, 7, "no replay"},
+        {"a record from before logs", old, 1, "no replay"},
+        {"no record", missing, 1, "missing"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string text = "left over";
+        QString error;
+        EXPECT_FALSE(record::MatchDatabase(c.path).readLog(c.id, &text, &error));
+        EXPECT_TRUE(text.empty());
+        EXPECT_TRUE(error.contains(c.path)) << error.toStdString();
+        EXPECT_TRUE(error.contains(QLatin1String(c.says))) << error.toStdString();
+    }
+    EXPECT_FALSE(QFile::exists(missing));
+}
+
+// The store fails at the log, the last of a match's writes: the match and
+// its ends go with it, and the next match is kept whole once it can be.
+TEST(MatchDatabase, AMatchWhoseLogCannotBeWrittenLeavesNothingHalfWritten)
+{
+    QTemporaryDir dir;
+    const QString path = dir.path() + QStringLiteral("/matches.sqlite");
+    MatchRow logged = sampleRow(Mode::Career);
+    logged.log = sampleLog();
+    ASSERT_TRUE(record::MatchDatabase(path).write(logged, nullptr));
+    ASSERT_TRUE(sqlFile(path, {"CREATE TRIGGER full BEFORE INSERT ON logs BEGIN"
+                               " SELECT RAISE(ABORT, 'database or disk is full'); END"}));
+    const QByteArray before = bytesOf(path);
+
+    QString error;
+    EXPECT_FALSE(record::MatchDatabase(path).write(logged, &error));
+    EXPECT_TRUE(error.contains(QLatin1String("disk is full"))) << error.toStdString();
+    EXPECT_EQ(query(path, QStringLiteral("SELECT count(*) FROM matches")), QStringList{"1"});
+    EXPECT_EQ(query(path, QStringLiteral("SELECT count(*) FROM ends")), QStringList{"3"});
+    EXPECT_EQ(query(path, QStringLiteral("SELECT count(*) FROM logs")), QStringList{"1"});
+    EXPECT_EQ(bytesOf(path), before);
+
+    ASSERT_TRUE(sqlFile(path, {"DROP TRIGGER full"}));
+    ASSERT_TRUE(record::MatchDatabase(path).write(logged, &error)) << error.toStdString();
+    EXPECT_EQ(query(path, QStringLiteral("SELECT m.id, count(e.end_no), length(l.match_file) > 0 FROM matches m"
+                                         " JOIN ends e ON e.match_id = m.id JOIN logs l ON l.match_id = m.id"
+                                         " GROUP BY m.id")),
+              (QStringList{"1|3|1", "2|3|1"}));
 }
 
 TEST(MatchDatabase, VersionOneIsMigratedAndKeepsItsMatches)
@@ -142,10 +251,53 @@ TEST(MatchDatabase, VersionOneIsMigratedAndKeepsItsMatches)
 
     Recorded r(path);
     ASSERT_TRUE(r.recorder.record(sampleRow(Mode::Friendly)));
-    EXPECT_EQ(query(path, QStringLiteral("PRAGMA user_version")), QStringList{"2"});
+    EXPECT_EQ(query(path, QStringLiteral("PRAGMA user_version")), QStringList{QString::number(record::kSchemaVersion)});
     EXPECT_EQ(query(path, QStringLiteral("SELECT id, mode, level, name2, interact, shots1 FROM matches ORDER BY id")),
               (QStringList{"1|friendly|NULL|AS|1|1", "2|friendly|NULL|NT|0|4"}));
     EXPECT_EQ(query(path, QStringLiteral("SELECT count(*) FROM ends")), QStringList{"4"});
+}
+
+// Both older versions come to the current one in the write of the next
+// match: the old rows keep everything and have no format and no log.
+TEST(MatchDatabase, OlderVersionsAreMigratedAndTheirRowsHaveNoFormatOrLog)
+{
+    struct Case {
+        const char* name;
+        QStringList sql;
+    };
+    const Case cases[] = {
+        {"version 1",
+         {kVersionOneMatches,
+          "CREATE TABLE ends (match_id INTEGER NOT NULL REFERENCES matches(id), end_no INTEGER NOT NULL,"
+          " shots1 INTEGER NOT NULL, shots2 INTEGER NOT NULL, PRIMARY KEY (match_id, end_no))",
+          "INSERT INTO matches VALUES (1, '2025-06-01T10:00:00Z', 'career', 'Me', 'A2', 8, 3, 1, 3, 3, 1, 2)",
+          "INSERT INTO ends VALUES (1, 1, 2, 0), (1, 2, 1, 1)", "PRAGMA user_version = 1"}},
+        {"version 2",
+         kestamo::testing::versionTwoTables()
+             << "INSERT INTO matches VALUES (1, '2025-06-01T10:00:00Z', 'career', 'Club', 'Me', 'A2', 8, 3, 1, 3,"
+                " 0, 3, 1, 2)"
+             << "INSERT INTO ends VALUES (1, 1, 2, 0), (1, 2, 1, 1)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        const QString path = dir.path() + QStringLiteral("/matches.sqlite");
+        ASSERT_TRUE(sqlFile(path, c.sql));
+        Recorded r(path);
+        ASSERT_TRUE(r.recorder.record(sampleRow(Mode::Friendly))) << r.messages.join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(query(path, QStringLiteral("PRAGMA user_version")), QStringList{"3"});
+        EXPECT_EQ(query(path, QStringLiteral("SELECT id, mode, name2, shots1, shots2, format FROM matches ORDER BY id")),
+                  (QStringList{"1|career|A2|3|1|NULL", "2|friendly|NT|4|2|singles"}));
+        EXPECT_EQ(query(path, QStringLiteral("SELECT count(*) FROM logs")), QStringList{"0"});
+        EXPECT_EQ(query(path, QStringLiteral("SELECT count(*) FROM ends WHERE match_id = 1")), QStringList{"2"});
+        QString error;
+        const auto rows = record::MatchDatabase(path).readAll(&error);
+        ASSERT_TRUE(rows) << error.toStdString();
+        ASSERT_EQ(rows->size(), 2u);
+        EXPECT_EQ((*rows)[0].format, std::nullopt);
+        EXPECT_FALSE((*rows)[0].hasLog);
+        EXPECT_EQ((*rows)[0].ends, (std::vector<green::EndShots>{{2, 0}, {1, 1}}));
+    }
 }
 
 // Each file the record cannot use gives one message naming it, writes

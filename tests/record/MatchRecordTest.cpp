@@ -15,7 +15,7 @@ namespace {
 // count would leave them.
 green::AfterBowl finishEnd(green::MatchState& s, Random& rng, int shots1, int shots2)
 {
-    s.Bowl = 8;
+    s.Bowl = green::lastSlot(s.format);
     s.Shot1 = shots1;
     s.Shot2 = shots2;
     return green::completeBowl(s, rng);
@@ -54,6 +54,26 @@ TEST(MatchRecord, FriendlyMatchKeepsEachEndAsItCompletes)
     // A new match starts its ends afresh.
     friendly::prepare(s, {12, 5, false}, 2, 6, rng);
     EXPECT_TRUE(s.endShots.empty());
+}
+
+TEST(MatchRecord, TheRowKeepsTheFormatPlayed)
+{
+    for (const green::FormatRules& f : green::kFormats) {
+        SCOPED_TRACE(f.word);
+        Random rng;
+        rng.seed(5);
+        green::MatchState s;
+        friendly::prepare(s, {12, 1, true, f.format}, 1, 6, rng);
+        ASSERT_TRUE(green::layOutMatch(s));
+        ASSERT_TRUE(finishEnd(s, rng, 1, 0).gameCompleted);
+        const auto row = record::rowOf(s, record::friendlyTag(12), "t");
+        ASSERT_TRUE(row);
+        EXPECT_EQ(row->format, f.format);
+        EXPECT_EQ(record::formatName(row->format), f.word);
+        EXPECT_EQ(record::formatFromName(f.word), f.format);
+    }
+    EXPECT_EQ(record::formatName(std::nullopt), "unknown");
+    EXPECT_EQ(record::formatFromName("unknown"), std::nullopt);
 }
 
 TEST(MatchRecord, ModeAndNamesOfEachWayAMatchStarts)
@@ -130,6 +150,30 @@ TEST(MatchRecord, StatisticsCountOnlyThePersonsMatches)
     EXPECT_EQ(avg.ends, 6);
     EXPECT_DOUBLE_EQ(avg.shotsFor, 5.0 / 6);
     EXPECT_DOUBLE_EQ(avg.shotsAgainst, 7.0 / 6);
+
+    // By format: the rows above have none; a fours and a pairs match each
+    // average apart, and a format without a match is left out.
+    std::vector<record::MatchRow> mixed = rows;
+    mixed.push_back(row(Mode::Friendly, "NT", 8, 4, 0, {{4, 0}, {0, 0}}));
+    mixed.back().format = green::Format::fours;
+    mixed.push_back(row(Mode::Career, "AS", 8, 1, 2, {{1, 2}}));
+    mixed.back().format = green::Format::pairs;
+    mixed.push_back(row(Mode::Watched, "AS", 2, 9, 0, {{9, 0}}));  // not the person's
+    mixed.back().format = green::Format::triples;
+    const std::vector<record::FormatPerEnd> split = record::averagePerEndByFormat(mixed);
+    ASSERT_EQ(split.size(), 3u);
+    EXPECT_EQ(split[0].format, green::Format::pairs);
+    EXPECT_EQ(split[0].perEnd.ends, 1);
+    EXPECT_DOUBLE_EQ(split[0].perEnd.shotsFor, 1.0);
+    EXPECT_DOUBLE_EQ(split[0].perEnd.shotsAgainst, 2.0);
+    EXPECT_EQ(split[1].format, green::Format::fours);
+    EXPECT_EQ(split[1].perEnd.ends, 2);
+    EXPECT_DOUBLE_EQ(split[1].perEnd.shotsFor, 2.0);
+    EXPECT_DOUBLE_EQ(split[1].perEnd.shotsAgainst, 0.0);
+    EXPECT_EQ(split[2].format, std::nullopt);
+    EXPECT_EQ(split[2].perEnd.ends, 6);
+    EXPECT_DOUBLE_EQ(split[2].perEnd.shotsFor, 5.0 / 6);
+    EXPECT_EQ(record::averagePerEndByFormat({}).size(), 0u);
 }
 
 TEST(MatchRecord, TitlesByLevelFromTheHonourBoard)

@@ -74,6 +74,29 @@ private slots:
         QVERIFY(mapped("libQt6Charts"));
         delete stats;
 
+        // A match with its log: listed without it, read by its id, watched
+        // from the Match Record window the module makes.
+        record::MatchRow logged = sampleRow();
+        logged.log = "kestamo-match 1\n";
+        QVERIFY(recorder.record(logged));
+        QVERIFY2(entry->readAll(path, &rows, &problem), qPrintable(problem));
+        QCOMPARE(rows.size(), std::size_t{3});
+        QVERIFY(rows[2].hasLog && rows[2].log.empty());
+        std::string text;
+        QVERIFY2(entry->readLog(path, rows[2].id, &text, &problem), qPrintable(problem));
+        QCOMPARE(text, logged.log);
+        QVERIFY(!entry->readLog(path, rows[0].id, &text, &problem));
+        long long watched = 0;
+        QDialog* list = entry->newMatchRecord(
+            rows, QString(), {[&watched](const record::MatchRow& r) { watched = r.id; }, {}}, nullptr);
+        QCOMPARE(list->metaObject()->className(), "kestamo::MatchRecordWindow");
+        QCOMPARE(list->windowTitle(), QStringLiteral(" Match Record"));
+        for (QPushButton* b : list->findChildren<QPushButton*>())
+            if (b->text() == QLatin1String("&Watch Replay"))
+                b->click();
+        QCOMPARE(watched, rows[2].id);
+        delete list;
+
         // A file that cannot be written is reported once, through the module too.
         QFile blocker(tmp.path() + QStringLiteral("/file"));
         QVERIFY(blocker.open(QIODevice::WriteOnly));

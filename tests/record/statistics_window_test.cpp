@@ -9,10 +9,15 @@
 #include <QGraphicsTextItem>
 #include <QLabel>
 #include <QTextDocument>
+#include <QBarSet>
+#include <QAbstractBarSeries>
+#include <QTemporaryDir>
 #include <QXYSeries>
 #include <QtTest>
 
+#include "record/MatchDatabase.h"
 #include "record/StatisticsWindow.h"
+#include "../support/OldRecord.h"
 #include "../support/SampleMatch.h"
 
 using namespace kestamo;
@@ -45,6 +50,28 @@ QStringList drawnTexts(QChartView* view)
             texts << simple->text();
     }
     return texts;
+}
+
+// The per-end chart's categories, each with its bars' values in order.
+QStringList perEndBars(QChartView* view)
+{
+    QStringList out;
+    QChart* chart = view->chart();
+    auto* series = qobject_cast<QAbstractBarSeries*>(chart->series().value(0));
+    QBarCategoryAxis* names = nullptr;
+    for (QAbstractAxis* axis : chart->axes())
+        if (auto* a = qobject_cast<QBarCategoryAxis*>(axis))
+            names = a;
+    if (!series || !names)
+        return out;
+    const QStringList categories = names->categories();
+    for (int i = 0; i < categories.size(); ++i) {
+        QString line = categories[i];
+        for (QBarSet* set : series->barSets())
+            line += QStringLiteral(" %1=%2").arg(set->label()).arg(set->at(i), 0, 'g', 3);
+        out << line;
+    }
+    return out;
 }
 
 }  // namespace
@@ -109,6 +136,39 @@ private slots:
             QVERIFY2(texts.contains(QLatin1String(level)), qPrintable(level + (": " + texts.join(QLatin1Char('|')))));
         for (const QString& text : texts)
             QVERIFY2(!text.endsWith(QLatin1String("...")) && !text.endsWith(QChar(0x2026)), qPrintable(text));
+    }
+
+    // A record the second version kept: migrated by the next match's write,
+    // its old matches count with the new one, their ends as of no known format.
+    void aVersionTwoRecordStillShowsItsOldMatches()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.path() + QStringLiteral("/matches.sqlite");
+        QVERIFY(kestamo::testing::sqlFile(
+            path, kestamo::testing::versionTwoTables()
+                      << "INSERT INTO matches VALUES (1, '2025-06-01T10:00:00Z', 'career', 'Club', 'Me', 'A2', 8, 3,"
+                         " 1, 3, 0, 3, 1, 2)"
+                      << "INSERT INTO ends VALUES (1, 1, 2, 0), (1, 2, 1, 1)"
+                      << "INSERT INTO matches VALUES (2, '2025-06-02T10:00:00Z', 'friendly', NULL, 'Me', 'NT', 8, 12,"
+                         " 2, 2, 1, 0, 2, 2)"
+                      << "INSERT INTO ends VALUES (2, 1, 0, 1), (2, 2, 0, 1)"));
+        MatchRow fresh = won(3, 3);
+        fresh.format = green::Format::pairs;
+        QString error;
+        QVERIFY2(record::MatchDatabase(path).write(fresh, &error), qPrintable(error));
+        const auto rows = record::MatchDatabase(path).readAll(&error);
+        QVERIFY2(rows, qPrintable(error));
+        QCOMPARE(rows->size(), std::size_t{3});
+
+        StatisticsWindow w(*rows, {}, QString());
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QCOMPARE(w.summary->text(), QStringLiteral("3 matches kept."));
+        const QStringList bars = perEndBars(w.perEnd);
+        // Sideways, from the bottom up.
+        QCOMPARE(bars, (QStringList{"unknown (4 ends) For=0.75 Against=0.75", "pairs (3 ends) For=1 Against=0"}));
+        QVERIFY2(w.perEnd->chart()->title().endsWith(QLatin1String("(7 ends)")),
+                 qPrintable(w.perEnd->chart()->title()));
     }
 
     void theWindowFitsASmallScreen()
