@@ -187,6 +187,8 @@ MatchRecordWindow::MatchRecordWindow(std::vector<record::MatchRow> rows, const Q
     auto* buttons = new QHBoxLayout;
     watchButton = new QPushButton(QStringLiteral("&Watch Replay"), this);
     exportButton = new QPushButton(QStringLiteral("&Export Match..."), this);
+    watchButton->setObjectName(QStringLiteral("watchButton"));
+    exportButton->setObjectName(QStringLiteral("exportButton"));
     auto* close = new QPushButton(QStringLiteral("Close"), this);
     buttons->addWidget(watchButton);
     buttons->addWidget(exportButton);

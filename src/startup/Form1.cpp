@@ -216,6 +216,7 @@ void Form1::buildMenus()
     QMenu* historyMenu = menuBar()->addMenu(QStringLiteral("History"));
     mnuHistory = historyMenu->addAction(QStringLiteral("Honour Board"));
     mnuStatistics = historyMenu->addAction(QStringLiteral("Statistics..."));
+    mnuMatchRecord = historyMenu->addAction(QStringLiteral("Match Record..."));
 
     QMenu* help = menuBar()->addMenu(QStringLiteral("Help"));
     mnuHelpTurnOn = help->addAction(QStringLiteral("Turn On"));
@@ -234,6 +235,7 @@ void Form1::buildMenus()
     });
     connect(mnuHistory, &QAction::triggered, this, &Form1::history);
     connect(mnuStatistics, &QAction::triggered, this, &Form1::openStatistics);
+    connect(mnuMatchRecord, &QAction::triggered, this, &Form1::openMatchRecord);
     connect(mnuFileOpenMatch, &QAction::triggered, this, &Form1::openMatchFile);
     connect(mnuFileFriendly, &QAction::triggered, this, &Form1::startFriendly);
     connect(mnuHelpTurnOn, &QAction::triggered, this, &Form1::turnOn);

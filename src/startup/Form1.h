@@ -4,6 +4,7 @@
 #include <QTimer>
 #include <array>
 #include <memory>
+#include <optional>
 
 #include "friendly/FriendlyRules.h"
 #include "platform/Shell.h"
@@ -68,6 +69,7 @@ public:
     QAction* mnuFilePractice = nullptr;
     QAction* mnuFileFriendly = nullptr;
     QAction* mnuFileOpenMatch = nullptr;
+    QAction* mnuMatchRecord = nullptr;
     QAction* mnuStatistics = nullptr;
     QAction* mnuShowPaths = nullptr;
     std::array<QAction*, 6> mnuScene{};
@@ -107,6 +109,9 @@ public:
     // History > Statistics: opens the window (window-modal) and returns it;
     // null, with a message, when the statistics cannot be had.
     QDialog* openStatistics();
+    // History > Match Record...: the kept matches (window-modal), or null
+    // with a message when the record cannot be had.
+    QDialog* openMatchRecord();
     // Plays a match again on the green; refused, with a message, while a
     // match or practice is on it.
     bool watchReplay(const replay::MatchLog& log, const QString& title);
@@ -114,6 +119,8 @@ public:
     bool replayOn() const;
     // File > Open Match File...: a match file chosen, read and watched.
     void openMatchFile();
+    // A kept match's log written to a match file where the player chooses.
+    void exportMatch(const replay::MatchLog& log, const record::MatchRow& row);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -148,6 +155,10 @@ private:
     replay::ReplayPanel* replay_ = nullptr;
     replay::GreenLog* greenLog_ = nullptr;
     void matchFinished();
+    // A kept match's log, read and checked; nothing, with a message, when it
+    // cannot be had.
+    std::optional<replay::MatchLog> keptLog(const record::RecordEntry& entry, const QString& path,
+                                            const record::MatchRow& row);
     std::unique_ptr<record::MatchRecorder> recorder_;
     friendly::Choices friendly_;
     int friendlySerial_ = -1;

@@ -15,6 +15,8 @@
 #include "platform/MessageBox.h"
 #include "platform/Preferences.h"
 #include "practice/PracticePanel.h"
+#include "replay/GreenLog.h"
+#include "replay/MatchFile.h"
 #include "replay/ReplayPanel.h"
 #include "platform/Twips.h"
 #include "screens/Form5.h"
@@ -205,7 +207,15 @@ void Form1::matchFinished()
     if (tag) {
         const QString now = QDateTime::currentDateTimeUtc().toString(Qt::ISODate);
         const QString path = recordPath();
-        const auto row = record::rowOf(green_->state(), *tag, now.toStdString());
+        auto row = record::rowOf(green_->state(), *tag, now.toStdString());
+        // Kept bowl by bowl when the whole match was followed on the green.
+        if (row) {
+            if (auto log = greenLog_->logOf(serial)) {
+                log->settings.side1.name = tag->name1;
+                log->settings.side2.name = tag->name2;
+                row->log = replay::writeMatchText(*log);
+            }
+        }
         if (row && !path.isEmpty()) {
             if (!recorder_)
                 recorder_ = std::make_unique<record::MatchRecorder>(path, [this](const QString& message) {
@@ -254,6 +264,58 @@ QDialog* Form1::openStatistics()
     window->setWindowModality(Qt::WindowModal);
     window->show();
     return window;
+}
+
+QDialog* Form1::openMatchRecord()
+{
+    closeHelpView();
+    QString problem;
+    const record::RecordEntry* entry = record::recordEntry(&problem);
+    if (!entry) {
+        MessageBox::show(this, QStringLiteral(" Match Record"),
+                         QStringLiteral("The match record cannot be shown: %1.").arg(problem));
+        return nullptr;
+    }
+    std::vector<record::MatchRow> rows;
+    const QString path = recordPath();
+    if (path.isEmpty())
+        problem = QStringLiteral("Kestamo has no data folder it can use, so no matches are kept.");
+    else
+        entry->readAll(path, &rows, &problem);
+    record::RecordActions actions;
+    actions.watch = [this, entry, path](const record::MatchRow& row) {
+        if (const auto log = keptLog(*entry, path, row))
+            watchReplay(*log, QStringLiteral("%1 v %2").arg(QString::fromStdString(row.name1),
+                                                          QString::fromStdString(row.name2)));
+    };
+    actions.exportMatch = [this, entry, path](const record::MatchRow& row) {
+        if (const auto log = keptLog(*entry, path, row))
+            exportMatch(*log, row);
+    };
+    QDialog* window = entry->newMatchRecord(std::move(rows), problem, std::move(actions), this);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->setWindowModality(Qt::WindowModal);
+    window->show();
+    return window;
+}
+
+std::optional<replay::MatchLog> Form1::keptLog(const record::RecordEntry& entry, const QString& path,
+                                               const record::MatchRow& row)
+{
+    std::string text;
+    QString error;
+    if (!entry.readLog(path, row.id, &text, &error)) {
+        MessageBox::show(this, QStringLiteral(" Match Record"), error);
+        return std::nullopt;
+    }
+    replay::MatchFileRead read = replay::readMatchText(text);
+    if (!read.log) {
+        MessageBox::show(this, QStringLiteral(" Match Record"),
+                         QStringLiteral("The match kept in %1 cannot be replayed: %2.")
+                             .arg(path, QString::fromStdString(read.error)));
+        return std::nullopt;
+    }
+    return std::move(read.log);
 }
 
 void Form1::showPathsFor(bool inPractice)

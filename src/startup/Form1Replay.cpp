@@ -2,6 +2,7 @@
 // the green, and writing a kept match to a file.
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include "green/Green.h"
 #include "green/Match.h"
@@ -64,6 +65,25 @@ void Form1::openMatchFile()
         return;
     }
     watchReplay(*read.log, titleOf(*read.log) + QStringLiteral("\n") + QFileInfo(path).fileName());
+}
+
+void Form1::exportMatch(const replay::MatchLog& log, const record::MatchRow& row)
+{
+    // A name the player can tell apart later: the date and the sides.
+    QString suggested = QString::fromStdString(row.finishedAt.substr(0, 10)) + QLatin1Char('-') +
+                        QString::fromStdString(row.name1) + QStringLiteral("-v-") +
+                        QString::fromStdString(row.name2);
+    suggested.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9._-]+")), QStringLiteral("-"));
+    suggested += QLatin1String(replay::kMatchFileSuffix);
+    QString path = FileChooser::save(this, QStringLiteral("Export Match"), suggested, kMatchFilter);
+    if (path.isEmpty())
+        return;
+    if (!path.endsWith(QLatin1String(replay::kMatchFileSuffix)) && QFileInfo(path).suffix().isEmpty())
+        path += QLatin1String(replay::kMatchFileSuffix);
+    const std::string why = replay::saveMatchFile(localPath(path), log);
+    if (!why.empty())
+        MessageBox::show(this, QStringLiteral(" Export Match"),
+                         QStringLiteral("The match could not be written:\n%1").arg(QString::fromLocal8Bit(why.c_str())));
 }
 
 }  // namespace kestamo

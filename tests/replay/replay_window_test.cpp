@@ -1,7 +1,10 @@
 // Watching a match again on the green: a match played in the window is
 // logged bowl by bowl and replays to the same state; the replay's keys;
 // what it refuses; match files opened from the File menu.
+#include <QCheckBox>
 #include <QDirIterator>
+#include <QLineEdit>
+#include <QPointer>
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
@@ -24,7 +27,10 @@
 #include "replay/Replay.h"
 #include "replay/ReplayPanel.h"
 #include "startup/Form1.h"
+#include "season/Form4.h"
+#include "setup/Form2.h"
 #include "../support/Driving.h"
+#include "../support/KeptMatches.h"
 
 using namespace kestamo;
 using kestamo::testing::homeIn;
@@ -159,6 +165,101 @@ private slots:
         QVERIFY(form1->friendlyAllowed());
         form1->playFriendly({7, 1, true, green::Format::singles});
         QVERIFY(form1->friendlyOn());
+    }
+
+    // A friendly, a two-person and a watched match played in the windows:
+    // each is kept with its log, which replays to the kept score and ends.
+    void everyModeIsKeptWithItsLog()
+    {
+        form1->playFriendly({7, 2, true, green::Format::pairs});
+        playToTheEnd();
+
+        Form2* f2 = windows().form2;
+        f2->play3->click();
+        f2->Text1->setText(QStringLiteral("2"));
+        QTimer closer;
+        testing::quitTournamentWhenShown(closer);
+        testing::pressNew(f2);
+        QCOMPARE(green->state().Play, 2);
+        playToTheEnd();
+        QVERIFY(QTest::qWaitFor([] { return !windows().form4->isVisible(); }, 5000));
+        closer.stop();
+
+        // No one plays: the season's first match is watched, then its window
+        // is put away once the match has handed back.
+        f2 = windows().form2;
+        f2->play1->click();
+        f2->Text1->setText(QStringLiteral("2"));
+        green->setComputerPace(1);
+        const int completed = static_cast<int>(boxes.count(QStringLiteral("  Game Completed...")));
+        bool watching = false;
+        QTimer driver;
+        connect(&driver, &QTimer::timeout, this, [&] {
+            Form4* f4 = windows().form4;
+            if (!f4 || !f4->isVisible() || QApplication::activeModalWidget() != f4)
+                return;
+            for (QTimer* t : {&f4->Timer1, &f4->Timer2, &f4->Timer3})
+                if (t->isActive())
+                    return;
+            if (boxes.count(QStringLiteral("  Game Completed...")) > completed) {
+                f4->hide();
+                driver.stop();
+            } else if (!watching) {
+                watching = true;
+                f4->Watch->click();
+            }
+        });
+        driver.start(20);
+        testing::pressNew(f2);
+        QVERIFY(QTest::qWaitFor([&] { return !driver.isActive(); }, 120000));
+
+        const testing::KeptLogs kept =
+            testing::replayKeptMatches(tmp->path() + QStringLiteral("/kestamo/matches.sqlite"));
+        QVERIFY2(kept.fault.isEmpty(), qPrintable(kept.fault));
+        QCOMPARE(kept.without, 0);
+        QCOMPARE(kept.modes, (std::set<std::string>{"friendly", "two-person", "watched"}));
+    }
+
+    // From History > Match Record...: Export Match... writes a file that
+    // opens again to the same match; Watch Replay plays it on the green.
+    void theMatchRecordExportsAndWatchesAKeptMatch()
+    {
+        form1->playFriendly({7, 2, true, green::Format::singles});
+        playToTheEnd();
+        const int total1 = green->state().Total1;
+        const int total2 = green->state().Total2;
+        QString saved = tmp->filePath(QStringLiteral("shared"));
+        QString suggested;
+        FileChooser::setAnswerer([&](FileChoice kind, const QString&, const QString& name) {
+            suggested = name;
+            return kind == FileChoice::Save ? saved : QString();
+        });
+
+        QDialog* window = form1->openMatchRecord();
+        QVERIFY(window);
+        auto* exportButton = window->findChild<QPushButton*>(QStringLiteral("exportButton"));
+        auto* watchButton = window->findChild<QPushButton*>(QStringLiteral("watchButton"));
+        QVERIFY(exportButton && watchButton);
+        QVERIFY(exportButton->isEnabled());
+        exportButton->click();
+        QVERIFY(suggested.endsWith(QStringLiteral(".kestamo-match")));
+        QVERIFY(suggested.contains(QStringLiteral("Me-v-B2")));
+        saved += QStringLiteral(".kestamo-match");  // the suffix a bare name is given
+        const replay::MatchFileRead read = replay::loadMatchFile(saved.toStdString());
+        QVERIFY2(read.log.has_value(), read.error.c_str());
+        green::MatchState rules;
+        const auto result = replay::replayMatch(*read.log, rules);
+        QVERIFY(!result.fault);
+        QCOMPARE(result.total1, total1);
+        QCOMPARE(result.total2, total2);
+        QVERIFY(window->isVisible());
+
+        QPointer<QDialog> open(window);
+        watchButton->click();
+        QVERIFY(QTest::qWaitFor([&] { return !open || !open->isVisible(); }, 5000));
+        QVERIFY(form1->replayOn());
+        QCOMPARE(form1->replayPanel()->endShown(), 1);
+        QCOMPARE(green->state().Total1 + green->state().Total2, 0);
     }
 
     void aReplayIsRefusedWhileAMatchOrPracticeIsOn()

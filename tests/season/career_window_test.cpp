@@ -24,6 +24,7 @@
 #include "store/Career.h"
 #include "store/Settings.h"
 #include "../support/Driving.h"
+#include "../support/KeptMatches.h"
 
 using namespace kestamo;
 using Lines = std::vector<std::string>;
@@ -90,6 +91,13 @@ private slots:
         QCOMPARE(honour::countSeasons(history), 1);
         QVERIFY(celebrated);
         QVERIFY(!form1->green()->state().rinkShown);
+
+        // The person's matches, bowled by keys, are kept with their logs.
+        const testing::KeptLogs kept = testing::replayKeptMatches(
+            QString::fromStdString((dataStore().root() / "matches.sqlite").string()));
+        QVERIFY2(kept.fault.isEmpty(), qPrintable(kept.fault));
+        QVERIFY(kept.modes.count("career") == 1);
+        QCOMPARE(kept.without, 0);
     }
 
     // Quit & Save at the Club draw, a restart, LOAD: the same draw comes back,
