@@ -1,6 +1,8 @@
 #include "platform/FileChooser.h"
 
+#include <QDir>
 #include <QFileDialog>
+#include <QStandardPaths>
 
 namespace kestamo {
 
@@ -10,20 +12,25 @@ FileChooser::Answerer& answerer()
     static FileChooser::Answerer a;
     return a;
 }
+QString startFolder()
+{
+    const QString docs = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return QDir(docs).exists() ? docs : QDir::homePath();
+}
 }  // namespace
 
 QString FileChooser::open(QWidget* owner, const QString& title, const QString& filter)
 {
     if (answerer())
         return answerer()(FileChoice::Open, title, QString());
-    return QFileDialog::getOpenFileName(owner, title, QString(), filter);
+    return QFileDialog::getOpenFileName(owner, title, startFolder(), filter);
 }
 
 QString FileChooser::save(QWidget* owner, const QString& title, const QString& suggested, const QString& filter)
 {
     if (answerer())
         return answerer()(FileChoice::Save, title, suggested);
-    return QFileDialog::getSaveFileName(owner, title, suggested, filter);
+    return QFileDialog::getSaveFileName(owner, title, QDir(startFolder()).filePath(suggested), filter);
 }
 
 void FileChooser::setAnswerer(Answerer a)

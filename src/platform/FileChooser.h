@@ -15,6 +15,7 @@ public:
     using Answerer = std::function<QString(FileChoice kind, const QString& title, const QString& suggested)>;
 
     // The chosen file, or an empty string when the player cancelled.
+    // Both start in the player's documents folder; `suggested` is a file name.
     static QString open(QWidget* owner, const QString& title, const QString& filter);
     static QString save(QWidget* owner, const QString& title, const QString& suggested, const QString& filter);
 
