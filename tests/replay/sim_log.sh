@@ -6,12 +6,14 @@ dir="$(mktemp -d)"
 trap 'rm -rf "$dir"' EXIT
 fail() { echo "FAIL: $*"; exit 1; }
 
+# 200 seeded games of every format, each file replayed with every digest checked.
+games=200
 for format in singles pairs triples fours; do
-  "$sim" game --format "$format" --games 5 --shots 9 --seed 4 --log "$dir/$format" >/dev/null || fail "game --log $format"
-  for n in 1 2 3 4 5; do
-    "$sim" replay "$dir/$format/$n.kestamo-match" >"$dir/out" || fail "replay $format $n: $(cat "$dir/out")"
+  "$sim" game --format "$format" --games "$games" --shots 9 --seed 4 --log "$dir/$format" >/dev/null || fail "game --log $format"
+  for n in $(seq "$games"); do
+    "$sim" replay "$dir/$format/$n.kestamo-match" >"$dir/out" 2>&1 || fail "replay $format $n: $(cat "$dir/out")"
   done
-  [ ! -e "$dir/$format/6.kestamo-match" ] || fail "a sixth file for five games"
+  [ ! -e "$dir/$format/$((games + 1)).kestamo-match" ] || fail "a file more than the games played"
 done
 
 # One game: replay prints each end, then the final score as game prints it.
