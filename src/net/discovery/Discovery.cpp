@@ -63,29 +63,72 @@ const char* const kStoppedPublish =
     "The Avahi daemon stopped, so this game no longer appears in other players' lists; "
     "they can type this computer's address instead.";
 
-// The client and the poll it runs on; the client goes first.
+// What a client's state is told to.
+struct LinkUser {
+    virtual void clientState(AvahiClient* c, AvahiClientState state) = 0;
+
+protected:
+    ~LinkUser() = default;
+};
+
+// One client for all the publishers and browsers of a thread, so that Avahi
+// can tell a browser which games this very program announces. The client
+// goes before the poll it runs on.
 struct Link {
     QtAvahiPoll poll;
     AvahiClient* client = nullptr;
+    std::vector<LinkUser*> users;
+    bool failed = false;
+
     ~Link()
     {
         if (client)
             avahi_client_free(client);
     }
+
+    static void onClient(AvahiClient* c, AvahiClientState state, void* userdata)
+    {
+        auto* link = static_cast<Link*>(userdata);
+        if (state == AVAHI_CLIENT_FAILURE)
+            link->failed = true;
+        const std::vector<LinkUser*> users = link->users;
+        for (LinkUser* u : users)
+            u->clientState(c, state);
+    }
 };
+
+thread_local std::weak_ptr<Link> tSharedLink;
 
 bool noDaemon(int error) { return error == AVAHI_ERR_NO_DAEMON || error == AVAHI_ERR_DBUS_ERROR; }
 
-// A new client, or nothing with the error.
-std::unique_ptr<Link> connectLink(AvahiClientCallback cb, void* userdata, int* error)
+// The thread's client, made when none is alive, or nothing with the error.
+// The user is told the state at once when the client is already running.
+std::shared_ptr<Link> joinLink(LinkUser* user, int* error)
 {
-    auto link = std::make_unique<Link>();
+    std::shared_ptr<Link> link = tSharedLink.lock();
+    if (link && !link->failed) {
+        link->users.push_back(user);
+        user->clientState(link->client, avahi_client_get_state(link->client));
+        return link;
+    }
+    link = std::make_shared<Link>();
+    link->users.push_back(user);
     // The callback may run before avahi_client_new returns: it uses its own
     // argument, never link->client.
-    link->client = avahi_client_new(link->poll.api(), static_cast<AvahiClientFlags>(0), cb, userdata, error);
+    link->client = avahi_client_new(link->poll.api(), static_cast<AvahiClientFlags>(0), &Link::onClient,
+                                    link.get(), error);
     if (!link->client)
         return nullptr;
+    tSharedLink = link;
     return link;
+}
+
+void leaveLink(std::shared_ptr<Link>& link, LinkUser* user)
+{
+    if (!link)
+        return;
+    std::erase(link->users, user);
+    link.reset();
 }
 
 AvahiStringList* stringList(const std::vector<std::string>& entries)
@@ -101,9 +144,9 @@ AvahiStringList* stringList(const std::vector<std::string>& entries)
 
 // ---------------------------------------------------------------- Publisher
 
-struct Publisher::Impl {
+struct Publisher::Impl final : LinkUser {
     Publisher* q;
-    std::unique_ptr<Link> link;
+    std::shared_ptr<Link> link;
     AvahiEntryGroup* group = nullptr;
     QString name;
     quint16 port = 0;
@@ -124,7 +167,7 @@ struct Publisher::Impl {
         if (group)
             avahi_entry_group_free(group);
         group = nullptr;
-        link.reset();
+        leaveLink(link, this);
         announced = false;
         closing = false;
         ++generation;
@@ -142,9 +185,9 @@ struct Publisher::Impl {
         });
     }
 
-    static void onClient(AvahiClient* c, AvahiClientState state, void* userdata)
+    void clientState(AvahiClient* c, AvahiClientState state) override
     {
-        auto* d = static_cast<Impl*>(userdata);
+        Impl* d = this;
         if (d->closing)
             return;
         switch (state) {
@@ -255,8 +298,7 @@ bool Publisher::publish(const QString& serviceName, quint16 port, const GameOffe
     d_->renames = 0;
     d_->reason.clear();
     int error = 0;
-    d_->link = connectLink(
-        [](AvahiClient* c, AvahiClientState s, void* u) { Impl::onClient(c, s, u); }, d_.get(), &error);
+    d_->link = joinLink(d_.get(), &error);
     if (!d_->link) {
         d_->group = nullptr;
         d_->reason = noDaemon(error) ? QString::fromLatin1(kNoDaemonPublish)
@@ -299,7 +341,7 @@ QString Publisher::reason() const { return d_->reason; }
 
 // ---------------------------------------------------------------- Browser
 
-struct Browser::Impl {
+struct Browser::Impl final : LinkUser {
     // One service as one interface and protocol show it.
     struct Sighting {
         Impl* d = nullptr;
@@ -320,7 +362,7 @@ struct Browser::Impl {
     };
 
     Browser* q;
-    std::unique_ptr<Link> link;
+    std::shared_ptr<Link> link;
     AvahiServiceBrowser* browser = nullptr;
     std::map<QString, Seen> seen;
     bool available = false;
@@ -338,7 +380,7 @@ struct Browser::Impl {
         if (browser)
             avahi_service_browser_free(browser);
         browser = nullptr;
-        link.reset();
+        leaveLink(link, this);
         closing = false;
         ++generation;
     }
@@ -364,11 +406,10 @@ struct Browser::Impl {
         });
     }
 
-    static void onClient(AvahiClient*, AvahiClientState state, void* userdata)
+    void clientState(AvahiClient*, AvahiClientState state) override
     {
-        auto* d = static_cast<Impl*>(userdata);
-        if (!d->closing && state == AVAHI_CLIENT_FAILURE)
-            d->unavailable(QString::fromLatin1(kStoppedBrowse));
+        if (!closing && state == AVAHI_CLIENT_FAILURE)
+            unavailable(QString::fromLatin1(kStoppedBrowse));
     }
 
     static void onBrowse(AvahiServiceBrowser*, AvahiIfIndex interface, AvahiProtocol protocol,
@@ -528,7 +569,7 @@ bool Browser::start()
         return true;
     d_->drop();
     int error = 0;
-    d_->link = connectLink(&Impl::onClient, d_.get(), &error);
+    d_->link = joinLink(d_.get(), &error);
     if (d_->link) {
         d_->browser = avahi_service_browser_new(d_->link->client, AVAHI_IF_UNSPEC, AVAHI_PROTO_UNSPEC, kServiceType,
                                                 nullptr, static_cast<AvahiLookupFlags>(0), &Impl::onBrowse,

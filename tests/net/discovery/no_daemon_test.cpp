@@ -160,7 +160,7 @@ private:
                        " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
                        "<busconfig><type>system</type><listen>unix:path=%1</listen><auth>EXTERNAL</auth>\n"
                        "<policy context=\"default\"><allow user=\"*\"/><allow own=\"*\"/>"
-                       "<allow send_destination=\"*\"/></policy></busconfig>\n")
+                       "<allow send_destination=\"*\"/><allow receive_sender=\"*\"/></policy></busconfig>\n")
                        .arg(socket)
                        .toUtf8());
         conf.close();
