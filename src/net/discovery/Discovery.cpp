@@ -192,7 +192,8 @@ struct Publisher::Impl final : LinkUser {
             return;
         switch (state) {
         case AVAHI_CLIENT_S_RUNNING:
-            if (!d->group)
+            // Also after the host's name was settled again, which empties the group.
+            if (!d->group || avahi_entry_group_is_empty(d->group))
                 d->add(c);
             break;
         case AVAHI_CLIENT_S_COLLISION:
@@ -319,7 +320,8 @@ bool Publisher::update(const GameOffer& offer)
     }
     d_->offer = offer;
     d_->txt = *txt;
-    if (!d_->group)
+    // A group not yet filled takes the new record when it is.
+    if (!d_->group || avahi_entry_group_is_empty(d_->group))
         return d_->link != nullptr;
     AvahiStringList* l = stringList(d_->txt);
     const int err = avahi_entry_group_update_service_txt_strlst(
@@ -439,7 +441,7 @@ struct Browser::Impl final : LinkUser {
     void sighted(AvahiIfIndex interface, AvahiProtocol protocol, const char* name, const char* type,
                  const char* domain)
     {
-        if (!name || !goodNetworkName(name, kMaxServiceName))
+        if (!name || !type || !domain || !goodNetworkName(name, kMaxServiceName))
             return;
         const QString key = QString::fromUtf8(name);
         auto it = seen.find(key);
