@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "green/Green.h"
+#include "green/GreenPanel.h"
 #include "platform/Preferences.h"
 #include "platform/Twips.h"
 #include "practice/PracticeDistances.h"
@@ -27,14 +28,7 @@ const QString kNearestMark = QStringLiteral("  \u25c0");
 PracticePanel::PracticePanel(Green& green, QWidget* parent) : QFrame(parent), green_(green)
 {
     setObjectName(QStringLiteral("PracticePanel"));
-    setFrameShape(QFrame::StyledPanel);
-    setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, QColor(0x92, 0x9A, 0x41));
-    setPalette(pal);
-    QFont small(QStringLiteral("DejaVu Sans"));
-    small.setPixelSize(10);
-    setFont(small);
+    dressGreenPanel(*this);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(6, 6, 6, 6);
@@ -140,7 +134,7 @@ void PracticePanel::again()
     for (int side = 1; side <= 2; ++side)
         green_.dressFigure(side, QStringLiteral("AniGIFMe"), QStringLiteral("ME"));
     green_.setOverlay(distancesOnGreen_);
-    placeAwayFromRink();
+    placeAwayFromRink(*this, choices_.rink, kPanelTop);
     refresh();
 }
 
@@ -164,15 +158,6 @@ void PracticePanel::end()
         before_.reset();
     }
     emit ended();
-}
-
-void PracticePanel::placeAwayFromRink()
-{
-    // Over the rink farthest from the one in play.
-    const int over = choices_.rink <= 2 ? 4 : 1;
-    const int centre = px(green::lineNearX(over));
-    move(centre - kPanelWidth / 2, kPanelTop);
-    raise();
 }
 
 void PracticePanel::refresh()

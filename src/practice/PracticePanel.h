@@ -48,7 +48,6 @@ signals:
 private:
     void chosen();
     void refresh();
-    void placeAwayFromRink();
 
     Green& green_;
     practice::Choices choices_;

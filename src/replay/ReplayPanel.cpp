@@ -10,6 +10,7 @@
 
 #include "green/BowlRun.h"
 #include "green/Green.h"
+#include "green/GreenPanel.h"
 #include "green/Match.h"
 #include "green/Players.h"
 #include "platform/AnimatedPicture.h"
@@ -53,14 +54,7 @@ std::pair<QString, QString> dressOf(const LogSide& side)
 ReplayPanel::ReplayPanel(Green& green, QWidget* parent) : QFrame(parent), green_(green)
 {
     setObjectName(QStringLiteral("ReplayPanel"));
-    setFrameShape(QFrame::StyledPanel);
-    setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, QColor(0x92, 0x9A, 0x41));
-    setPalette(pal);
-    QFont small(QStringLiteral("DejaVu Sans"));
-    small.setPixelSize(10);
-    setFont(small);
+    dressGreenPanel(*this);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(6, 6, 6, 6);
@@ -73,7 +67,7 @@ ReplayPanel::ReplayPanel(Green& green, QWidget* parent) : QFrame(parent), green_
     layout->addWidget(titleLabel);
     endLabel = new QLabel(this);
     endLabel->setObjectName(QStringLiteral("endLabel"));
-    QFont bold = small;
+    QFont bold = font();
     bold.setBold(true);
     bold.setPixelSize(12);
     endLabel->setFont(bold);
@@ -154,7 +148,7 @@ void ReplayPanel::watch(const MatchLog& log, const QString& title)
     green_.onKey = [this](int k) { return key(k); };
     setSpeed(speed_);
     show();
-    placeAwayFromRink();
+    placeAwayFromRink(*this, log_.settings.rink, kPanelTop);
     seek(1);
     for (int side = 1; side <= 2; ++side) {
         const auto [figure, badge] = dressOf(side == 1 ? log_.settings.side1 : log_.settings.side2);
@@ -394,15 +388,6 @@ void ReplayPanel::refresh()
     pauseButton->setText(paused_ ? QStringLiteral("Play (Space)") : QStringLiteral("Pause (Space)"));
     previousButton->setEnabled(endShown() > 1);
     nextButton->setEnabled(!over_);
-}
-
-void ReplayPanel::placeAwayFromRink()
-{
-    // Over the rink farthest from the one the match is played on.
-    const int over = log_.settings.rink <= 2 ? 4 : 1;
-    const int centre = px(green::lineNearX(over));
-    move(centre - kPanelWidth / 2, kPanelTop);
-    raise();
 }
 
 }  // namespace kestamo::replay

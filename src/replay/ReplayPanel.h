@@ -69,7 +69,6 @@ private:
     bool key(int key);
     void greenChanged();
     void refresh();
-    void placeAwayFromRink();
 
     Green& green_;
     MatchLog log_;

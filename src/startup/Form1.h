@@ -155,6 +155,8 @@ private:
     replay::ReplayPanel* replay_ = nullptr;
     replay::GreenLog* greenLog_ = nullptr;
     void matchFinished();
+    const record::RecordEntry* readRecord(const QString& title, const QString& what, QString* path,
+                                          std::vector<record::MatchRow>* rows, QString* problem);
     // A kept match's log, read and checked; nothing, with a message, when it
     // cannot be had.
     std::optional<replay::MatchLog> keptLog(const record::RecordEntry& entry, const QString& path,

@@ -241,47 +241,56 @@ void Form1::matchFinished()
         form4->matchCompleted(serial);
 }
 
-QDialog* Form1::openStatistics()
+// What the record's windows open on: the module, the file and its rows, or
+// why there are none. Null, with a message, when the module cannot be had.
+const record::RecordEntry* Form1::readRecord(const QString& title, const QString& what, QString* path,
+                                             std::vector<record::MatchRow>* rows, QString* problem)
 {
     closeHelpView();
-    QString problem;
-    const record::RecordEntry* entry = record::recordEntry(&problem);
+    const record::RecordEntry* entry = record::recordEntry(problem);
     if (!entry) {
-        MessageBox::show(this, QStringLiteral(" Statistics"),
-                         QStringLiteral("The statistics cannot be shown: %1.").arg(problem));
+        MessageBox::show(this, title, QStringLiteral("%1 cannot be shown: %2.").arg(what, *problem));
         return nullptr;
     }
-    std::vector<record::MatchRow> rows;
-    const QString path = recordPath();
-    if (path.isEmpty())
-        problem = QStringLiteral("Kestamo has no data folder it can use, so no matches are kept.");
+    *path = recordPath();
+    if (path->isEmpty())
+        *problem = QStringLiteral("Kestamo has no data folder it can use, so no matches are kept.");
     else
-        entry->readAll(path, &rows, &problem);
-    std::vector<std::string> history;
-    withData(this, [&history] { history = store::readHistory(dataStore()); });
-    QDialog* window = entry->newStatistics(std::move(rows), history, problem, this);
+        entry->readAll(*path, rows, problem);
+    return entry;
+}
+
+namespace {
+QDialog* showRecordWindow(QDialog* window)
+{
     window->setAttribute(Qt::WA_DeleteOnClose);
     window->setWindowModality(Qt::WindowModal);
     window->show();
     return window;
 }
+}  // namespace
+
+QDialog* Form1::openStatistics()
+{
+    QString path, problem;
+    std::vector<record::MatchRow> rows;
+    const record::RecordEntry* entry =
+        readRecord(QStringLiteral(" Statistics"), QStringLiteral("The statistics"), &path, &rows, &problem);
+    if (!entry)
+        return nullptr;
+    std::vector<std::string> history;
+    withData(this, [&history] { history = store::readHistory(dataStore()); });
+    return showRecordWindow(entry->newStatistics(std::move(rows), history, problem, this));
+}
 
 QDialog* Form1::openMatchRecord()
 {
-    closeHelpView();
-    QString problem;
-    const record::RecordEntry* entry = record::recordEntry(&problem);
-    if (!entry) {
-        MessageBox::show(this, QStringLiteral(" Match Record"),
-                         QStringLiteral("The match record cannot be shown: %1.").arg(problem));
-        return nullptr;
-    }
+    QString path, problem;
     std::vector<record::MatchRow> rows;
-    const QString path = recordPath();
-    if (path.isEmpty())
-        problem = QStringLiteral("Kestamo has no data folder it can use, so no matches are kept.");
-    else
-        entry->readAll(path, &rows, &problem);
+    const record::RecordEntry* entry =
+        readRecord(QStringLiteral(" Match Record"), QStringLiteral("The match record"), &path, &rows, &problem);
+    if (!entry)
+        return nullptr;
     record::RecordActions actions;
     actions.watch = [this, entry, path](const record::MatchRow& row) {
         if (const auto log = keptLog(*entry, path, row))
@@ -292,11 +301,7 @@ QDialog* Form1::openMatchRecord()
         if (const auto log = keptLog(*entry, path, row))
             exportMatch(*log, row);
     };
-    QDialog* window = entry->newMatchRecord(std::move(rows), problem, std::move(actions), this);
-    window->setAttribute(Qt::WA_DeleteOnClose);
-    window->setWindowModality(Qt::WindowModal);
-    window->show();
-    return window;
+    return showRecordWindow(entry->newMatchRecord(std::move(rows), problem, std::move(actions), this));
 }
 
 std::optional<replay::MatchLog> Form1::keptLog(const record::RecordEntry& entry, const QString& path,
