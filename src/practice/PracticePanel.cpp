@@ -11,7 +11,6 @@
 #include "green/Green.h"
 #include "green/GreenPanel.h"
 #include "platform/Preferences.h"
-#include "platform/Twips.h"
 #include "practice/PracticeDistances.h"
 
 namespace kestamo {

@@ -16,7 +16,6 @@
 #include "platform/AnimatedPicture.h"
 #include "platform/MessageBox.h"
 #include "platform/Timings.h"
-#include "platform/Twips.h"
 
 namespace kestamo::replay {
 
