@@ -123,11 +123,6 @@ int main(int argc, char** argv)
             send(frameOfBytes(m.toCborValue().toCbor()));
             return report();
         }
-        if (mode == "outofturn" && due == 1) {
-            Delivery d = match.next({20, 15});
-            send(frameOf(d));
-            return report();
-        }
         if (due == 2) {
             Delivery d = match.next({20, 15});
             if (mode == "weight") {
@@ -142,6 +137,11 @@ int main(int argc, char** argv)
                 return report();
             }
             const std::string digest = match.play(d);
+            if (mode == "outofturn" && match.sideDue() == 1) {
+                // Its own bowl and at once another, in one write: the host is due between them.
+                send(frameOf(d) + frameOf(Digest{d.seq, digest}) + frameOf(match.next({20, 15})));
+                return report();
+            }
             send(frameOf(d));
             send(frameOf(Digest{d.seq, mode == "digest" ? std::string(64, '0') : digest}));
             if (mode == "digest")
