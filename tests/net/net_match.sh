@@ -36,13 +36,13 @@ grep -q "The host refused: Wrong join code" "$dir/wrong.err" || fail "wrong code
   >"$dir/join1.out" 2>"$dir/join1.err" &
 join_pid=$!
 pids+=("$join_pid")
-"$sim" net join --host 127.0.0.1 --port "$port" --code "$code" >"$dir/third.out" 2>"$dir/third.err" &&
-  fail "a third side joined"
-grep -q "The host refused: The host is already playing" "$dir/third.err" || fail "third: $(cat "$dir/third.err")"
 for _ in $(seq 100); do
   [ -s "$dir/join.session" ] && [ "$(stat -c %a "$dir/join.session")" = 600 ] && break
   sleep 0.1
 done
+"$sim" net join --host 127.0.0.1 --port "$port" --code "$code" >"$dir/third.out" 2>"$dir/third.err" &&
+  fail "a third side joined"
+grep -q "The host refused: The host is already playing" "$dir/third.err" || fail "third: $(cat "$dir/third.err")"
 sleep 1
 kill -9 "$join_pid"
 wait "$join_pid" 2>/dev/null
