@@ -55,4 +55,31 @@ wait_for "$host_pid" 30 || fail "the host did not end agreed after the restart"
 [ "$(line digest "$dir/busy.out")" = "$(line digest "$dir/join2.out")" ] || fail "digests differ after the restart"
 [ "$(line resumes "$dir/join2.out")" -ge 1 ] || fail "the restarted joiner did not resume"
 [ ! -e "$dir/join.session" ] || fail "a finished match left its session"
-echo "whole matches agreed in every format; a restarted joiner resumed"
+
+# The host is killed in the middle of an end and started again with its session:
+# it listens on the same port and the joiner finds it there.
+start_host hostkill --format pairs --shots 7 --pace 60 --session "$dir/hostkill.session"
+first_port="$port"
+first_code="$code"
+"$sim" net join --host 127.0.0.1 --port "$port" --code "$code" --pace 60 >"$dir/hostkill-join.out" \
+  2>"$dir/hostkill-join.err" &
+join_pid=$!
+pids+=("$join_pid")
+for _ in $(seq 100); do
+  grep -q "The match begins" "$dir/hostkill-join.err" 2>/dev/null && break
+  sleep 0.1
+done
+sleep 1
+kill -0 "$host_pid" 2>/dev/null || fail "the match was over before the host was killed"
+kill -9 "$host_pid"
+wait "$host_pid" 2>/dev/null
+sleep 1
+start_host hostkill2 --session "$dir/hostkill.session" --pace 5
+[ "$port" = "$first_port" ] && [ "$code" = "$first_code" ] || fail "the restarted host moved to $port $code"
+wait_for "$join_pid" 120 || fail "the joiner did not end agreed after the host's restart"
+wait_for "$host_pid" 30 || fail "the restarted host did not end agreed"
+[ "$(line digest "$dir/hostkill2.out")" = "$(line digest "$dir/hostkill-join.out")" ] ||
+  fail "digests differ after the host's restart"
+[ "$(line resumes "$dir/hostkill2.out")" -ge 1 ] || fail "the restarted host did not resume"
+[ ! -e "$dir/hostkill.session" ] || fail "a finished match left the host's session"
+echo "whole matches agreed in every format; a restarted joiner and a restarted host resumed"
