@@ -81,9 +81,19 @@ Peer::Peer(PeerOptions options, QObject* parent) : QObject(parent), options_(std
 
 Peer::~Peer()
 {
+    // The server's sockets die with it after this body, and a socket that
+    // closes signals: none may reach this peer while its members are going.
+    if (server_)
+        server_->disconnect(this);
     for (auto& [socket, p] : pending_)
-        if (p.socket)
+        if (p.socket) {
+            p.socket->disconnect(this);
             p.socket->abort();
+        }
+    if (link_) {
+        link_->disconnect(this);
+        link_->abort();
+    }
 }
 
 std::string Peer::start()
