@@ -1,6 +1,7 @@
 #include "net/Peer.h"
 
 #include <openssl/crypto.h>
+#include <sys/socket.h>
 
 #include <QDateTime>
 #include <QDir>
@@ -77,6 +78,9 @@ Peer::Peer(PeerOptions options, QObject* parent) : QObject(parent), options_(std
     disagreeWait_.setSingleShot(true);
     disagreeWait_.setInterval(options_.times.disagreeWaitMs);
     connect(&disagreeWait_, &QTimer::timeout, this, &Peer::writeDisagreement);
+    closingWait_.setSingleShot(true);
+    closingWait_.setInterval(options_.times.closingMs);
+    connect(&closingWait_, &QTimer::timeout, this, &Peer::closedAtEnd);
 }
 
 Peer::~Peer()
@@ -90,10 +94,11 @@ Peer::~Peer()
             p.socket->disconnect(this);
             p.socket->abort();
         }
-    if (link_) {
-        link_->disconnect(this);
-        link_->abort();
-    }
+    for (QTcpSocket* socket : {link_.data(), closing_.data()})
+        if (socket) {
+            socket->disconnect(this);
+            socket->abort();
+        }
 }
 
 std::string Peer::start()
@@ -659,15 +664,50 @@ void Peer::finish(PeerOutcome::Kind kind, const std::string& message)
     // A match that ended needs no resuming; one that stopped is over too.
     if (!options_.sessionFile.isEmpty() && match_ && kind != PeerOutcome::Kind::refused)
         QFile::remove(options_.sessionFile);
+    if (server_)
+        server_->close();
     if (link_) {
         QTcpSocket* old = link_;
         link_ = nullptr;
-        old->disconnect(this);
-        old->disconnectFromHost();
+        closeAtEnd(old);
+    } else {
+        QTimer::singleShot(0, this, &Peer::finished);
     }
-    if (server_)
-        server_->close();
-    QTimer::singleShot(0, this, &Peer::finished);
+}
+
+// A socket closed with bytes still unread resets the connection, and the other
+// side, writing into the reset, loses what it had not read yet: our last
+// frames, a Stop or a Result. So this side only stops writing, drops what
+// still comes, and lets go once the other side has closed its end too, or
+// after a short wait.
+void Peer::closeAtEnd(QTcpSocket* socket)
+{
+    socket->disconnect(this);
+    closing_ = socket;
+    auto shutWrite = [socket] {
+        if (socket->bytesToWrite() == 0 && socket->state() == QAbstractSocket::ConnectedState)
+            ::shutdown(static_cast<int>(socket->socketDescriptor()), SHUT_WR);
+    };
+    connect(socket, &QTcpSocket::bytesWritten, socket, shutWrite);
+    connect(socket, &QTcpSocket::readyRead, socket, [socket] { socket->readAll(); });
+    connect(socket, &QTcpSocket::disconnected, this, &Peer::closedAtEnd);
+    closingWait_.start();
+    socket->flush();
+    shutWrite();
+}
+
+void Peer::closedAtEnd()
+{
+    if (!closing_)
+        return;
+    QTcpSocket* old = closing_;
+    closing_ = nullptr;
+    closingWait_.stop();
+    old->disconnect(this);
+    if (old->state() != QAbstractSocket::UnconnectedState)
+        old->abort();
+    old->deleteLater();
+    emit finished();
 }
 
 void Peer::send(const Message& m)

@@ -28,6 +28,7 @@ struct PeerTimes {
     int abandonMs = 90000;
     int retryMs = 1000;
     int disagreeWaitMs = 3000;
+    int closingMs = 2000;
 };
 
 struct PeerOptions {
@@ -115,6 +116,8 @@ private:
     void disagree(int seq);
     void writeDisagreement();
     void fail(const std::string& reasonToPeer, const std::string& message);
+    void closeAtEnd(QTcpSocket* socket);
+    void closedAtEnd();
     void finish(PeerOutcome::Kind kind, const std::string& message);
     void send(const Message& m);
     void sendOn(QTcpSocket* socket, const Message& m);
@@ -137,6 +140,9 @@ private:
     QTimer handshake_;
     QTimer turn_;
     QTimer disagreeWait_;
+    // The link being closed once the match is over, and how long the other side has to close its end.
+    QPointer<QTcpSocket> closing_;
+    QTimer closingWait_;
 
     // The handshake and the seed.
     bool welcomed_ = false;

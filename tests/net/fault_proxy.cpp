@@ -31,6 +31,7 @@
 #include <memory>
 #include <random>
 #include <set>
+#include <sys/socket.h>
 #include <string>
 #include <vector>
 
@@ -77,7 +78,8 @@ private:
         std::deque<std::pair<qint64, QByteArray>> queue;  // release time (ms), bytes
         qint64 last = 0;
         bool fromHost = false;
-        bool closing = false;  // `from` closed: pass on what waits, then close `to`
+        bool closing = false;  // `from` closed: pass on what waits, then close `to` for writing
+        bool shut = false;
         QTimer* timer = nullptr;
     };
     struct Link {
@@ -249,8 +251,12 @@ private:
             w.timer->start(static_cast<int>(w.queue.front().first - now));
             return;
         }
-        if (w.closing)
-            w.to->disconnectFromHost();
+        // Its sender has closed: so does the proxy, on the write side only, as
+        // a link without a proxy would; what the other end still sends is read.
+        if (w.closing && !w.shut) {
+            w.shut = true;
+            ::shutdown(static_cast<int>(w.to->socketDescriptor()), SHUT_WR);
+        }
     }
 
     // Closes both ends of a link at once, whatever waits in it.

@@ -27,6 +27,7 @@ while read -r mode reason; do
   [ "$mode" = digest ] || grep -qF "stopped: " "$dir/$mode.rogue" || fail "$mode: $(cat "$dir/$mode.rogue")"
 done <<'CASES'
 garbage Stopped the match: the other side sent not a CBOR message
+garbage-chatty Stopped the match: the other side sent not a CBOR message
 oversized Stopped the match: the other side sent a frame of 2147483647 bytes, over the cap of 65536
 unknown Stopped the match: the other side sent an unknown message type
 weight Stopped the match: the other side sent delivery: 'weight' must be a whole number from 1 to 50

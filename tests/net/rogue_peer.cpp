@@ -1,10 +1,11 @@
 // A joiner that misbehaves on purpose, on 127.0.0.1 only: it shakes hands as
 // a good one would (or not at all), then does the one wrong thing it is told,
 // and prints what the host answered.
-//   rogue_peer PORT CODE garbage-hello|oversized-hello|garbage|oversized|unknown|weight|outofturn|seq|digest
+//   rogue_peer PORT CODE garbage-hello|oversized-hello|garbage|garbage-chatty|oversized|unknown|weight|outofturn|seq|digest
 #include <QCborMap>
 #include <QCoreApplication>
 #include <QTcpSocket>
+#include <QThread>
 #include <cstdio>
 #include <cstring>
 #include <optional>
@@ -111,6 +112,17 @@ int main(int argc, char** argv)
         const int due = match.sideDue();
         if (mode == "garbage") {
             send(QByteArray::fromHex("00000008ffffffffffffffff"));
+            return report();
+        }
+        if (mode == "garbage-chatty") {
+            // Still talking while the host stops: its Stop must reach us all the same.
+            send(QByteArray::fromHex("00000008ffffffffffffffff"));
+            // It writes without reading for a while, as a peer busy with its bowl would.
+            for (int i = 0; i < 40 && socket.state() == QAbstractSocket::ConnectedState; ++i) {
+                socket.write(frameOf(Heartbeat{0}));
+                socket.flush();
+                QThread::msleep(5);
+            }
             return report();
         }
         if (mode == "oversized") {
