@@ -14,6 +14,8 @@ int runDrawCommand(const std::vector<std::string>& args);
 int runSeasonCommand(const std::vector<std::string>& args);
 int runCareerCommand(const std::vector<std::string>& args);
 int runReplayCommand(const std::vector<std::string>& args);
+// Only where the program is built with Qt Network.
+int runNetCommand(const std::vector<std::string>& args);
 
 // The option tables of skip and career, each bound to where its values go.
 // The commands read their arguments through them, and so does the fuzz

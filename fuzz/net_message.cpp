@@ -1,0 +1,38 @@
+// The network match's message reader: any bytes are a message with every
+// field in range, or are refused with a reason; a message read is written
+// again to bytes that read back the same.
+#include <QByteArray>
+
+#include "FuzzCheck.h"
+#include "net/Wire.h"
+
+namespace kestamo::fuzz {
+
+void checkNetMessage(const std::uint8_t* data, std::size_t size)
+{
+    const QByteArray body(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+    const net::ReadMessage read = net::readMessage(body);
+    if (!read.message) {
+        FUZZ_EXPECT(!read.error.empty(), "a message refused without a reason");
+        return;
+    }
+    FUZZ_EXPECT(read.error.empty(), "a message read with an error: " + read.error);
+    const net::Message& m = *read.message;
+    if (const auto* d = std::get_if<net::Delivery>(&m))
+        FUZZ_EXPECT(d->weight >= 1 && d->weight <= 50 && d->aim >= -net::kMaxAim && d->aim <= net::kMaxAim &&
+                        d->slot >= 1 && d->slot <= 18 && d->seq >= 1,
+                    "a delivery out of range was read");
+    if (const auto* h = std::get_if<net::Hello>(&m))
+        FUZZ_EXPECT(net::goodName(h->name) && net::goodJoinCode(h->code), "a hello with a bad name or code");
+    const QByteArray again = net::frameOf(m);
+    net::FrameReader r;
+    r.feed(again);
+    QByteArray body2;
+    FUZZ_EXPECT(r.next(body2) == net::FrameReader::Next::frame, "a message written is no frame");
+    const net::ReadMessage back = net::readMessage(body2);
+    FUZZ_EXPECT(back.message && *back.message == m, "a message written reads back different: " + back.error);
+}
+
+}  // namespace kestamo::fuzz
+
+KESTAMO_FUZZ_ENTRY(kestamo::fuzz::checkNetMessage)

@@ -1,0 +1,14 @@
+#include "net/Messages.h"
+
+namespace kestamo::net {
+
+const char* typeName(const Message& m)
+{
+    static const char* const names[] = {"hello",  "welcome",   "refuse", "resume", "resumed",
+                                        "commit", "reveal",    "delivery", "digest", "heartbeat",
+                                        "result", "disagree", "stop"};
+    static_assert(std::size(names) == std::variant_size_v<Message>);
+    return names[m.index()];
+}
+
+}  // namespace kestamo::net

@@ -1,0 +1,138 @@
+#pragma once
+// What two machines say to each other during a network match, as plain data.
+// Wire.h lays each message out as a frame; Lockstep.h decides what a message
+// means for the match. The limits here are the ones both sides check.
+#include <cstddef>
+#include <string>
+#include <variant>
+
+#include "green/Format.h"
+
+namespace kestamo::net {
+
+inline constexpr int kProtocolVersion = 1;
+inline constexpr int kDefaultPort = 47047;
+inline constexpr std::size_t kMaxFrame = 64 * 1024;  // bytes of one message, the length excluded
+
+inline constexpr int kMaxNameLength = 24;     // characters of a person's name
+inline constexpr int kMaxReasonLength = 300;  // characters of a refusal or stop reason
+inline constexpr int kMaxVersionLength = 32;
+inline constexpr int kJoinCodeLength = 6;
+// No 0/O or 1/I: the code is read aloud or copied by eye.
+inline constexpr const char* kJoinCodeAlphabet = "ABCDEFGHJKLMNPQRSTUVWXYZ23456789";
+inline constexpr int kTokenHexLength = 32;
+inline constexpr int kDigestHexLength = 64;
+inline constexpr int kMaxSequence = 100000;
+inline constexpr int kMaxEnd = 1000;
+inline constexpr int kMaxStateText = 16 * 1024;
+// A line whose far end leaves its own rink (2310 twips wide) is one no
+// player can set up; the computer's corrections stay well inside it.
+inline constexpr int kMaxAim = 1155;
+
+// The joiner's first words: who it is and which program it runs.
+struct Hello {
+    int protocol = kProtocolVersion;
+    std::string version;  // the program's version, "3.0"
+    std::string rules;    // rulesDigest() of its rules
+    std::string name;     // the person, 1 to 24 printable characters
+    std::string code;     // the join code the host shows
+
+    bool operator==(const Hello&) const = default;
+};
+
+// The host's answer to a good Hello: the match both will play.
+struct Welcome {
+    int protocol = kProtocolVersion;
+    std::string version;
+    green::Format format = green::Format::singles;
+    int shots = 21;        // shots to win, 1 to 25
+    bool interact = true;  // bowls knock each other
+    int rink = 0;          // 1 to 4, or 0: drawn from the agreed seed
+    int colour1 = 1;       // the host's side (side 1), 1 to 8
+    int colour2 = 5;
+    std::string name;      // the host's person
+    std::string token;     // the session's, for a reconnect
+
+    bool operator==(const Welcome&) const = default;
+};
+
+struct Refuse {
+    std::string reason;  // shown to the joiner as it is
+    bool operator==(const Refuse&) const = default;
+};
+
+// A joiner coming back after a lost link: the session and the deliveries it holds.
+struct Resume {
+    std::string token;
+    int held = 0;
+    bool operator==(const Resume&) const = default;
+};
+
+// The host's answer: the deliveries it holds.
+struct Resumed {
+    int held = 0;
+    bool operator==(const Resumed&) const = default;
+};
+
+// SHA-256 of a nonce, before either nonce is shown.
+struct Commit {
+    std::string digest;
+    bool operator==(const Commit&) const = default;
+};
+
+struct Reveal {
+    std::string nonce;  // 32 bytes as hex
+    bool operator==(const Reveal&) const = default;
+};
+
+// One bowl leaving the mat: the sequence counts every delivery of the match from 1.
+struct Delivery {
+    int seq = 1;
+    int end = 1;
+    int slot = 1;
+    int weight = 1;  // the meter reading, 1 to 50
+    int aim = 0;     // far end minus near end of the line, twips
+
+    bool operator==(const Delivery&) const = default;
+};
+
+// The rules' state once delivery `seq` has come to rest and been counted.
+struct Digest {
+    int seq = 1;
+    std::string digest;
+    bool operator==(const Digest&) const = default;
+};
+
+struct Heartbeat {
+    int held = 0;
+    bool operator==(const Heartbeat&) const = default;
+};
+
+// The match is over: the final score and the digest of the whole log.
+struct Result {
+    int shots1 = 0;
+    int shots2 = 0;
+    std::string digest;
+    bool operator==(const Result&) const = default;
+};
+
+// The states behind a digest that differs, for the file both sides write.
+struct Disagree {
+    int seq = 1;
+    std::string state;
+    bool operator==(const Disagree&) const = default;
+};
+
+// The sender ends the match and says why; the link closes after it.
+struct Stop {
+    std::string reason;
+    bool operator==(const Stop&) const = default;
+};
+
+using Message = std::variant<Hello, Welcome, Refuse, Resume, Resumed, Commit, Reveal, Delivery, Digest,
+                             Heartbeat, Result, Disagree, Stop>;
+
+// "hello", "welcome", ...: the type field of each message.
+const char* typeName(const Message& m);
+
+}  // namespace kestamo::net

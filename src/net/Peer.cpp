@@ -1,0 +1,744 @@
+#include "net/Peer.h"
+
+#include <openssl/crypto.h>
+#include <sys/socket.h>
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QSaveFile>
+
+#include "replay/MatchFile.h"
+
+#ifndef KESTAMO_VERSION
+#define KESTAMO_VERSION "0"
+#endif
+
+namespace kestamo::net {
+
+namespace {
+
+bool sameSecret(const std::string& a, const std::string& b)
+{
+    return a.size() == b.size() && CRYPTO_memcmp(a.data(), b.data(), a.size()) == 0;
+}
+
+std::string clip(std::string s, std::size_t most)
+{
+    if (s.size() > most)
+        s.resize(most);
+    return s;
+}
+
+}  // namespace
+
+Peer::Peer(PeerOptions options, QObject* parent) : QObject(parent), options_(std::move(options))
+{
+    if (options_.host)
+        options_.setup.name1 = options_.name;
+    else
+        options_.setup.name2 = options_.name;
+    heartbeat_.setInterval(options_.times.heartbeatMs);
+    connect(&heartbeat_, &QTimer::timeout, this, [this] {
+        send(Heartbeat{match_ ? match_->held() : 0});
+        // The session's age counts from the last sign of life, not the last bowl.
+        saveSessionNow();
+    });
+    silence_.setSingleShot(true);
+    silence_.setInterval(options_.times.lostMs);
+    connect(&silence_, &QTimer::timeout, this, [this] {
+        linkLost(QStringLiteral("no word for %1 s").arg(options_.times.lostMs / 1000));
+    });
+    abandon_.setSingleShot(true);
+    abandon_.setInterval(options_.times.abandonMs);
+    connect(&abandon_, &QTimer::timeout, this, [this] {
+        finish(PeerOutcome::Kind::abandoned, "No word from the other side for " +
+                                                 std::to_string(options_.times.abandonMs / 1000) +
+                                                 " s: the match is abandoned");
+    });
+    retry_.setInterval(options_.times.retryMs);
+    connect(&retry_, &QTimer::timeout, this, &Peer::connectToHost);
+    handshake_.setSingleShot(true);
+    handshake_.setInterval(options_.times.handshakeMs);
+    connect(&handshake_, &QTimer::timeout, this, [this] {
+        if (match_)
+            return;
+        const std::string why =
+            "the handshake took longer than " + std::to_string(options_.times.handshakeMs / 1000) + " s";
+        if (options_.host) {
+            if (link_)
+                sendOn(link_, Stop{why});
+            linkLost(QString::fromStdString(why));
+        } else {
+            fail(why, "The match could not begin: " + why);
+        }
+    });
+    turn_.setSingleShot(true);
+    connect(&turn_, &QTimer::timeout, this, &Peer::bowlNow);
+    disagreeWait_.setSingleShot(true);
+    disagreeWait_.setInterval(options_.times.disagreeWaitMs);
+    connect(&disagreeWait_, &QTimer::timeout, this, &Peer::writeDisagreement);
+    closingWait_.setSingleShot(true);
+    closingWait_.setInterval(options_.times.closingMs);
+    connect(&closingWait_, &QTimer::timeout, this, &Peer::closedAtEnd);
+}
+
+Peer::~Peer()
+{
+    // The server's sockets die with it after this body, and a socket that
+    // closes signals: none may reach this peer while its members are going.
+    if (server_)
+        server_->disconnect(this);
+    for (auto& [socket, p] : pending_)
+        if (p.socket) {
+            p.socket->disconnect(this);
+            p.socket->abort();
+        }
+    for (QTcpSocket* socket : {link_.data(), closing_.data()})
+        if (socket) {
+            socket->disconnect(this);
+            socket->abort();
+        }
+}
+
+std::string Peer::start()
+{
+    std::optional<Session> resumed;
+    if (!options_.sessionFile.isEmpty() && QFile::exists(options_.sessionFile)) {
+        SessionRead read = loadSession(options_.sessionFile);
+        if (!read.session)
+            return read.error;
+        const qint64 age = QDateTime::currentMSecsSinceEpoch() - read.session->savedAt;
+        if (age > options_.times.abandonMs)
+            return options_.sessionFile.toStdString() + ": the session is older than " +
+                   std::to_string(options_.times.abandonMs / 1000) + " s; its match is abandoned";
+        if (read.session->host != options_.host)
+            return options_.sessionFile.toStdString() + ": the session is the other side's";
+        resumed = std::move(read.session);
+    }
+    if (resumed) {
+        token_ = resumed->token;
+        code_ = resumed->code;
+        options_.setup = resumed->setup;
+        options_.port = resumed->port;
+        if (!options_.host)
+            options_.address = QString::fromStdString(resumed->address);
+        match_ = std::make_unique<Lockstep>(options_.setup, resumed->seed);
+        for (const Delivery& d : resumed->deliveries) {
+            const std::string why = match_->refusal(d, match_->sideDue());
+            if (!why.empty())
+                return options_.sessionFile.toStdString() + ": damaged at delivery " + std::to_string(d.seq) +
+                       ": " + why;
+            match_->play(d);
+        }
+        outcome_.peerName = options_.host ? options_.setup.name2 : options_.setup.name1;
+        welcomed_ = revealed_ = true;
+        abandon_.start();
+    } else if (options_.host) {
+        code_ = makeJoinCode();
+        token_ = randomHex(kTokenHexLength / 2);
+    }
+    if (options_.host) {
+        server_ = std::make_unique<QTcpServer>();
+        connect(server_.get(), &QTcpServer::newConnection, this, &Peer::onNewConnection);
+        if (!server_->listen(options_.listen, static_cast<quint16>(options_.port)))
+            return "cannot listen on port " + std::to_string(options_.port) + ": " +
+                   server_->errorString().toStdString();
+        port_ = server_->serverPort();
+        if (match_)
+            saveSessionNow();
+        emit listening(port_, QString::fromStdString(code_));
+    } else {
+        port_ = options_.port;
+        if (match_)
+            retry_.start();
+        else
+            handshake_.start();
+        connectToHost();
+    }
+    return {};
+}
+
+// ---- the host's door ----
+
+void Peer::onNewConnection()
+{
+    while (QTcpSocket* socket = server_->nextPendingConnection()) {
+        Pending& p = pending_[socket];
+        p.socket = socket;
+        p.timer = new QTimer(socket);
+        p.timer->setSingleShot(true);
+        connect(p.timer, &QTimer::timeout, socket, [this, socket] {
+            sendOn(socket, Refuse{"the handshake took longer than " +
+                                  std::to_string(options_.times.handshakeMs / 1000) + " s"});
+            socket->disconnectFromHost();
+        });
+        p.timer->start(options_.times.handshakeMs);
+        connect(socket, &QTcpSocket::readyRead, this, [this, socket] { onPendingData(socket); });
+        connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
+            pending_.erase(socket);
+            socket->deleteLater();
+        });
+    }
+}
+
+void Peer::onPendingData(QTcpSocket* socket)
+{
+    const auto it = pending_.find(socket);
+    if (it == pending_.end())
+        return;
+    FrameReader& reader = it->second.reader;
+    reader.feed(socket->readAll());
+    QByteArray body;
+    const FrameReader::Next next = reader.next(body);
+    if (next == FrameReader::Next::more)
+        return;
+    auto refuse = [this, socket](const std::string& why) {
+        sendOn(socket, Refuse{clip(why, kMaxReasonLength)});
+        pending_.erase(socket);
+        socket->disconnectFromHost();
+    };
+    if (next == FrameReader::Next::broken)
+        return refuse(reader.error());
+    const ReadMessage read = readMessage(body);
+    if (!read.message)
+        return refuse(read.error);
+    if (const auto* h = std::get_if<Hello>(&*read.message))
+        return handleHello(socket, *h, reader);
+    if (const auto* r = std::get_if<Resume>(&*read.message))
+        return handleResume(socket, *r, reader);
+    refuse(std::string("a ") + typeName(*read.message) + " before the hello");
+}
+
+void Peer::handleHello(QTcpSocket* socket, const Hello& h, FrameReader& reader)
+{
+    std::string why;
+    if (match_ || link_ || outcome_.kind != PeerOutcome::Kind::playing)
+        why = "The host is already playing";
+    else if (h.protocol != kProtocolVersion)
+        why = "The host speaks protocol " + std::to_string(kProtocolVersion) + "; this speaks " +
+              std::to_string(h.protocol);
+    else if (h.version != KESTAMO_VERSION)
+        why = std::string("The host plays Kestamo ") + KESTAMO_VERSION + "; this is " + h.version;
+    else if (h.rules != rulesDigest())
+        why = "The host's rules differ from this program's";
+    else if (!sameSecret(h.code, code_))
+        why = "Wrong join code";
+    if (!why.empty()) {
+        sendOn(socket, Refuse{why});
+        pending_.erase(socket);
+        socket->disconnectFromHost();
+        return;
+    }
+    options_.setup.name2 = h.name;
+    outcome_.peerName = h.name;
+    adoptLink(socket, std::move(reader));
+    send(welcomeOf(options_.setup, KESTAMO_VERSION, token_));
+    welcomed_ = true;
+    handshake_.start();
+    sendCommit();
+    emit status(QStringLiteral("%1 joined").arg(QString::fromStdString(h.name)));
+}
+
+void Peer::handleResume(QTcpSocket* socket, const Resume& r, FrameReader& reader)
+{
+    if (!match_ || !sameSecret(r.token, token_) || outcome_.kind != PeerOutcome::Kind::playing) {
+        sendOn(socket, Refuse{"This is not the match the host is playing"});
+        pending_.erase(socket);
+        socket->disconnectFromHost();
+        return;
+    }
+    if (link_) {
+        QTcpSocket* old = link_;
+        link_ = nullptr;
+        old->disconnect(this);
+        old->abort();
+        old->deleteLater();
+    }
+    adoptLink(socket, std::move(reader));
+    send(Resumed{match_->held()});
+    ++resumes_;
+    abandon_.stop();
+    emit status(QStringLiteral("The link is back"));
+    resendFrom(r.held);
+}
+
+void Peer::adoptLink(QTcpSocket* socket, FrameReader reader)
+{
+    if (const auto it = pending_.find(socket); it != pending_.end()) {
+        delete it->second.timer;
+        pending_.erase(it);
+    }
+    socket->disconnect(this);
+    // Small frames one at a time: without this each waits on the last one's acknowledgement.
+    socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+    link_ = socket;
+    reader_ = std::move(reader);
+    connect(socket, &QTcpSocket::readyRead, this, &Peer::onLinkData);
+    connect(socket, &QTcpSocket::disconnected, this, &Peer::onLinkClosed);
+    heartbeat_.start();
+    silence_.start();
+    // Frames that came with the first may already wait.
+    QTimer::singleShot(0, this, &Peer::onLinkData);
+}
+
+// ---- the link ----
+
+void Peer::onLinkData()
+{
+    QPointer<QTcpSocket> socket = link_;
+    if (!socket)
+        return;
+    reader_.feed(socket->readAll());
+    silence_.start();
+    for (int guard = 0; guard < 100000; ++guard) {
+        if (link_ != socket || outcome_.kind != PeerOutcome::Kind::playing)
+            return;
+        QByteArray body;
+        const FrameReader::Next next = reader_.next(body);
+        if (next == FrameReader::Next::more)
+            return;
+        if (next == FrameReader::Next::broken)
+            return fail(reader_.error(), "Stopped the match: the other side sent " + reader_.error());
+        const ReadMessage read = readMessage(body);
+        if (!read.message)
+            return fail(read.error, "Stopped the match: the other side sent " + read.error);
+        handle(*read.message);
+    }
+}
+
+void Peer::onLinkClosed()
+{
+    linkLost(QStringLiteral("the other side closed the link"));
+}
+
+void Peer::handle(const Message& m)
+{
+    auto outOfPlace = [this, &m] {
+        const std::string why = std::string("a ") + typeName(m) + " message out of place";
+        fail(why, "Stopped the match: the other side sent " + why);
+    };
+    if (const auto* w = std::get_if<Welcome>(&m)) {
+        if (options_.host || welcomed_)
+            return outOfPlace();
+        if (w->protocol != kProtocolVersion || w->version != KESTAMO_VERSION) {
+            const std::string why = "The host plays Kestamo " + w->version + "; this is " + KESTAMO_VERSION;
+            return fail(why, why);
+        }
+        options_.setup = setupOf(*w, options_.name);
+        token_ = w->token;
+        outcome_.peerName = w->name;
+        welcomed_ = true;
+        sendCommit();
+    } else if (const auto* r = std::get_if<Refuse>(&m)) {
+        if (options_.host || welcomed_)
+            return outOfPlace();
+        finish(PeerOutcome::Kind::refused, "The host refused: " + r->reason);
+    } else if (const auto* c = std::get_if<Commit>(&m)) {
+        if (!welcomed_ || !peerCommit_.empty() || match_)
+            return outOfPlace();
+        peerCommit_ = c->digest;
+        maybeReveal();
+    } else if (const auto* r = std::get_if<Reveal>(&m)) {
+        if (peerCommit_.empty() || !peerNonce_.empty() || !revealed_ || match_)
+            return outOfPlace();
+        if (commitmentOf(r->nonce) != peerCommit_) {
+            const std::string why = "a nonce that is not the one committed to";
+            return fail(why, "Stopped the match: the other side sent " + why);
+        }
+        peerNonce_ = r->nonce;
+        beginMatch(options_.host ? seedOf(nonce_, peerNonce_) : seedOf(peerNonce_, nonce_));
+    } else if (const auto* d = std::get_if<Delivery>(&m)) {
+        if (!match_)
+            return outOfPlace();
+        onPeerDelivery(*d);
+    } else if (const auto* d = std::get_if<Digest>(&m)) {
+        if (!match_)
+            return outOfPlace();
+        onPeerDigest(*d);
+    } else if (std::holds_alternative<Heartbeat>(m)) {
+        // Its arrival has already reset the silence.
+    } else if (const auto* r = std::get_if<Result>(&m)) {
+        if (!match_ || !match_->over() || peerResult_)
+            return outOfPlace();
+        peerResult_ = *r;
+        checkResults();
+    } else if (const auto* d = std::get_if<Disagree>(&m)) {
+        if (!match_ || peerState_)
+            return outOfPlace();
+        peerState_ = d->state;
+        if (disagreeSeq_ == 0)
+            disagree(std::clamp(d->seq, 1, std::max(1, match_->held())));
+        else if (!disagreeWait_.isActive())
+            return;
+        else
+            writeDisagreement();
+    } else if (const auto* s = std::get_if<Stop>(&m)) {
+        finish(PeerOutcome::Kind::abandoned, "The other side stopped the match: " + s->reason);
+    } else if (const auto* r = std::get_if<Resumed>(&m)) {
+        if (options_.host || !match_)
+            return outOfPlace();
+        ++resumes_;
+        abandon_.stop();
+        emit status(QStringLiteral("The link is back"));
+        resendFrom(r->held);
+    } else {
+        outOfPlace();
+    }
+}
+
+void Peer::sendCommit()
+{
+    nonce_ = randomHex(32);
+    send(Commit{commitmentOf(nonce_)});
+    maybeReveal();
+}
+
+void Peer::maybeReveal()
+{
+    if (revealed_ || peerCommit_.empty() || nonce_.empty())
+        return;
+    send(Reveal{nonce_});
+    revealed_ = true;
+}
+
+void Peer::beginMatch(std::uint64_t seed)
+{
+    handshake_.stop();
+    match_ = std::make_unique<Lockstep>(options_.setup, seed);
+    saveSessionNow();
+    emit status(QStringLiteral("The match begins"));
+    scheduleTurn();
+}
+
+// ---- the lockstep ----
+
+void Peer::onPeerDelivery(const Delivery& d)
+{
+    if (d.seq <= match_->held() && match_->played(d.seq) == d)
+        return;  // sent again after a lost link, or twice by the network
+    const std::string why = match_->refusal(d, 3 - side());
+    if (!why.empty())
+        return fail(why, "Stopped the match: the other side sent " + why);
+    match_->play(d);
+    afterPlay(d.seq, true);
+}
+
+void Peer::onPeerDigest(const Digest& d)
+{
+    if (d.seq > match_->held()) {
+        const std::string why = "a digest of a bowl not yet played";
+        return fail(why, "Stopped the match: the other side sent " + why);
+    }
+    const auto kept = peerDigests_.find(d.seq);
+    if (kept != peerDigests_.end() && kept->second != d.digest)
+        return disagree(d.seq);
+    peerDigests_[d.seq] = d.digest;
+    compareDigest(d.seq);
+}
+
+void Peer::compareDigest(int seq)
+{
+    const auto kept = peerDigests_.find(seq);
+    if (kept != peerDigests_.end() && kept->second != match_->digest(seq))
+        disagree(seq);
+}
+
+void Peer::resendFrom(int peerHeld)
+{
+    if (!match_)
+        return;
+    const int held = match_->held();
+    for (int seq = std::max(1, peerHeld + 1); seq <= held; ++seq)
+        if (match_->sideOf(seq) == side())
+            send(*match_->played(seq));
+    for (int seq = std::max(1, peerHeld); seq <= held; ++seq)
+        send(Digest{seq, match_->digest(seq)});
+    if (resultSent_)
+        send(Result{match_->state().Total1, match_->state().Total2, match_->logDigest()});
+    scheduleTurn();
+}
+
+void Peer::scheduleTurn()
+{
+    if (!match_ || outcome_.kind != PeerOutcome::Kind::playing || disagreeSeq_ != 0 || !link_ ||
+        match_->sideDue() != side() || turn_.isActive())
+        return;
+    turn_.start(options_.paceMs);
+}
+
+void Peer::bowlNow()
+{
+    if (!match_ || outcome_.kind != PeerOutcome::Kind::playing || disagreeSeq_ != 0 || !link_ ||
+        match_->sideDue() != side())
+        return;
+    const Choice c = options_.player ? options_.player(match_->state(), side()) : Choice{};
+    const Delivery d = match_->next(c);
+    const std::string why = match_->refusal(d, side());
+    if (!why.empty())
+        return fail("this side could not bowl", "This side's own bowl was refused: " + why);
+    match_->play(d);
+    // Kept before it is sent, so a restart never forgets a bowl the other side has.
+    saveSessionNow();
+    send(d);
+    afterPlay(d.seq, false);
+}
+
+void Peer::afterPlay(int seq, bool save)
+{
+    if (save)
+        saveSessionNow();
+    send(Digest{seq, match_->digest(seq)});
+    emit played(seq);
+    compareDigest(seq);
+    if (outcome_.kind != PeerOutcome::Kind::playing || disagreeSeq_ != 0)
+        return;
+    if (match_->over())
+        sendResultIfOver();
+    else
+        scheduleTurn();
+}
+
+void Peer::sendResultIfOver()
+{
+    if (resultSent_ || !match_->over())
+        return;
+    send(Result{match_->state().Total1, match_->state().Total2, match_->logDigest()});
+    resultSent_ = true;
+    checkResults();
+}
+
+void Peer::checkResults()
+{
+    if (!resultSent_ || !peerResult_)
+        return;
+    const green::MatchState& s = match_->state();
+    if (peerResult_->shots1 == s.Total1 && peerResult_->shots2 == s.Total2 &&
+        peerResult_->digest == match_->logDigest())
+        finish(PeerOutcome::Kind::agreed,
+               "The match ended agreed, " + std::to_string(s.Total1) + "-" + std::to_string(s.Total2));
+    else
+        finish(PeerOutcome::Kind::differ, "The two sides' results differ: no result is kept");
+}
+
+void Peer::disagree(int seq)
+{
+    if (disagreeSeq_ != 0)
+        return;
+    disagreeSeq_ = seq;
+    turn_.stop();
+    send(Disagree{seq, clip(match_->stateText(seq), kMaxStateText)});
+    if (peerState_)
+        writeDisagreement();
+    else
+        disagreeWait_.start();
+}
+
+void Peer::writeDisagreement()
+{
+    disagreeWait_.stop();
+    if (outcome_.kind != PeerOutcome::Kind::playing || !match_)
+        return;
+    const std::string message = match_->disagreement(disagreeSeq_);
+    std::string text = message + "\n\nThis side (side " + std::to_string(side()) + "):\n" +
+                       match_->stateText(disagreeSeq_) + "\nThe other side:\n" +
+                       (peerState_ ? *peerState_ : std::string("(not received)\n")) + "\nThe log:\n" +
+                       replay::writeMatchText(match_->log());
+    QString folder = options_.dataFolder.isEmpty() ? QDir::currentPath() : options_.dataFolder;
+    QDir().mkpath(folder);
+    const QString path = QDir(folder).filePath(
+        QStringLiteral("network-disagreement-%1-side%2.txt")
+            .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmss")))
+            .arg(side()));
+    QSaveFile f(path);
+    std::string where;
+    if (f.open(QIODevice::WriteOnly) && f.write(text.data(), static_cast<qint64>(text.size())) >= 0 &&
+        f.commit()) {
+        outcome_.file = path.toStdString();
+        where = "; both states and the log are in " + outcome_.file;
+    } else {
+        where = "; the file of both states could not be written: " + f.errorString().toStdString();
+    }
+    finish(PeerOutcome::Kind::disagreed, message + where);
+}
+
+// ---- the link's life ----
+
+void Peer::connectToHost()
+{
+    if (options_.host || link_ || outcome_.kind != PeerOutcome::Kind::playing)
+        return;
+    auto* socket = new QTcpSocket(this);
+    connect(socket, &QTcpSocket::connected, this, [this, socket] {
+        if (link_ || outcome_.kind != PeerOutcome::Kind::playing) {
+            socket->abort();
+            socket->deleteLater();
+            return;
+        }
+        retry_.stop();
+        adoptLink(socket, FrameReader{});
+        if (match_)
+            send(Resume{token_, match_->held()});
+        else
+            send(Hello{kProtocolVersion, KESTAMO_VERSION, rulesDigest(), options_.name, options_.code});
+    });
+    connect(socket, &QTcpSocket::errorOccurred, this, [this, socket](QAbstractSocket::SocketError) {
+        if (socket == link_)
+            return;  // the link's own closing is handled there
+        const std::string why = socket->errorString().toStdString();
+        socket->deleteLater();
+        if (!match_ && !welcomed_)
+            finish(PeerOutcome::Kind::abandoned, "Cannot reach the host: " + why);
+    });
+    socket->connectToHost(options_.address, static_cast<quint16>(options_.port));
+}
+
+void Peer::linkLost(const QString& why)
+{
+    if (outcome_.kind != PeerOutcome::Kind::playing)
+        return;
+    if (link_) {
+        QTcpSocket* old = link_;
+        link_ = nullptr;
+        old->disconnect(this);
+        old->abort();
+        old->deleteLater();
+    }
+    heartbeat_.stop();
+    silence_.stop();
+    turn_.stop();
+    reader_.clear();
+    if (!match_) {
+        if (!options_.host)
+            return finish(PeerOutcome::Kind::abandoned,
+                          "The link was lost before the match began: " + why.toStdString());
+        // The host keeps its door open for the next joiner.
+        welcomed_ = revealed_ = false;
+        nonce_.clear();
+        peerCommit_.clear();
+        peerNonce_.clear();
+        handshake_.stop();
+        return;
+    }
+    if (disagreeSeq_ != 0)
+        return writeDisagreement();
+    emit status(QStringLiteral("The link is lost (%1); waiting for %2").arg(why, awaited()));
+    if (!abandon_.isActive())
+        abandon_.start();
+    if (!options_.host && !retry_.isActive())
+        retry_.start();
+}
+
+QString Peer::awaited() const
+{
+    const int other = 3 - side();
+    QString who = QStringLiteral("%1 (side %2)").arg(QString::fromStdString(outcome_.peerName)).arg(other);
+    if (match_ && match_->sideDue() == other)
+        who += QStringLiteral(", who bowls next");
+    return who;
+}
+
+void Peer::fail(const std::string& reasonToPeer, const std::string& message)
+{
+    if (link_) {
+        sendOn(link_, Stop{clip(reasonToPeer, kMaxReasonLength)});
+        link_->flush();
+    }
+    finish(PeerOutcome::Kind::abandoned, message);
+}
+
+void Peer::finish(PeerOutcome::Kind kind, const std::string& message)
+{
+    if (outcome_.kind != PeerOutcome::Kind::playing)
+        return;
+    outcome_.kind = kind;
+    outcome_.message = message;
+    if (match_) {
+        outcome_.shots1 = match_->state().Total1;
+        outcome_.shots2 = match_->state().Total2;
+        outcome_.digest = match_->logDigest();
+        outcome_.log = match_->log();
+    }
+    for (QTimer* t : {&heartbeat_, &silence_, &abandon_, &retry_, &handshake_, &turn_, &disagreeWait_})
+        t->stop();
+    // A match that ended needs no resuming; one that stopped is over too.
+    if (!options_.sessionFile.isEmpty() && match_ && kind != PeerOutcome::Kind::refused)
+        QFile::remove(options_.sessionFile);
+    if (server_)
+        server_->close();
+    if (link_) {
+        QTcpSocket* old = link_;
+        link_ = nullptr;
+        closeAtEnd(old);
+    } else {
+        QTimer::singleShot(0, this, &Peer::finished);
+    }
+}
+
+// A socket closed with bytes still unread resets the connection, and the other
+// side, writing into the reset, loses what it had not read yet: our last
+// frames, a Stop or a Result. So this side only stops writing, drops what
+// still comes, and lets go once the other side has closed its end too, or
+// after a short wait.
+void Peer::closeAtEnd(QTcpSocket* socket)
+{
+    socket->disconnect(this);
+    closing_ = socket;
+    auto shutWrite = [socket] {
+        if (socket->bytesToWrite() == 0 && socket->state() == QAbstractSocket::ConnectedState)
+            ::shutdown(static_cast<int>(socket->socketDescriptor()), SHUT_WR);
+    };
+    connect(socket, &QTcpSocket::bytesWritten, socket, shutWrite);
+    connect(socket, &QTcpSocket::readyRead, socket, [socket] { socket->readAll(); });
+    connect(socket, &QTcpSocket::disconnected, this, &Peer::closedAtEnd);
+    closingWait_.start();
+    socket->flush();
+    shutWrite();
+}
+
+void Peer::closedAtEnd()
+{
+    if (!closing_)
+        return;
+    QTcpSocket* old = closing_;
+    closing_ = nullptr;
+    closingWait_.stop();
+    old->disconnect(this);
+    if (old->state() != QAbstractSocket::UnconnectedState)
+        old->abort();
+    old->deleteLater();
+    emit finished();
+}
+
+void Peer::send(const Message& m)
+{
+    if (link_)
+        sendOn(link_, m);
+}
+
+void Peer::sendOn(QTcpSocket* socket, const Message& m)
+{
+    if (socket && socket->state() == QAbstractSocket::ConnectedState)
+        socket->write(frameOf(m));
+}
+
+void Peer::saveSessionNow()
+{
+    if (options_.sessionFile.isEmpty() || !match_)
+        return;
+    Session s;
+    s.host = options_.host;
+    s.address = options_.address.toStdString();
+    s.port = options_.host ? port_ : options_.port;
+    s.code = code_;
+    s.token = token_;
+    s.setup = options_.setup;
+    s.seed = match_->seed();
+    for (int seq = 1; seq <= match_->held(); ++seq)
+        s.deliveries.push_back(*match_->played(seq));
+    s.savedAt = QDateTime::currentMSecsSinceEpoch();
+    if (const std::string err = saveSession(options_.sessionFile, s); !err.empty())
+        emit status(QStringLiteral("The session could not be kept: %1").arg(QString::fromStdString(err)));
+}
+
+}  // namespace kestamo::net

@@ -1,0 +1,164 @@
+#pragma once
+// One side of a network match on its socket: the host listens and takes one
+// joiner, the joiner connects; both shake hands, agree the seed, play in
+// lockstep, keep the link alive and take it up again after a loss. The side's
+// bowls come from `player`, which a window, a script or a computer seat fills.
+#include <QHostAddress>
+#include <QObject>
+#include <QPointer>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTimer>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "net/Lockstep.h"
+#include "net/SessionFile.h"
+#include "net/Wire.h"
+
+namespace kestamo::net {
+
+struct PeerTimes {
+    int handshakeMs = 10000;
+    int heartbeatMs = 2000;
+    int lostMs = 6000;
+    int abandonMs = 90000;
+    int retryMs = 1000;
+    int disagreeWaitMs = 3000;
+    int closingMs = 2000;
+};
+
+struct PeerOptions {
+    bool host = true;
+    QHostAddress listen = QHostAddress::Any;  // the host's
+    QString address;                          // the joiner's: where the host is
+    int port = kDefaultPort;                  // 0: any free port (host)
+    std::string code;                         // the joiner's
+    std::string name;
+    MatchSetup setup;                         // the host's settings
+    std::function<Choice(const green::MatchState&, int side)> player;
+    int paceMs = 0;
+    QString sessionFile;                      // empty: no session kept
+    QString dataFolder;                       // where a disagreement is written
+    PeerTimes times;
+};
+
+struct PeerOutcome {
+    enum class Kind { playing, agreed, differ, disagreed, abandoned, refused };
+    Kind kind = Kind::playing;
+    std::string message;
+    int shots1 = 0;
+    int shots2 = 0;
+    std::string digest;                  // this side's log digest
+    std::optional<replay::MatchLog> log; // the match as far as it went
+    std::string peerName;
+    std::string file;                    // a disagreement's file
+};
+
+class Peer : public QObject {
+    Q_OBJECT
+public:
+    explicit Peer(PeerOptions options, QObject* parent = nullptr);
+    ~Peer() override;
+
+    // Listens (host) or connects (joiner); resumes from the session file when
+    // it holds a match. An empty string, or why it could not start.
+    std::string start();
+
+    int port() const { return port_; }
+    const std::string& code() const { return code_; }
+    int side() const { return options_.host ? 1 : 2; }
+    const Lockstep* match() const { return match_.get(); }
+    const PeerOutcome& outcome() const { return outcome_; }
+    bool linkUp() const { return link_ != nullptr; }
+    // Links taken up again after a loss.
+    int resumes() const { return resumes_; }
+
+signals:
+    void listening(int port, QString code);
+    // A change a person would be shown: the link lost or back, who is awaited.
+    void status(QString text);
+    // A delivery played on this machine (either side's), with its sequence number.
+    void played(int seq);
+    void finished();
+
+private:
+    struct Pending {
+        QPointer<QTcpSocket> socket;
+        FrameReader reader;
+        QTimer* timer = nullptr;
+    };
+
+    void onNewConnection();
+    void onPendingData(QTcpSocket* socket);
+    void adoptLink(QTcpSocket* socket, FrameReader reader);
+    void onLinkData();
+    void onLinkClosed();
+    void handle(const Message& m);
+    void handleHello(QTcpSocket* socket, const Hello& h, FrameReader& reader);
+    void handleResume(QTcpSocket* socket, const Resume& r, FrameReader& reader);
+    void sendCommit();
+    void maybeReveal();
+    void onPeerDelivery(const Delivery& d);
+    void onPeerDigest(const Digest& d);
+    void compareDigest(int seq);
+    void resendFrom(int peerHeld);
+    void scheduleTurn();
+    void bowlNow();
+    void afterPlay(int seq, bool save);
+    void sendResultIfOver();
+    void checkResults();
+    void connectToHost();
+    void linkLost(const QString& why);
+    void disagree(int seq);
+    void writeDisagreement();
+    void fail(const std::string& reasonToPeer, const std::string& message);
+    void closeAtEnd(QTcpSocket* socket);
+    void closedAtEnd();
+    void finish(PeerOutcome::Kind kind, const std::string& message);
+    void send(const Message& m);
+    void sendOn(QTcpSocket* socket, const Message& m);
+    void saveSessionNow();
+    void beginMatch(std::uint64_t seed);
+    QString awaited() const;
+
+    PeerOptions options_;
+    int port_ = 0;
+    std::string code_;
+    std::string token_;
+    std::unique_ptr<QTcpServer> server_;
+    std::map<QTcpSocket*, Pending> pending_;
+    QPointer<QTcpSocket> link_;
+    FrameReader reader_;
+    QTimer heartbeat_;
+    QTimer silence_;
+    QTimer abandon_;
+    QTimer retry_;
+    QTimer handshake_;
+    QTimer turn_;
+    QTimer disagreeWait_;
+    // The link being closed once the match is over, and how long the other side has to close its end.
+    QPointer<QTcpSocket> closing_;
+    QTimer closingWait_;
+
+    // The handshake and the seed.
+    bool welcomed_ = false;
+    std::string nonce_;
+    std::string peerCommit_;
+    std::string peerNonce_;
+    bool revealed_ = false;
+
+    std::unique_ptr<Lockstep> match_;
+    std::map<int, std::string> peerDigests_;
+    std::optional<Result> peerResult_;
+    bool resultSent_ = false;
+    int disagreeSeq_ = 0;
+    std::optional<std::string> peerState_;
+    int resumes_ = 0;
+    PeerOutcome outcome_;
+};
+
+}  // namespace kestamo::net

@@ -1,0 +1,39 @@
+#pragma once
+// A side's network match kept on disk while it lasts: enough to rebuild the
+// match after a crash and take the link up again within the time the other
+// side waits. The token in it lets its holder take the seat back, so the file
+// is the player's alone (mode 0600).
+#include <QString>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "net/Lockstep.h"
+
+namespace kestamo::net {
+
+struct Session {
+    bool host = true;
+    std::string address;  // the host's address, for a joiner
+    int port = kDefaultPort;
+    std::string code;
+    std::string token;
+    MatchSetup setup;
+    std::uint64_t seed = 0;
+    std::vector<Delivery> deliveries;
+    std::int64_t savedAt = 0;  // ms since the epoch
+
+    bool operator==(const Session&) const = default;
+};
+
+// Written through a temporary and a rename; returns why it failed, or nothing.
+std::string saveSession(const QString& path, const Session& session);
+
+struct SessionRead {
+    std::optional<Session> session;
+    std::string error;
+};
+SessionRead loadSession(const QString& path);
+
+}  // namespace kestamo::net

@@ -1,0 +1,361 @@
+#include "net/Wire.h"
+
+#include <QCborStreamReader>
+#include <QCborValue>
+#include <QString>
+#include <QtEndian>
+#include <cstring>
+
+namespace kestamo::net {
+
+namespace {
+
+QString str(const std::string& s) { return QString::fromStdString(s); }
+
+template <class... F>
+struct Overload : F... {
+    using F::operator()...;
+};
+template <class... F>
+Overload(F...) -> Overload<F...>;
+
+// Why a field cannot be taken; empty when it was taken.
+class Fields {
+public:
+    explicit Fields(const QCborMap& map) : map_(map) {}
+
+    bool whole(const char* key, int low, int high, int& out)
+    {
+        const QCborValue v = map_.value(QLatin1String(key));
+        if (!v.isInteger() || v.toInteger() < low || v.toInteger() > high)
+            return fail(std::string("'") + key + "' must be a whole number from " + std::to_string(low) +
+                        " to " + std::to_string(high));
+        out = static_cast<int>(v.toInteger());
+        return true;
+    }
+
+    bool flag(const char* key, bool& out)
+    {
+        const QCborValue v = map_.value(QLatin1String(key));
+        if (!v.isBool())
+            return fail(std::string("'") + key + "' must be true or false");
+        out = v.toBool();
+        return true;
+    }
+
+    // Text whose check passes; `what` says what it must be.
+    template <class Check>
+    bool text(const char* key, Check check, const char* what, std::string& out)
+    {
+        const QCborValue v = map_.value(QLatin1String(key));
+        if (v.isString()) {
+            std::string s = v.toString().toStdString();
+            if (check(s)) {
+                out = std::move(s);
+                return true;
+            }
+        }
+        return fail(std::string("'") + key + "' must be " + what);
+    }
+
+    const std::string& error() const { return error_; }
+
+private:
+    bool fail(std::string why)
+    {
+        if (error_.empty())
+            error_ = std::move(why);
+        return false;
+    }
+
+    const QCborMap& map_;
+    std::string error_;
+};
+
+bool hexOf(const std::string& s, std::size_t length)
+{
+    if (s.size() != length)
+        return false;
+    for (const char c : s)
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f')))
+            return false;
+    return true;
+}
+
+// Printable characters, counted as characters rather than bytes.
+bool printable(const std::string& utf8, int low, int high)
+{
+    const QString q = QString::fromStdString(utf8);
+    if (q.toStdString() != utf8)
+        return false;
+    const QList<uint> points = q.toUcs4();
+    if (points.size() < low || points.size() > high)
+        return false;
+    for (const uint c : points)
+        if (!QChar::isPrint(static_cast<char32_t>(c)))
+            return false;
+    return true;
+}
+
+bool goodVersion(const std::string& s)
+{
+    if (s.empty() || s.size() > static_cast<std::size_t>(kMaxVersionLength))
+        return false;
+    for (const char c : s)
+        if (c <= ' ' || c > '~')
+            return false;
+    return true;
+}
+
+bool goodReason(const std::string& s) { return printable(s, 1, kMaxReasonLength); }
+bool goodDigest(const std::string& s) { return hexOf(s, kDigestHexLength); }
+bool goodToken(const std::string& s) { return hexOf(s, kTokenHexLength); }
+bool goodState(const std::string& s) { return s.size() <= static_cast<std::size_t>(kMaxStateText); }
+
+std::optional<green::Format> formatOf(const std::string& word) { return green::formatOfWord(word); }
+
+}  // namespace
+
+bool goodName(const std::string& utf8) { return printable(utf8, 1, kMaxNameLength); }
+
+bool goodJoinCode(const std::string& code)
+{
+    if (code.size() != static_cast<std::size_t>(kJoinCodeLength))
+        return false;
+    for (const char c : code)
+        if (c == '\0' || !std::strchr(kJoinCodeAlphabet, c))
+            return false;
+    return true;
+}
+
+QCborMap mapOf(const Message& m)
+{
+    QCborMap map;
+    map.insert(QLatin1String("type"), QLatin1String(typeName(m)));
+    auto put = [&map](const char* key, const QCborValue& v) { map.insert(QLatin1String(key), v); };
+    std::visit(Overload{
+                   [&](const Hello& h) {
+                       put("protocol", h.protocol);
+                       put("version", str(h.version));
+                       put("rules", str(h.rules));
+                       put("name", str(h.name));
+                       put("code", str(h.code));
+                   },
+                   [&](const Welcome& w) {
+                       put("protocol", w.protocol);
+                       put("version", str(w.version));
+                       put("format", QString::fromLatin1(green::rulesOf(w.format).word.data(),
+                                                         static_cast<qsizetype>(green::rulesOf(w.format).word.size())));
+                       put("shots", w.shots);
+                       put("interact", w.interact);
+                       put("rink", w.rink);
+                       put("colour1", w.colour1);
+                       put("colour2", w.colour2);
+                       put("name", str(w.name));
+                       put("token", str(w.token));
+                   },
+                   [&](const Refuse& r) { put("reason", str(r.reason)); },
+                   [&](const Resume& r) {
+                       put("token", str(r.token));
+                       put("held", r.held);
+                   },
+                   [&](const Resumed& r) { put("held", r.held); },
+                   [&](const Commit& c) { put("digest", str(c.digest)); },
+                   [&](const Reveal& r) { put("nonce", str(r.nonce)); },
+                   [&](const Delivery& d) {
+                       put("seq", d.seq);
+                       put("end", d.end);
+                       put("slot", d.slot);
+                       put("weight", d.weight);
+                       put("aim", d.aim);
+                   },
+                   [&](const Digest& d) {
+                       put("seq", d.seq);
+                       put("digest", str(d.digest));
+                   },
+                   [&](const Heartbeat& h) { put("held", h.held); },
+                   [&](const Result& r) {
+                       put("shots1", r.shots1);
+                       put("shots2", r.shots2);
+                       put("digest", str(r.digest));
+                   },
+                   [&](const Disagree& d) {
+                       put("seq", d.seq);
+                       put("state", str(d.state));
+                   },
+                   [&](const Stop& s) { put("reason", str(s.reason)); },
+               },
+               m);
+    return map;
+}
+
+QByteArray frameOfBytes(const QByteArray& body)
+{
+    QByteArray out(4, '\0');
+    qToBigEndian<quint32>(static_cast<quint32>(body.size()), out.data());
+    out += body;
+    return out;
+}
+
+QByteArray frameOf(const Message& m)
+{
+    return frameOfBytes(mapOf(m).toCborValue().toCbor());
+}
+
+void FrameReader::feed(const QByteArray& bytes)
+{
+    if (error_.empty())
+        buffer_ += bytes;
+}
+
+void FrameReader::feed(const char* data, qsizetype size)
+{
+    if (error_.empty())
+        buffer_.append(data, size);
+}
+
+FrameReader::Next FrameReader::next(QByteArray& body)
+{
+    if (!error_.empty())
+        return Next::broken;
+    if (buffer_.size() < 4)
+        return Next::more;
+    const quint32 length = qFromBigEndian<quint32>(buffer_.constData());
+    if (length == 0) {
+        error_ = "a frame of no bytes";
+        return Next::broken;
+    }
+    if (length > kMaxFrame) {
+        error_ = "a frame of " + std::to_string(length) + " bytes, over the cap of " + std::to_string(kMaxFrame);
+        return Next::broken;
+    }
+    if (buffer_.size() - 4 < static_cast<qsizetype>(length))
+        return Next::more;
+    body = buffer_.mid(4, static_cast<qsizetype>(length));
+    buffer_.remove(0, 4 + static_cast<qsizetype>(length));
+    return Next::frame;
+}
+
+void FrameReader::clear()
+{
+    buffer_.clear();
+    error_.clear();
+}
+
+ReadMessage readMessage(const QByteArray& body)
+{
+    ReadMessage out;
+    QCborStreamReader reader(body);
+    const QCborValue value = QCborValue::fromCbor(reader);
+    if (reader.lastError() != QCborError::NoError) {
+        out.error = "not a CBOR message: " + reader.lastError().toString().toStdString();
+        return out;
+    }
+    if (reader.currentOffset() != body.size()) {
+        out.error = "bytes after the message";
+        return out;
+    }
+    if (!value.isMap()) {
+        out.error = "a message must be a CBOR map";
+        return out;
+    }
+    const QCborMap map = value.toMap();
+    const QCborValue typeValue = map.value(QLatin1String("type"));
+    if (!typeValue.isString()) {
+        out.error = "a message without a type";
+        return out;
+    }
+    const std::string type = typeValue.toString().toStdString();
+    Fields f(map);
+    auto done = [&out, &f](Message m) {
+        if (f.error().empty())
+            out.message = std::move(m);
+        else
+            out.error = f.error();
+    };
+    if (type == "hello") {
+        Hello h;
+        f.whole("protocol", 1, 1000000, h.protocol);
+        f.text("version", goodVersion, "the program's version", h.version);
+        f.text("rules", goodDigest, "64 hex digits", h.rules);
+        f.text("name", goodName, "1 to 24 printable characters", h.name);
+        f.text("code", goodJoinCode, "a join code of 6 characters", h.code);
+        done(h);
+    } else if (type == "welcome") {
+        Welcome w;
+        std::string format;
+        f.whole("protocol", 1, 1000000, w.protocol);
+        f.text("version", goodVersion, "the program's version", w.version);
+        f.text("format", [](const std::string& s) { return formatOf(s).has_value(); },
+               "singles, pairs, triples or fours", format);
+        f.whole("shots", 1, 25, w.shots);
+        f.flag("interact", w.interact);
+        f.whole("rink", 0, 4, w.rink);
+        f.whole("colour1", 1, 8, w.colour1);
+        f.whole("colour2", 1, 8, w.colour2);
+        f.text("name", goodName, "1 to 24 printable characters", w.name);
+        f.text("token", goodToken, "32 hex digits", w.token);
+        w.format = formatOf(format).value_or(green::Format::singles);
+        done(w);
+    } else if (type == "refuse") {
+        Refuse r;
+        f.text("reason", goodReason, "1 to 300 printable characters", r.reason);
+        done(r);
+    } else if (type == "resume") {
+        Resume r;
+        f.text("token", goodToken, "32 hex digits", r.token);
+        f.whole("held", 0, kMaxSequence, r.held);
+        done(r);
+    } else if (type == "resumed") {
+        Resumed r;
+        f.whole("held", 0, kMaxSequence, r.held);
+        done(r);
+    } else if (type == "commit") {
+        Commit c;
+        f.text("digest", goodDigest, "64 hex digits", c.digest);
+        done(c);
+    } else if (type == "reveal") {
+        Reveal r;
+        f.text("nonce", goodDigest, "64 hex digits", r.nonce);
+        done(r);
+    } else if (type == "delivery") {
+        Delivery d;
+        f.whole("seq", 1, kMaxSequence, d.seq);
+        f.whole("end", 1, kMaxEnd, d.end);
+        f.whole("slot", 1, green::lastSlot(green::Format::triples), d.slot);
+        f.whole("weight", 1, 50, d.weight);
+        f.whole("aim", -kMaxAim, kMaxAim, d.aim);
+        done(d);
+    } else if (type == "digest") {
+        Digest d;
+        f.whole("seq", 1, kMaxSequence, d.seq);
+        f.text("digest", goodDigest, "64 hex digits", d.digest);
+        done(d);
+    } else if (type == "heartbeat") {
+        Heartbeat h;
+        f.whole("held", 0, kMaxSequence, h.held);
+        done(h);
+    } else if (type == "result") {
+        Result r;
+        f.whole("shots1", 0, 100000, r.shots1);
+        f.whole("shots2", 0, 100000, r.shots2);
+        f.text("digest", goodDigest, "64 hex digits", r.digest);
+        done(r);
+    } else if (type == "disagree") {
+        Disagree d;
+        f.whole("seq", 1, kMaxSequence, d.seq);
+        f.text("state", goodState, "the state as text", d.state);
+        done(d);
+    } else if (type == "stop") {
+        Stop s;
+        f.text("reason", goodReason, "1 to 300 printable characters", s.reason);
+        done(s);
+    } else {
+        out.error = "an unknown message type";
+    }
+    if (!out.message && !out.error.empty() && out.error.front() == '\'')
+        out.error = type + ": " + out.error;
+    return out;
+}
+
+}  // namespace kestamo::net

@@ -1,0 +1,145 @@
+#include <gtest/gtest.h>
+
+#include <QCborArray>
+#include <QCborMap>
+#include <QCborValue>
+
+#include "net/Wire.h"
+
+using namespace kestamo::net;
+
+namespace {
+
+ReadMessage readFrame(const QByteArray& frame)
+{
+    FrameReader r;
+    r.feed(frame);
+    QByteArray body;
+    EXPECT_EQ(r.next(body), FrameReader::Next::frame) << r.error();
+    return readMessage(body);
+}
+
+QByteArray bodyOf(const QCborMap& m) { return m.toCborValue().toCbor(); }
+
+const std::string kHex64(64, 'a');
+
+}  // namespace
+
+TEST(NetWire, EveryMessageReadsBackAsWritten)
+{
+    const std::vector<Message> all{
+        Hello{1, "3.0", kHex64, "Ann Smith", "ABC234"},
+        Welcome{1, "3.0", kestamo::green::Format::fours, 9, false, 3, 2, 6, "Bo", std::string(32, 'f')},
+        Refuse{"Wrong join code"},
+        Resume{std::string(32, '0'), 17},
+        Resumed{18},
+        Commit{kHex64},
+        Reveal{kHex64},
+        Delivery{5, 2, 18, 50, -1155},
+        Digest{5, kHex64},
+        Heartbeat{3},
+        Result{21, 4, kHex64},
+        Disagree{2, "jack 1 2 1\n"},
+        Stop{"a delivery out of turn"},
+    };
+    for (const Message& m : all) {
+        const ReadMessage read = readFrame(frameOf(m));
+        ASSERT_TRUE(read.message) << typeName(m) << ": " << read.error;
+        EXPECT_EQ(*read.message, m) << typeName(m);
+    }
+}
+
+TEST(NetWire, FramesComeWholeWhateverTheCuts)
+{
+    const QByteArray stream = frameOf(Heartbeat{1}) + frameOf(Delivery{1, 1, 1, 20, 15}) + frameOf(Heartbeat{2});
+    for (int cut = 1; cut <= 7; ++cut) {
+        FrameReader r;
+        int frames = 0;
+        for (qsizetype at = 0; at < stream.size(); at += cut) {
+            r.feed(stream.mid(at, cut));
+            QByteArray body;
+            while (r.next(body) == FrameReader::Next::frame) {
+                ++frames;
+                EXPECT_TRUE(readMessage(body).message);
+            }
+        }
+        EXPECT_EQ(frames, 3) << "fed " << cut << " bytes at a time";
+        EXPECT_EQ(r.pending(), 0);
+    }
+}
+
+TEST(NetWire, BrokenFramesStayBroken)
+{
+    struct Case {
+        QByteArray bytes;
+        std::string error;
+    };
+    const std::vector<Case> cases{
+        {QByteArray::fromHex("00010001") + QByteArray(65537, 'x'), "a frame of 65537 bytes, over the cap of 65536"},
+        {QByteArray::fromHex("ffffffff"), "a frame of 4294967295 bytes, over the cap of 65536"},
+        {QByteArray::fromHex("00000000"), "a frame of no bytes"},
+    };
+    for (const Case& c : cases) {
+        FrameReader r;
+        r.feed(c.bytes);
+        QByteArray body;
+        EXPECT_EQ(r.next(body), FrameReader::Next::broken);
+        EXPECT_EQ(r.error(), c.error);
+        r.feed(frameOf(Heartbeat{1}));
+        EXPECT_EQ(r.next(body), FrameReader::Next::broken) << "nothing after a broken frame is read";
+    }
+    // The cap itself is allowed.
+    FrameReader r;
+    r.feed(QByteArray::fromHex("00010000") + QByteArray(65536, 'x'));
+    QByteArray body;
+    EXPECT_EQ(r.next(body), FrameReader::Next::frame);
+}
+
+TEST(NetWire, BadMessagesAreRefusedWithTheirReason)
+{
+    auto delivery = [](const char* key, const QCborValue& v) {
+        QCborMap m = mapOf(Delivery{1, 1, 1, 20, 15});
+        m.insert(QLatin1String(key), v);
+        return bodyOf(m);
+    };
+    auto hello = [](const char* key, const QCborValue& v) {
+        QCborMap m = mapOf(Hello{1, "3.0", std::string(64, 'a'), "Ann", "ABC234"});
+        m.insert(QLatin1String(key), v);
+        return bodyOf(m);
+    };
+    struct Case {
+        QByteArray body;
+        std::string error;
+    };
+    QCborMap untyped;
+    untyped.insert(QLatin1String("seq"), 1);
+    QCborMap unknown;
+    unknown.insert(QLatin1String("type"), QLatin1String("teleport"));
+    const std::vector<Case> cases{
+        {QByteArray("\xff\x00\x13", 3), "not a CBOR message"},
+        {bodyOf(QCborMap{}) + QByteArray(1, '\0'), "bytes after the message"},
+        {QCborValue(QCborArray{1, 2}).toCbor(), "a message must be a CBOR map"},
+        {bodyOf(untyped), "a message without a type"},
+        {bodyOf(unknown), "an unknown message type"},
+        {delivery("weight", 51), "delivery: 'weight' must be a whole number from 1 to 50"},
+        {delivery("weight", 0), "delivery: 'weight' must be a whole number from 1 to 50"},
+        {delivery("weight", 20.5), "delivery: 'weight' must be a whole number from 1 to 50"},
+        {delivery("aim", 1156), "delivery: 'aim' must be a whole number from -1155 to 1155"},
+        {delivery("seq", 0), "delivery: 'seq' must be a whole number from 1 to 100000"},
+        {delivery("slot", 19), "delivery: 'slot' must be a whole number from 1 to 18"},
+        {delivery("slot", QLatin1String("1")), "delivery: 'slot' must be a whole number from 1 to 18"},
+        {hello("name", QLatin1String("")), "hello: 'name' must be 1 to 24 printable characters"},
+        {hello("name", QString(25, QLatin1Char('x'))), "hello: 'name' must be 1 to 24 printable characters"},
+        {hello("name", QStringLiteral("Ann\nBob")), "hello: 'name' must be 1 to 24 printable characters"},
+        {hello("code", QLatin1String("ABC23O")), "hello: 'code' must be a join code of 6 characters"},
+        {hello("rules", QLatin1String("ABC")), "hello: 'rules' must be 64 hex digits"},
+    };
+    for (const Case& c : cases) {
+        const ReadMessage read = readMessage(c.body);
+        EXPECT_FALSE(read.message) << c.error;
+        EXPECT_EQ(read.error.substr(0, c.error.size()), c.error);
+    }
+    // Twenty-four characters of any script are a name; bytes are not what counts.
+    EXPECT_TRUE(goodName(QString(24, QChar(0x00e9)).toStdString()));
+    EXPECT_FALSE(goodName("\xc3"));
+}

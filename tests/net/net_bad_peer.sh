@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# A peer that sends what it must not: the host says why, keeps no result,
+# and before a match has begun stays open for a good joiner.
+set -uo pipefail
+sim="$1"
+rogue="$2"
+. "$(dirname "$0")/net_common.sh"
+
+# At the door: refused, and the host goes on to play a good joiner.
+start_host door --format singles --shots 3
+for mode in garbage-hello oversized-hello; do
+  "$rogue" "$port" "$code" "$mode" >"$dir/$mode.out" || fail "$mode: $(cat "$dir/$mode.out")"
+done
+grep -q "refused: not a CBOR message" "$dir/garbage-hello.out" || fail "garbage-hello: $(cat "$dir/garbage-hello.out")"
+grep -q "refused: a frame of 1048576 bytes, over the cap of 65536" "$dir/oversized-hello.out" ||
+  fail "oversized-hello: $(cat "$dir/oversized-hello.out")"
+"$sim" net join --host 127.0.0.1 --port "$port" --code "$code" >"$dir/good.out" 2>"$dir/good.err" ||
+  fail "a good joiner after the bad ones"
+wait_for "$host_pid" 30 || fail "the host after the bad ones"
+
+# In the match: the host stops it with the reason and keeps no result.
+while read -r mode reason; do
+  start_host "$mode" --format pairs --shots 5
+  "$rogue" "$port" "$code" "$mode" >"$dir/$mode.rogue" || fail "$mode: the rogue got no answer"
+  wait_for "$host_pid" 30 && fail "$mode: the host ended agreed"
+  grep -qF "$reason" "$dir/$mode.err" || fail "$mode: host said $(tail -n 1 "$dir/$mode.err")"
+  [ "$mode" = digest ] || grep -qF "stopped: " "$dir/$mode.rogue" || fail "$mode: $(cat "$dir/$mode.rogue")"
+done <<'CASES'
+garbage Stopped the match: the other side sent not a CBOR message
+garbage-chatty Stopped the match: the other side sent not a CBOR message
+oversized Stopped the match: the other side sent a frame of 2147483647 bytes, over the cap of 65536
+unknown Stopped the match: the other side sent an unknown message type
+weight Stopped the match: the other side sent delivery: 'weight' must be a whole number from 1 to 50
+outofturn Stopped the match: the other side sent a delivery out of turn: side 1 is due
+seq Stopped the match: the other side sent a wrong sequence number
+digest The two games disagree at end 1, bowl
+CASES
+ls "$dir/data"/network-disagreement-*-side1.txt >/dev/null 2>&1 || fail "no file of the disagreement"
+grep -q "^The other side:" "$dir/data"/network-disagreement-*-side1.txt || fail "the file lacks the other state"
+echo "bad peers were stopped with their reasons"

@@ -1,0 +1,38 @@
+# Shared by the network tests: a host started in the background on 127.0.0.1
+# and waited for until it prints its port and code (bounded).
+dir="$(mktemp -d)"
+pids=()
+cleanup() {
+  for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done
+  rm -rf "$dir"
+}
+trap cleanup EXIT
+fail() { echo "FAIL: $*"; for f in "$dir"/*.out "$dir"/*.err; do [ -f "$f" ] && { echo "--- $f"; tail -n 5 "$f"; }; done; exit 1; }
+
+# start_host NAME ARGS...: sets host_pid, port, code
+start_host() {
+  local name="$1"
+  shift
+  "$sim" net host --listen 127.0.0.1 --port 0 --data "$dir/data" "$@" >"$dir/$name.out" 2>"$dir/$name.err" &
+  host_pid=$!
+  pids+=("$host_pid")
+  for _ in $(seq 100); do
+    grep -q '^code=' "$dir/$name.out" 2>/dev/null && break
+    sleep 0.1
+  done
+  port="$(sed -n 's/^port=//p' "$dir/$name.out")"
+  code="$(sed -n 's/^code=//p' "$dir/$name.out")"
+  [ -n "$port" ] && [ -n "$code" ] || fail "$name printed no port and code"
+}
+
+# wait_for PID SECONDS: the exit status, or fail when it runs longer
+wait_for() {
+  local pid="$1" seconds="$2"
+  for _ in $(seq $((seconds * 10))); do
+    kill -0 "$pid" 2>/dev/null || { wait "$pid"; return $?; }
+    sleep 0.1
+  done
+  fail "process $pid still running after ${seconds}s"
+}
+
+line() { sed -n "s/^$1=//p" "$2"; }

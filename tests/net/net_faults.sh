@@ -1,0 +1,80 @@
+#!/usr/bin/env bash
+# Two kestamo-sim net processes on 127.0.0.1 with a proxy between them that
+# harms the link in one way a match: each match ends agreed, or both sides
+# stop with the reason that fits the harm. Prints the figures of what the
+# proxy did.
+set -uo pipefail
+sim="$1"
+proxy="$2"
+. "$(dirname "$0")/net_common.sh"
+
+declare -A total
+agreed=0
+stopped=0
+matches=0
+# MODE FORMAT SHOTS FIGURE EXPECT: FIGURE is the proxy's count that must not
+# be 0; EXPECT is "agreed", or the words both sides' last line holds.
+while read -r mode format shots figure expect; do
+  matches=$((matches + 1))
+  start_host "$mode-host" --format "$format" --shots "$shots" --computer 12 --abandon-after 30
+  "$proxy" "$port" "$mode" "$matches" 90 >"$dir/$mode-proxy.out" 2>"$dir/$mode-proxy.err" &
+  proxy_pid=$!
+  pids+=("$proxy_pid")
+  for _ in $(seq 100); do
+    grep -q '^port=' "$dir/$mode-proxy.out" 2>/dev/null && break
+    sleep 0.1
+  done
+  proxy_port="$(line port "$dir/$mode-proxy.out")"
+  [ -n "$proxy_port" ] || fail "$mode: the proxy printed no port"
+  "$sim" net join --host 127.0.0.1 --port "$proxy_port" --code "$code" --computer 5 --abandon-after 30 \
+    --data "$dir/data" >"$dir/$mode-join.out" 2>"$dir/$mode-join.err" &
+  join_pid=$!
+  pids+=("$join_pid")
+  wait_for "$join_pid" 60
+  join_rc=$?
+  wait_for "$host_pid" 30
+  host_rc=$?
+  kill -TERM "$proxy_pid"
+  wait_for "$proxy_pid" 10 || fail "$mode: the proxy failed"
+  for k in links dropped cut delayed duplicated split reordered corrupted; do
+    total[$k]=$((${total[$k]:-0} + $(line "$k" "$dir/$mode-proxy.out")))
+  done
+  [ "$(line "$figure" "$dir/$mode-proxy.out")" -ge 1 ] || fail "$mode: the proxy did no harm ($figure=0)"
+  if [ "$expect" = agreed ]; then
+    [ "$join_rc" = 0 ] || fail "$mode: the joiner did not end agreed"
+    [ "$host_rc" = 0 ] || fail "$mode: the host did not end agreed"
+    for k in shots1 shots2 digest; do
+      [ "$(line $k "$dir/$mode-host.out")" = "$(line $k "$dir/$mode-join.out")" ] || fail "$mode: $k differs"
+    done
+    [ "$(line shots1 "$dir/$mode-host.out")" -ge "$shots" ] || [ "$(line shots2 "$dir/$mode-host.out")" -ge "$shots" ] ||
+      fail "$mode: nobody reached $shots"
+    case "$mode" in
+      drop | cut | stall)
+        [ "$(line resumes "$dir/$mode-join.out")" -ge 1 ] || fail "$mode: no resume"
+        [ "$(line links "$dir/$mode-proxy.out")" -gt "$(line dropped "$dir/$mode-proxy.out")" ] ||
+          fail "$mode: the joiner did not come back after every drop"
+        ;;
+    esac
+    agreed=$((agreed + 1))
+  else
+    [ "$join_rc" != 0 ] && [ "$host_rc" != 0 ] || fail "$mode: a side ended agreed"
+    grep -qF "$expect" "$dir/$mode-host.err" || fail "$mode: host said $(tail -n 1 "$dir/$mode-host.err")"
+    grep -qF "$expect" "$dir/$mode-join.err" || fail "$mode: joiner said $(tail -n 1 "$dir/$mode-join.err")"
+    stopped=$((stopped + 1))
+  fi
+done <<'CASES'
+drop pairs 7 dropped agreed
+cut triples 7 cut agreed
+delay singles 5 delayed agreed
+stall singles 5 delayed agreed
+duplicate fours 5 duplicated agreed
+split pairs 5 split agreed
+reorder singles 5 reordered agreed
+corrupt pairs 5 corrupted The two games disagree at end
+dup-commit singles 5 duplicated a commit message out of place
+CASES
+
+echo "fault figures: links dropped=${total[dropped]} (of them frames cut short=${total[cut]})," \
+  "frames delayed=${total[delayed]} duplicated=${total[duplicated]} split=${total[split]}" \
+  "reordered=${total[reordered]} corrupted=${total[corrupted]};" \
+  "matches ended agreed=$agreed, stopped with the right reason=$stopped, of $matches"

@@ -1,0 +1,173 @@
+// A joiner that misbehaves on purpose, on 127.0.0.1 only: it shakes hands as
+// a good one would (or not at all), then does the one wrong thing it is told,
+// and prints what the host answered.
+//   rogue_peer PORT CODE garbage-hello|oversized-hello|garbage|garbage-chatty|oversized|unknown|weight|outofturn|seq|digest
+#include <QCborMap>
+#include <QCoreApplication>
+#include <QTcpSocket>
+#include <QThread>
+#include <cstdio>
+#include <cstring>
+#include <optional>
+#include <string>
+
+#include "net/Lockstep.h"
+#include "net/Wire.h"
+
+using namespace kestamo::net;
+
+namespace {
+
+QTcpSocket* sock = nullptr;
+FrameReader reader;
+
+// The next message, or nothing once the host closes or 10 s pass.
+std::optional<Message> receive()
+{
+    for (int guard = 0; guard < 1000; ++guard) {
+        QByteArray body;
+        if (reader.next(body) == FrameReader::Next::frame) {
+            ReadMessage m = readMessage(body);
+            if (!m.message)
+                return std::nullopt;
+            if (std::holds_alternative<Heartbeat>(*m.message))
+                continue;
+            return m.message;
+        }
+        if (!sock->waitForReadyRead(10000))
+            return std::nullopt;
+        reader.feed(sock->readAll());
+    }
+    return std::nullopt;
+}
+
+void send(const QByteArray& bytes)
+{
+    sock->write(bytes);
+    sock->waitForBytesWritten(5000);
+}
+
+// What the host said last: its Refuse, Stop or Disagree, then the end.
+int report()
+{
+    for (int guard = 0; guard < 100; ++guard) {
+        const auto m = receive();
+        if (!m) {
+            std::printf("closed\n");
+            return 1;
+        }
+        if (const auto* r = std::get_if<Refuse>(&*m)) {
+            std::printf("refused: %s\n", r->reason.c_str());
+            return 0;
+        }
+        if (const auto* s = std::get_if<Stop>(&*m)) {
+            std::printf("stopped: %s\n", s->reason.c_str());
+            return 0;
+        }
+        if (std::holds_alternative<Disagree>(*m)) {
+            std::printf("disagree\n");
+            return 0;
+        }
+    }
+    return 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    if (argc != 4)
+        return 2;
+    const std::string mode = argv[3];
+    QTcpSocket socket;
+    sock = &socket;
+    socket.connectToHost(QStringLiteral("127.0.0.1"), static_cast<quint16>(std::atoi(argv[1])));
+    if (!socket.waitForConnected(5000))
+        return 1;
+    if (mode == "garbage-hello") {
+        send(QByteArray::fromHex("0000000cdeadbeef0011223344556677"));
+        return report();
+    }
+    if (mode == "oversized-hello") {
+        send(QByteArray::fromHex("00100000") + QByteArray(1000, 'x'));
+        return report();
+    }
+    send(frameOf(Hello{kProtocolVersion, KESTAMO_VERSION, rulesDigest(), "Rogue", argv[2]}));
+    const auto welcome = receive();
+    if (!welcome || !std::holds_alternative<Welcome>(*welcome))
+        return 1;
+    const std::string nonce = randomHex(32);
+    send(frameOf(Commit{commitmentOf(nonce)}));
+    const auto commit = receive();
+    if (!commit || !std::holds_alternative<Commit>(*commit))
+        return 1;
+    send(frameOf(Reveal{nonce}));
+    const auto reveal = receive();
+    if (!reveal || !std::holds_alternative<Reveal>(*reveal))
+        return 1;
+    Lockstep match(setupOf(std::get<Welcome>(*welcome), "Rogue"), seedOf(std::get<Reveal>(*reveal).nonce, nonce));
+
+    for (int guard = 0; guard < 1000 && !match.over(); ++guard) {
+        const int due = match.sideDue();
+        if (mode == "garbage") {
+            send(QByteArray::fromHex("00000008ffffffffffffffff"));
+            return report();
+        }
+        if (mode == "garbage-chatty") {
+            // Still talking while the host stops: its Stop must reach us all the same.
+            send(QByteArray::fromHex("00000008ffffffffffffffff"));
+            // It writes without reading for a while, as a peer busy with its bowl would.
+            for (int i = 0; i < 40 && socket.state() == QAbstractSocket::ConnectedState; ++i) {
+                socket.write(frameOf(Heartbeat{0}));
+                socket.flush();
+                QThread::msleep(5);
+            }
+            return report();
+        }
+        if (mode == "oversized") {
+            send(QByteArray::fromHex("7fffffff"));
+            return report();
+        }
+        if (mode == "unknown") {
+            QCborMap m;
+            m.insert(QLatin1String("type"), QLatin1String("teleport"));
+            send(frameOfBytes(m.toCborValue().toCbor()));
+            return report();
+        }
+        if (due == 2) {
+            Delivery d = match.next({20, 15});
+            if (mode == "weight") {
+                QCborMap m = mapOf(d);
+                m.insert(QLatin1String("weight"), 60);
+                send(frameOfBytes(m.toCborValue().toCbor()));
+                return report();
+            }
+            if (mode == "seq") {
+                d.seq += 2;
+                send(frameOf(d));
+                return report();
+            }
+            const std::string digest = match.play(d);
+            if (mode == "outofturn" && match.sideDue() == 1) {
+                // Its own bowl and at once another, in one write: the host is due between them.
+                send(frameOf(d) + frameOf(Digest{d.seq, digest}) + frameOf(match.next({20, 15})));
+                return report();
+            }
+            send(frameOf(d));
+            send(frameOf(Digest{d.seq, mode == "digest" ? std::string(64, '0') : digest}));
+            if (mode == "digest")
+                return report();
+            continue;
+        }
+        const auto m = receive();
+        if (!m)
+            return 1;
+        if (const auto* d = std::get_if<Delivery>(&*m)) {
+            if (!match.refusal(*d, 1).empty())
+                return 1;
+            send(frameOf(Digest{d->seq, match.play(*d)}));
+        }
+    }
+    return 1;
+}

@@ -1,0 +1,208 @@
+// kestamo-sim net host|join: one side of a network match without a window,
+// its bowls from a list or from a computer player.
+#include <QCoreApplication>
+#include <QHostAddress>
+#include <cctype>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <iostream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "args.h"
+#include "commands.h"
+#include "net/Peer.h"
+#include "replay/MatchFile.h"
+#include "store/DataPrefix.h"
+
+namespace {
+
+const char* const kUsage =
+    "usage: kestamo-sim net host [--port P] [--listen ADDR] [--format F] [--shots S] [--interact yes|no]\n"
+    "                            [--rink R] [--name NAME] [PLAY] [--session FILE] [--data DIR] [--log PATH]\n"
+    "       kestamo-sim net join --host H [--port P] --code C [--name NAME] [PLAY] [--session FILE]\n"
+    "                            [--data DIR] [--log PATH]\n"
+    "  PLAY: [--deliveries W:A,...] [--computer CODE] [--pace MS]\n"
+    "  P: the port, default 47047 (0: any free port, host only); ADDR: the address to listen on\n"
+    "     (default every address); H: the host's address; C: the join code the host prints\n"
+    "  F: singles|pairs|triples|fours; S: shots to win, 1 to 25 (default 21); R: rink 1 to 4, 0 drawn\n"
+    "  --deliveries: this side's bowls in turn, meter reading 1 to 50 and aim in twips (a multiple\n"
+    "     of 15 from -330 to 330, not 0), used again from the first when the list runs out\n"
+    "  --computer: a computer player of skill code 1 to 12 plays this side (the default, code 8)\n"
+    "  --pace: wait MS milliseconds before each of this side's bowls\n"
+    "  --session: keep this side's session in FILE; a side started again with the same FILE\n"
+    "     within 90 s resumes the match\n"
+    "  --data: the folder that gets the file of a disagreement (default the game's data folder)\n"
+    "  --log: the match file of the match written to PATH at its end\n"
+    "  The host prints port= and code= once it listens; each side prints shots1=, shots2= and\n"
+    "  digest= at the end and exits 0 only when both sides agree on the match.\n";
+
+std::optional<std::vector<kestamo::net::Choice>> readDeliveries(const std::string& text)
+{
+    std::vector<kestamo::net::Choice> out;
+    std::stringstream in(text);
+    std::string item;
+    while (std::getline(in, item, ',')) {
+        const auto colon = item.find(':');
+        long long w = 0, a = 0;
+        if (colon == std::string::npos || !readInt(item.substr(0, colon), 1, 50, w) ||
+            !readInt(item.substr(colon + 1), -330, 330, a) || a == 0 || a % 15 != 0)
+            return std::nullopt;
+        out.push_back({static_cast<int>(w), static_cast<int>(a)});
+    }
+    if (out.empty())
+        return std::nullopt;
+    return out;
+}
+
+SimOption textOption(const std::string& name, std::optional<std::string>& out, const std::string& complaint)
+{
+    return {name, 1,
+            [&out, complaint](const std::vector<std::string>& v) -> std::optional<std::string> {
+                if (v[0].empty())
+                    return complaint;
+                out = v[0];
+                return std::nullopt;
+            },
+            complaint};
+}
+
+}  // namespace
+
+int runNetCommand(const std::vector<std::string>& allArgs)
+{
+    if (allArgs.empty() || (allArgs[0] != "host" && allArgs[0] != "join")) {
+        if (!allArgs.empty() && (allArgs[0] == "--help" || allArgs[0] == "-h")) {
+            std::cout << kUsage;
+            return 0;
+        }
+        std::cerr << "kestamo-sim net: say host or join\n" << kUsage;
+        return 2;
+    }
+    const bool host = allArgs[0] == "host";
+    const std::vector<std::string> args(allArgs.begin() + 1, allArgs.end());
+
+    long long port = kestamo::net::kDefaultPort, shots = 21, rink = 0, computer = 8, pace = 0, abandonAfter = 90;
+    std::string interact = "yes", formatWord = "singles";
+    std::optional<std::string> listen, address, code, name, deliveries, session, data, logPath;
+    std::vector<SimOption> options{
+        numberOption("--port", host ? 0 : 1, 65535, port, "--port takes a port number"),
+        textOption("--name", name, "--name takes a name"),
+        textOption("--deliveries", deliveries, "--deliveries takes W:A,..."),
+        numberOption("--computer", 1, 12, computer, "--computer takes a skill code from 1 to 12"),
+        numberOption("--pace", 0, 600000, pace, "--pace takes milliseconds"),
+        textOption("--session", session, "--session takes a file"),
+        textOption("--data", data, "--data takes a folder"),
+        textOption("--log", logPath, "--log takes a file"),
+        // For tests of a link that never comes back: how long the other side is awaited.
+        numberOption("--abandon-after", 1, 3600, abandonAfter, "--abandon-after takes seconds"),
+    };
+    std::vector<std::pair<std::string, std::string>> required;
+    if (host) {
+        options.push_back(textOption("--listen", listen, "--listen takes an address"));
+        options.push_back(wordOption("--format", {"singles", "pairs", "triples", "fours"}, formatWord,
+                                     "--format takes singles, pairs, triples or fours"));
+        options.push_back(numberOption("--shots", 1, 25, shots, "--shots takes a number from 1 to 25"));
+        options.push_back(wordOption("--interact", {"yes", "no"}, interact, "--interact takes yes or no"));
+        options.push_back(numberOption("--rink", 0, 4, rink, "--rink takes 0 to 4"));
+    } else {
+        options.push_back(textOption("--host", address, "--host takes the host's address"));
+        options.push_back(textOption("--code", code, "--code takes the join code"));
+    }
+    const SimCommand command{std::string("net ") + allArgs[0], kUsage, options, required};
+    std::uint64_t seed = 1;
+    if (const auto stop = readArgs(command, args, seed))
+        return *stop;
+    const bool resuming = session && std::ifstream(*session).good();
+    auto complain = [](const std::string& what) {
+        std::cerr << "kestamo-sim net: " << what << "\n" << kUsage;
+        return 2;
+    };
+    if (!host && !resuming && (!address || !code))
+        return complain("join needs --host and --code");
+
+    int argc = 1;
+    char arg0[] = "kestamo-sim";
+    char* argv[] = {arg0, nullptr};
+    QCoreApplication app(argc, argv);
+
+    kestamo::net::PeerOptions o;
+    o.host = host;
+    o.port = static_cast<int>(port);
+    o.name = name.value_or(host ? "Host" : "Guest");
+    if (!kestamo::net::goodName(o.name))
+        return complain("--name takes 1 to 24 printable characters");
+    if (listen) {
+        o.listen = QHostAddress(QString::fromStdString(*listen));
+        if (o.listen.isNull())
+            return complain("--listen takes an address such as 127.0.0.1 or ::1");
+    }
+    if (address)
+        o.address = QString::fromStdString(*address);
+    if (code) {
+        std::string upper = *code;
+        for (char& c : upper)
+            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        if (!kestamo::net::goodJoinCode(upper))
+            return complain("--code takes the six characters the host shows");
+        o.code = upper;
+    }
+    o.setup.format = kestamo::green::formatOfWord(formatWord).value_or(kestamo::green::Format::singles);
+    o.setup.shots = static_cast<int>(shots);
+    o.setup.interact = interact == "yes";
+    o.setup.rink = static_cast<int>(rink);
+    o.paceMs = static_cast<int>(pace);
+    o.times.abandonMs = static_cast<int>(abandonAfter) * 1000;
+    if (session)
+        o.sessionFile = QString::fromStdString(*session);
+    if (data) {
+        o.dataFolder = QString::fromStdString(*data);
+    } else {
+        const kestamo::DataPrefix prefix = kestamo::chooseDataPrefix(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"));
+        o.dataFolder = QString::fromStdString(prefix.folder.string());
+    }
+
+    kestamo::net::Peer* peerPtr = nullptr;
+    if (deliveries) {
+        const auto list = readDeliveries(*deliveries);
+        if (!list)
+            return complain("--deliveries takes W:A,... with W from 1 to 50 and A a multiple of 15 from -330 to 330, not 0");
+        o.player = [list = *list, &peerPtr](const kestamo::green::MatchState&, int side) {
+            std::size_t own = 0;
+            for (const auto& d : peerPtr->match()->log().deliveries)
+                own += d.side == side ? 1 : 0;
+            return list[own % list.size()];
+        };
+    } else {
+        auto seat = std::make_shared<kestamo::net::ComputerSeat>(
+            static_cast<int>(computer), std::stoull(kestamo::net::randomHex(8), nullptr, 16));
+        o.player = [seat](const kestamo::green::MatchState& s, int side) { return seat->choose(s, side); };
+    }
+
+    kestamo::net::Peer peer(o);
+    peerPtr = &peer;
+    QObject::connect(&peer, &kestamo::net::Peer::status, [](const QString& text) {
+        std::cerr << "kestamo-sim net: " << text.toStdString() << std::endl;
+    });
+    QObject::connect(&peer, &kestamo::net::Peer::finished, &app, &QCoreApplication::quit);
+    if (const std::string err = peer.start(); !err.empty()) {
+        std::cerr << "kestamo-sim net: " << err << "\n";
+        return 1;
+    }
+    if (host)
+        std::cout << "port=" << peer.port() << "\ncode=" << peer.code() << std::endl;
+    app.exec();
+
+    const kestamo::net::PeerOutcome& out = peer.outcome();
+    std::cerr << "kestamo-sim net: " << out.message << std::endl;
+    if (logPath && out.log) {
+        if (const std::string err = kestamo::replay::saveMatchFile(*logPath, *out.log); !err.empty())
+            std::cerr << "kestamo-sim net: " << err << "\n";
+    }
+    std::cout << "shots1=" << out.shots1 << "\nshots2=" << out.shots2 << "\ndigest=" << out.digest
+              << "\nresumes=" << peer.resumes() << std::endl;
+    return out.kind == kestamo::net::PeerOutcome::Kind::agreed ? 0 : 1;
+}
