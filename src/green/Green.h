@@ -145,6 +145,9 @@ public:
     void setShowWhoseTurn(bool on);
     bool showWhoseTurn() const { return showWhoseTurn_; }
     void setShowShotBowls(bool on);
+    // Whose turn framed for either side's bowl, not only a person's: for a
+    // match played elsewhere and shown here (a replay).
+    void setTurnOfAnySide(bool on);
     bool showShotBowls() const { return showShotBowls_; }
     // The frame around the score box of the side to bowl, and the rings on
     // the bowls that hold shot (index by green::BowlBox); hidden when unused.
@@ -250,6 +253,7 @@ private:
     int hurriedSteps_ = 0;
     bool showWhoseTurn_ = true;
     bool showShotBowls_ = true;
+    bool turnOfAnySide_ = false;
     bool showPaths_ = false;
     std::shared_ptr<const GreenOverlay> overlay_;
     std::vector<TracedPath> paths_;

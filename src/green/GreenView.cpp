@@ -164,13 +164,20 @@ void Green::setShowShotBowls(bool on)
     syncComforts();
 }
 
+void Green::setTurnOfAnySide(bool on)
+{
+    turnOfAnySide_ = on;
+    syncComforts();
+}
+
 void Green::syncComforts()
 {
     const green::MatchState& s = state_;
     const bool onShow = s.rinkShown && s.Rink >= 1 && s.Rink <= 4;
 
     // A running bowl sets Busy and clears the marks, so the rules hide both.
-    const int side = showWhoseTurn_ && onShow ? green::sideToBowl(s) : 0;
+    const int side =
+        showWhoseTurn_ && onShow ? (turnOfAnySide_ ? green::sideDue(s) : green::sideToBowl(s)) : 0;
     if (side != 0) {
         const QLineEdit* box = Text[2 * (s.Rink - 1) + side - 1];
         auto* frame = static_cast<TurnFrame*>(turnFrame_);

@@ -87,13 +87,18 @@ bool matchInProgress(const MatchState& s)
     return !s.soloEnd && s.rinkShown && (s.Shotz == 2 || gameOn(s));
 }
 
-int sideToBowl(const MatchState& s)
+int sideDue(const MatchState& s)
 {
     const bool laidOut = s.rinkShown && s.Rink >= 1 && s.Rink <= 4 && s.Shotz != 2;
     const bool free = s.Busy == 0 && s.Pass != 10 && s.Lgth1 == 0 && s.CpuTurn == 0;
-    if (!laidOut || !free || !gameOn(s) || !personDue(s))
+    if (!laidOut || !free || !gameOn(s))
         return 0;
     return ownerOfSlot(s.Bowl, s.First);
+}
+
+int sideToBowl(const MatchState& s)
+{
+    return personDue(s) ? sideDue(s) : 0;
 }
 
 bool mayHurry(const MatchState& s)

@@ -73,6 +73,9 @@ bool matchInProgress(const MatchState& s);
 // The side (1 or 2) whose person may bowl now, or 0 while a bowl runs or
 // settles, the computer chooses, or no match is on.
 int sideToBowl(const MatchState& s);
+// The side (1 or 2) whose bowl is next, whoever plays it, or 0 while a bowl
+// runs or settles, the computer chooses, or no match is on.
+int sideDue(const MatchState& s);
 // The bowl now due may be run without its step delays at the player's asking:
 // only the computer's, and only where a person watches it at the real pace.
 bool mayHurry(const MatchState& s);

@@ -50,7 +50,7 @@ std::pair<QString, QString> dressOf(const LogSide& side)
 
 }  // namespace
 
-ReplayPanel::ReplayPanel(Green& green, QWidget* parent) : QFrame(parent), green_(green)
+ReplayPanel::ReplayPanel(Green& green, QWidget* parent) : QFrame(parent), green_(green), greenAlive_(&green)
 {
     setObjectName(QStringLiteral("ReplayPanel"));
     dressGreenPanel(*this);
@@ -124,9 +124,11 @@ ReplayPanel::ReplayPanel(Green& green, QWidget* parent) : QFrame(parent), green_
 
 ReplayPanel::~ReplayPanel()
 {
-    if (on_) {
+    // The main window may take the green down first.
+    if (on_ && greenAlive_) {
         green_.onRunEnded = nullptr;
         green_.onKey = nullptr;
+        green_.setTurnOfAnySide(false);
     }
 }
 
@@ -145,6 +147,7 @@ void ReplayPanel::watch(const MatchLog& log, const QString& title)
     titleLabel->setText(title);
     green_.onRunEnded = [this] { runEnded(); };
     green_.onKey = [this](int k) { return key(k); };
+    green_.setTurnOfAnySide(true);
     setSpeed(speed_);
     show();
     placeAwayFromRink(*this, log_.settings.rink, kPanelTop);
@@ -163,6 +166,7 @@ void ReplayPanel::end()
     wait_.stop();
     green_.onRunEnded = nullptr;
     green_.onKey = nullptr;
+    green_.setTurnOfAnySide(false);
     green_.setRunPace(paceBefore_);
     hide();
     if (serial_ == green_.matchSerial())

@@ -4,6 +4,7 @@
 // match is played again from its log on the rules, bowl by bowl at the pace
 // of play; nothing is written anywhere.
 #include <QFrame>
+#include <QPointer>
 #include <QTimer>
 
 #include <array>
@@ -71,6 +72,7 @@ private:
     void refresh();
 
     Green& green_;
+    QPointer<Green> greenAlive_;
     MatchLog log_;
     std::unique_ptr<Replayer> replayer_;
     QTimer wait_;

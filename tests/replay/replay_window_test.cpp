@@ -294,6 +294,8 @@ private slots:
         QVERIFY(form1->watchReplay(log, QStringLiteral("fours")));
         replay::ReplayPanel* panel = form1->replayPanel();
         QCOMPARE(panel->endShown(), 1);
+        // Whose turn is framed for the computer's side as it was in play.
+        QVERIFY(green->turnFrame()->isVisibleTo(green));
         QCOMPARE(replay::canonicalState(green->state()), stateAtEnd(log, 1));
 
         for (const auto& [key, times] : {std::pair{Qt::Key_2, 2}, {Qt::Key_8, 8}, {Qt::Key_4, 4}, {Qt::Key_1, 1}}) {
@@ -340,6 +342,7 @@ private slots:
         QCOMPARE(green->state().Total2, result.total2);
         panel->closeButton->click();
         QVERIFY(!form1->replayOn());
+        QVERIFY(!green->turnFrame()->isVisibleTo(green));
         QVERIFY(!green::matchInProgress(green->state()));
     }
 
