@@ -23,6 +23,9 @@ bool sameSecret(const std::string& a, const std::string& b)
     return a.size() == b.size() && CRYPTO_memcmp(a.data(), b.data(), a.size()) == 0;
 }
 
+// Links a joiner opens before the seed is agreed, the first included.
+constexpr int kHandshakeTries = 3;
+
 std::string clip(std::string s, std::size_t most)
 {
     if (s.size() > most)
@@ -609,15 +612,23 @@ void Peer::linkLost(const QString& why)
     turn_.stop();
     reader_.clear();
     if (!match_) {
-        if (!options_.host)
-            return finish(PeerOutcome::Kind::abandoned,
-                          "The link was lost before the match began: " + why.toStdString());
-        // The host keeps its door open for the next joiner.
+        // Nothing is played before the seed: the handshake starts again from the hello.
         welcomed_ = revealed_ = false;
         nonce_.clear();
         peerCommit_.clear();
         peerNonce_.clear();
-        handshake_.stop();
+        if (options_.host) {
+            // The host keeps its door open for the next joiner.
+            handshake_.stop();
+            return;
+        }
+        if (++handshakeTries_ >= kHandshakeTries)
+            return finish(PeerOutcome::Kind::abandoned,
+                          "The link was lost before the match began: " + why.toStdString());
+        token_.clear();
+        emit status(QStringLiteral("The link was lost before the match began (%1); trying again").arg(why));
+        handshake_.start();
+        retry_.start();
         return;
     }
     if (disagreeSeq_ != 0)

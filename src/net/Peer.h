@@ -150,6 +150,7 @@ private:
     std::string peerCommit_;
     std::string peerNonce_;
     bool revealed_ = false;
+    int handshakeTries_ = 0;  // the joiner's links lost before the seed
 
     std::unique_ptr<Lockstep> match_;
     std::map<int, std::string> peerDigests_;

@@ -72,6 +72,7 @@ split pairs 5 split agreed
 reorder singles 5 reordered agreed
 corrupt pairs 5 corrupted The two games disagree at end
 dup-commit singles 5 duplicated a commit message out of place
+drop-hello singles 5 dropped agreed
 CASES
 
 echo "fault figures: links dropped=${total[dropped]} (of them frames cut short=${total[cut]})," \

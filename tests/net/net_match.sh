@@ -26,13 +26,13 @@ for format in singles pairs triples fours; do
 done
 
 # Refused at the door: a wrong code, and anyone while a match is on.
-start_host busy --format triples --shots 5 --pace 40 --session "$dir/host.session"
+start_host busy --format triples --shots 11 --pace 80 --session "$dir/host.session"
 "$sim" net join --host 127.0.0.1 --port "$port" --code AAAAAA >"$dir/wrong.out" 2>"$dir/wrong.err" &&
   fail "a wrong code joined"
 grep -q "The host refused: Wrong join code" "$dir/wrong.err" || fail "wrong code: $(cat "$dir/wrong.err")"
 
 # The joiner is killed in the middle of an end and started again with its session.
-"$sim" net join --host 127.0.0.1 --port "$port" --code "$code" --pace 40 --session "$dir/join.session" \
+"$sim" net join --host 127.0.0.1 --port "$port" --code "$code" --pace 80 --session "$dir/join.session" \
   >"$dir/join1.out" 2>"$dir/join1.err" &
 join_pid=$!
 pids+=("$join_pid")
@@ -44,6 +44,8 @@ done
   fail "a third side joined"
 grep -q "The host refused: The host is already playing" "$dir/third.err" || fail "third: $(cat "$dir/third.err")"
 sleep 1
+# Two ends at least, at 80 ms a bowl: the match is still on.
+kill -0 "$join_pid" 2>/dev/null || fail "the match was over before the joiner was killed"
 kill -9 "$join_pid"
 wait "$join_pid" 2>/dev/null
 sleep 1
@@ -58,7 +60,7 @@ wait_for "$host_pid" 30 || fail "the host did not end agreed after the restart"
 
 # The host is killed in the middle of an end and started again with its session:
 # it listens on the same port and the joiner finds it there.
-start_host hostkill --format pairs --shots 7 --pace 60 --session "$dir/hostkill.session"
+start_host hostkill --format pairs --shots 11 --pace 60 --session "$dir/hostkill.session"
 first_port="$port"
 first_code="$code"
 "$sim" net join --host 127.0.0.1 --port "$port" --code "$code" --pace 60 >"$dir/hostkill-join.out" \
