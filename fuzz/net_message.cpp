@@ -24,6 +24,10 @@ void checkNetMessage(const std::uint8_t* data, std::size_t size)
                     "a delivery out of range was read");
     if (const auto* h = std::get_if<net::Hello>(&m))
         FUZZ_EXPECT(net::goodName(h->name) && net::goodJoinCode(h->code), "a hello with a bad name or code");
+    if (const auto* c = std::get_if<net::Chat>(&m))
+        FUZZ_EXPECT(net::chatRefusal(c->text).empty(), "a chat line a sender would refuse was read");
+    if (const auto* c = std::get_if<net::Said>(&m))
+        FUZZ_EXPECT(net::chatRefusal(c->text).empty() && net::goodName(c->name), "a line passed on with bad text or name");
     const QByteArray again = net::frameOf(m);
     net::FrameReader r;
     r.feed(again);

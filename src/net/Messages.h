@@ -28,6 +28,10 @@ inline constexpr int kMaxStateText = 16 * 1024;
 // A line whose far end leaves its own rink (2310 twips wide) is one no
 // player can set up; the computer's corrections stay well inside it.
 inline constexpr int kMaxAim = 1155;
+inline constexpr int kMaxChatLength = 200;  // characters of one chat line
+inline constexpr int kChatLines = 5;        // lines a sender may send in any window of kChatWindowMs
+inline constexpr int kChatWindowMs = 10000;
+inline constexpr int kMaxWatchers = 8;
 
 // The joiner's first words: who it is and which program it runs.
 struct Hello {
@@ -36,6 +40,7 @@ struct Hello {
     std::string rules;    // rulesDigest() of its rules
     std::string name;     // the person, 1 to 24 printable characters
     std::string code;     // the join code the host shows
+    bool watch = false;   // a watcher's: it only watches and chats
 
     bool operator==(const Hello&) const = default;
 };
@@ -129,8 +134,44 @@ struct Stop {
     bool operator==(const Stop&) const = default;
 };
 
+// A line of chat in the sender's own words; the receiver names the sender
+// from the handshake, never from the message.
+struct Chat {
+    std::string text;
+    bool operator==(const Chat&) const = default;
+};
+
+// A line the host passes on from someone else, named by the host from that
+// person's handshake.
+struct Said {
+    std::string name;
+    std::string text;
+    bool watcher = false;
+    bool operator==(const Said&) const = default;
+};
+
+// The host's answer to a watcher: the match's settings and the host's person.
+struct Watching {
+    green::Format format = green::Format::singles;
+    int shots = 21;
+    bool interact = true;
+    int rink = 0;
+    int colour1 = 1;
+    int colour2 = 5;
+    std::string name;
+    bool operator==(const Watching&) const = default;
+};
+
+// To a watcher once the match is on: the joiner's person and the agreed seed;
+// the deliveries and digests so far follow as ordinary messages.
+struct Begin {
+    std::string name;
+    std::string seed;  // 16 hex digits
+    bool operator==(const Begin&) const = default;
+};
+
 using Message = std::variant<Hello, Welcome, Refuse, Resume, Resumed, Commit, Reveal, Delivery, Digest,
-                             Heartbeat, Result, Disagree, Stop>;
+                             Heartbeat, Result, Disagree, Stop, Chat, Said, Watching, Begin>;
 
 // "hello", "welcome", ...: the type field of each message.
 const char* typeName(const Message& m);

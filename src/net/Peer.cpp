@@ -35,8 +35,13 @@ std::string clip(std::string s, std::size_t most)
 
 }  // namespace
 
-Peer::Peer(PeerOptions options, QObject* parent) : QObject(parent), options_(std::move(options))
+Peer::Peer(PeerOptions options, QObject* parent)
+    : QObject(parent),
+      options_(std::move(options)),
+      ownChat_(options_.times.chatWindowMs),
+      peerChat_(options_.times.chatWindowMs)
 {
+    chatClock_.start();
     if (options_.host)
         options_.setup.name1 = options_.name;
     else
@@ -304,6 +309,10 @@ void Peer::onLinkData()
         if (next == FrameReader::Next::broken)
             return fail(reader_.error(), "Stopped the match: the other side sent " + reader_.error());
         const ReadMessage read = readMessage(body);
+        if (!read.message && (read.type == "chat" || read.type == "said")) {
+            onBadChat(read.error);
+            continue;
+        }
         if (!read.message)
             return fail(read.error, "Stopped the match: the other side sent " + read.error);
         handle(*read.message);
@@ -378,6 +387,10 @@ void Peer::handle(const Message& m)
             writeDisagreement();
     } else if (const auto* s = std::get_if<Stop>(&m)) {
         finish(PeerOutcome::Kind::abandoned, "The other side stopped the match: " + s->reason);
+    } else if (const auto* c = std::get_if<Chat>(&m)) {
+        onPeerChat(*c);
+    } else if (const auto* c = std::get_if<Said>(&m)) {
+        onPeerSaid(*c);
     } else if (const auto* r = std::get_if<Resumed>(&m)) {
         if (options_.host || !match_)
             return outOfPlace();

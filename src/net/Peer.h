@@ -3,6 +3,7 @@
 // joiner, the joiner connects; both shake hands, agree the seed, play in
 // lockstep, keep the link alive and take it up again after a loss. The side's
 // bowls come from `player`, which a window, a script or a computer seat fills.
+#include <QElapsedTimer>
 #include <QHostAddress>
 #include <QObject>
 #include <QPointer>
@@ -15,6 +16,7 @@
 #include <optional>
 #include <string>
 
+#include "net/ChatLimit.h"
 #include "net/Lockstep.h"
 #include "net/SessionFile.h"
 #include "net/Wire.h"
@@ -29,6 +31,7 @@ struct PeerTimes {
     int retryMs = 1000;
     int disagreeWaitMs = 3000;
     int closingMs = 2000;
+    int chatWindowMs = kChatWindowMs;
 };
 
 struct PeerOptions {
@@ -77,6 +80,9 @@ public:
     // Links taken up again after a loss.
     int resumes() const { return resumes_; }
 
+    // Sends a line of chat to the other side; empty when it went, or why not, in words.
+    std::string sendChat(const std::string& text);
+
 signals:
     void listening(int port, QString code);
     // A change a person would be shown: the link lost or back, who is awaited.
@@ -84,6 +90,8 @@ signals:
     // A delivery played on this machine (either side's), with its sequence number.
     void played(int seq);
     void finished();
+    // A line of chat, this side's own included; the name comes from the handshake.
+    void chat(QString name, QString text);
 
 private:
     struct Pending {
@@ -124,6 +132,10 @@ private:
     void saveSessionNow();
     void beginMatch(std::uint64_t seed);
     QString awaited() const;
+    void onPeerChat(const Chat& c);
+    void onPeerSaid(const Said& c);
+    // A chat frame that could not be read: dropped, never a reason to stop.
+    void onBadChat(const std::string& why);
 
     PeerOptions options_;
     int port_ = 0;
@@ -160,6 +172,11 @@ private:
     std::optional<std::string> peerState_;
     int resumes_ = 0;
     PeerOutcome outcome_;
+
+    QElapsedTimer chatClock_;
+    ChatLimit ownChat_;
+    ChatLimit peerChat_;
+    std::map<std::string, ChatLimit> saidChat_;  // lines the host passes on, by who said them
 };
 
 }  // namespace kestamo::net

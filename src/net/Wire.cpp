@@ -116,7 +116,38 @@ std::optional<green::Format> formatOf(const std::string& word) { return green::f
 
 }  // namespace
 
+namespace {
+bool goodChat(const std::string& s) { return chatRefusal(s).empty(); }
+}  // namespace
+
 bool goodName(const std::string& utf8) { return printable(utf8, 1, kMaxNameLength); }
+
+std::string chatRefusal(const std::string& utf8)
+{
+    const QString q = QString::fromStdString(utf8);
+    if (q.toStdString() != utf8)
+        return "The line is not valid text";
+    const QList<uint> points = q.toUcs4();
+    if (points.isEmpty())
+        return "The line is empty";
+    if (points.size() > kMaxChatLength)
+        return "The line has " + std::to_string(points.size()) + " characters; at most " +
+               std::to_string(kMaxChatLength) + " are sent";
+    for (const uint c : points) {
+        const auto cat = QChar::category(static_cast<char32_t>(c));
+        if (!QChar::isPrint(static_cast<char32_t>(c)) || cat == QChar::Separator_Line ||
+            cat == QChar::Separator_Paragraph)
+            return "The line holds a control character; only plain text is sent";
+    }
+    // A window showing the line might take "<b>" or "<a href=...>" as markup.
+    for (qsizetype i = 0; i + 1 < q.size(); ++i) {
+        const QChar after = q.at(i + 1);
+        if (q.at(i) == u'<' && (after.isLetter() || after == u'/' || after == u'!' || after == u'?') &&
+            q.indexOf(u'>', i + 2) >= 0)
+            return "The line holds markup; only plain text is sent";
+    }
+    return {};
+}
 
 bool goodJoinCode(const std::string& code)
 {
@@ -140,6 +171,8 @@ QCborMap mapOf(const Message& m)
                        put("rules", str(h.rules));
                        put("name", str(h.name));
                        put("code", str(h.code));
+                       if (h.watch)
+                           put("watch", true);
                    },
                    [&](const Welcome& w) {
                        put("protocol", w.protocol);
@@ -184,6 +217,26 @@ QCborMap mapOf(const Message& m)
                        put("state", str(d.state));
                    },
                    [&](const Stop& s) { put("reason", str(s.reason)); },
+                   [&](const Chat& c) { put("text", str(c.text)); },
+                   [&](const Said& c) {
+                       put("name", str(c.name));
+                       put("text", str(c.text));
+                       put("watcher", c.watcher);
+                   },
+                   [&](const Watching& w) {
+                       put("format", QString::fromLatin1(green::rulesOf(w.format).word.data(),
+                                                         static_cast<qsizetype>(green::rulesOf(w.format).word.size())));
+                       put("shots", w.shots);
+                       put("interact", w.interact);
+                       put("rink", w.rink);
+                       put("colour1", w.colour1);
+                       put("colour2", w.colour2);
+                       put("name", str(w.name));
+                   },
+                   [&](const Begin& b) {
+                       put("name", str(b.name));
+                       put("seed", str(b.seed));
+                   },
                },
                m);
     return map;
@@ -266,6 +319,7 @@ ReadMessage readMessage(const QByteArray& body)
         return out;
     }
     const std::string type = typeValue.toString().toStdString();
+    out.type = type;
     Fields f(map);
     auto done = [&out, &f](Message m) {
         if (f.error().empty())
@@ -280,6 +334,9 @@ ReadMessage readMessage(const QByteArray& body)
         f.text("rules", goodDigest, "64 hex digits", h.rules);
         f.text("name", goodName, "1 to 24 printable characters", h.name);
         f.text("code", goodJoinCode, "a join code of 6 characters", h.code);
+        // Absent from a player's hello.
+        if (map.contains(QLatin1String("watch")))
+            f.flag("watch", h.watch);
         done(h);
     } else if (type == "welcome") {
         Welcome w;
@@ -350,6 +407,34 @@ ReadMessage readMessage(const QByteArray& body)
         Stop s;
         f.text("reason", goodReason, "1 to 300 printable characters", s.reason);
         done(s);
+    } else if (type == "chat") {
+        Chat c;
+        f.text("text", goodChat, "1 to 200 characters of plain text", c.text);
+        done(c);
+    } else if (type == "said") {
+        Said c;
+        f.text("name", goodName, "1 to 24 printable characters", c.name);
+        f.text("text", goodChat, "1 to 200 characters of plain text", c.text);
+        f.flag("watcher", c.watcher);
+        done(c);
+    } else if (type == "watching") {
+        Watching w;
+        std::string format;
+        f.text("format", [](const std::string& s) { return formatOf(s).has_value(); },
+               "singles, pairs, triples or fours", format);
+        f.whole("shots", 1, 25, w.shots);
+        f.flag("interact", w.interact);
+        f.whole("rink", 0, 4, w.rink);
+        f.whole("colour1", 1, 8, w.colour1);
+        f.whole("colour2", 1, 8, w.colour2);
+        f.text("name", goodName, "1 to 24 printable characters", w.name);
+        w.format = formatOf(format).value_or(green::Format::singles);
+        done(w);
+    } else if (type == "begin") {
+        Begin b;
+        f.text("name", goodName, "1 to 24 printable characters", b.name);
+        f.text("seed", [](const std::string& s) { return hexOf(s, 16); }, "16 hex digits", b.seed);
+        done(b);
     } else {
         out.error = "an unknown message type";
     }

@@ -42,6 +42,7 @@ private:
 struct ReadMessage {
     std::optional<Message> message;
     std::string error;  // why it was refused, when it was
+    std::string type;   // the type the map named, read or refused
 };
 
 // One frame's body as a message, every field checked.
@@ -51,5 +52,9 @@ ReadMessage readMessage(const QByteArray& body);
 bool goodName(const std::string& utf8);
 // Six characters of the join-code alphabet.
 bool goodJoinCode(const std::string& code);
+// Why a line of chat cannot be sent, in words; empty when it can. Plain text
+// only: 1 to 200 printable characters, no line breaks, nothing that reads as
+// a markup tag.
+std::string chatRefusal(const std::string& utf8);
 
 }  // namespace kestamo::net

@@ -4,6 +4,7 @@
 #include <QCborMap>
 #include <QCborValue>
 
+#include "net/ChatLimit.h"
 #include "net/Wire.h"
 
 using namespace kestamo::net;
@@ -23,6 +24,13 @@ QByteArray bodyOf(const QCborMap& m) { return m.toCborValue().toCbor(); }
 
 const std::string kHex64(64, 'a');
 
+QByteArray withField(const Message& m, const char* key, const QCborValue& v)
+{
+    QCborMap map = mapOf(m);
+    map.insert(QLatin1String(key), v);
+    return bodyOf(map);
+}
+
 }  // namespace
 
 TEST(NetWire, EveryMessageReadsBackAsWritten)
@@ -41,6 +49,11 @@ TEST(NetWire, EveryMessageReadsBackAsWritten)
         Result{21, 4, kHex64},
         Disagree{2, "jack 1 2 1\n"},
         Stop{"a delivery out of turn"},
+        Hello{1, "3.0", kHex64, "Cy", "ABC234", true},
+        Chat{"Good bowl! <3 & more"},
+        Said{"Dee", "Nice end", true},
+        Watching{kestamo::green::Format::triples, 11, true, 0, 3, 7, "Bo"},
+        Begin{"Ann", "0123456789abcdef"},
     };
     for (const Message& m : all) {
         const ReadMessage read = readFrame(frameOf(m));
@@ -133,6 +146,10 @@ TEST(NetWire, BadMessagesAreRefusedWithTheirReason)
         {hello("name", QStringLiteral("Ann\nBob")), "hello: 'name' must be 1 to 24 printable characters"},
         {hello("code", QLatin1String("ABC23O")), "hello: 'code' must be a join code of 6 characters"},
         {hello("rules", QLatin1String("ABC")), "hello: 'rules' must be 64 hex digits"},
+        {hello("watch", 1), "hello: 'watch' must be true or false"},
+        {withField(Chat{"ok"}, "text", QStringLiteral("a") + QChar(7)), "chat: 'text' must be 1 to 200 characters of plain text"},
+        {withField(Said{"Dee", "ok", true}, "name", QLatin1String("")), "said: 'name' must be 1 to 24 printable characters"},
+        {bodyOf(mapOf(Begin{"Ann", "0123456789abcdeF"})), "begin: 'seed' must be 16 hex digits"},
     };
     for (const Case& c : cases) {
         const ReadMessage read = readMessage(c.body);
@@ -142,4 +159,47 @@ TEST(NetWire, BadMessagesAreRefusedWithTheirReason)
     // Twenty-four characters of any script are a name; bytes are not what counts.
     EXPECT_TRUE(goodName(QString(24, QChar(0x00e9)).toStdString()));
     EXPECT_FALSE(goodName("\xc3"));
+}
+
+TEST(NetWire, ChatIsPlainTextOfAtMost200Characters)
+{
+    struct Case {
+        QString text;
+        std::string refusal;  // its start; empty: the line is sent
+    };
+    const std::vector<Case> cases{
+        {QStringLiteral("Good bowl, Ann!"), ""},
+        {QString(200, QChar(0x00e9)), ""},
+        {QStringLiteral("I <3 this rink & a < b > c"), ""},
+        {QString(), "The line is empty"},
+        {QString(201, QLatin1Char('x')), "The line has 201 characters; at most 200 are sent"},
+        {QStringLiteral("two\nlines"), "The line holds a control character"},
+        {QStringLiteral("tab\there"), "The line holds a control character"},
+        {QStringLiteral("bell\x07"), "The line holds a control character"},
+        {QStringLiteral("para") + QChar(0x2029) + QStringLiteral("graph"), "The line holds a control character"},
+        {QStringLiteral("hidden") + QChar(0x202e) + QStringLiteral("txet"), "The line holds a control character"},
+        {QStringLiteral("<b>bold</b>"), "The line holds markup"},
+        {QStringLiteral("see <a href=\"http://x\">this</a>"), "The line holds markup"},
+        {QStringLiteral("<!-- hidden -->"), "The line holds markup"},
+    };
+    for (const Case& c : cases) {
+        const std::string why = chatRefusal(c.text.toStdString());
+        EXPECT_EQ(why.substr(0, c.refusal.size()), c.refusal) << c.text.toStdString();
+        EXPECT_EQ(why.empty(), c.refusal.empty()) << c.text.toStdString() << ": " << why;
+        // What the sender refuses the reader refuses too.
+        EXPECT_EQ(readMessage(bodyOf(mapOf(Chat{c.text.toStdString()}))).message.has_value(), c.refusal.empty());
+    }
+    EXPECT_FALSE(chatRefusal("\xc3").empty());
+}
+
+TEST(NetWire, ChatLimitIsFiveLinesInAnyTenSeconds)
+{
+    ChatLimit limit(10000, 5);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_TRUE(limit.take(1000 * i)) << i;
+    EXPECT_FALSE(limit.take(9999));
+    EXPECT_EQ(limit.waitMs(9999), 1);
+    EXPECT_TRUE(limit.take(10000));  // the first has left the window
+    EXPECT_FALSE(limit.take(10500));
+    EXPECT_TRUE(limit.take(11000));
 }

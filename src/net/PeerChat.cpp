@@ -1,0 +1,69 @@
+// A side's chat: lines to the other side, lines from it and lines the host
+// passes on from watchers. Chat never stops a match: a line that cannot be
+// taken is dropped and the person told.
+#include "net/Peer.h"
+
+namespace kestamo::net {
+
+namespace {
+
+QString q(const std::string& s) { return QString::fromStdString(s); }
+
+QString watcherName(const std::string& name) { return QStringLiteral("%1 (watching)").arg(q(name)); }
+
+}  // namespace
+
+std::string Peer::sendChat(const std::string& text)
+{
+    if (const std::string why = chatRefusal(text); !why.empty())
+        return why;
+    if (outcome_.kind != PeerOutcome::Kind::playing)
+        return "The match is over; nobody hears the line";
+    if (!link_ || !welcomed_)
+        return "Nobody is linked to hear the line";
+    const std::int64_t now = chatClock_.elapsed();
+    if (!ownChat_.take(now)) {
+        const std::int64_t wait = (ownChat_.waitMs(now) + 999) / 1000;
+        return "At most " + std::to_string(kChatLines) + " lines in " + std::to_string(kChatWindowMs / 1000) +
+               " s; wait " + std::to_string(std::max<std::int64_t>(1, wait)) + " s";
+    }
+    send(Chat{text});
+    emit chat(q(options_.name), q(text));
+    return {};
+}
+
+void Peer::onPeerChat(const Chat& c)
+{
+    const QString name = outcome_.peerName.empty() ? QStringLiteral("The other side") : q(outcome_.peerName);
+    if (!peerChat_.take(chatClock_.elapsed())) {
+        emit status(QStringLiteral("%1 sent more than %2 lines in %3 s; a line was dropped")
+                        .arg(name)
+                        .arg(kChatLines)
+                        .arg(kChatWindowMs / 1000));
+        return;
+    }
+    emit chat(name, q(c.text));
+}
+
+void Peer::onPeerSaid(const Said& c)
+{
+    // Only the host passes lines on, and only watchers' (a player's own come as chat).
+    if (options_.host || !c.watcher)
+        return onBadChat("a line passed on that only a host passes on, and only from a watcher");
+    auto [it, fresh] = saidChat_.try_emplace(c.name, options_.times.chatWindowMs);
+    if (!it->second.take(chatClock_.elapsed())) {
+        emit status(QStringLiteral("%1 sent more than %2 lines in %3 s; a line was dropped")
+                        .arg(watcherName(c.name))
+                        .arg(kChatLines)
+                        .arg(kChatWindowMs / 1000));
+        return;
+    }
+    emit chat(watcherName(c.name), q(c.text));
+}
+
+void Peer::onBadChat(const std::string& why)
+{
+    emit status(QStringLiteral("A line of chat from the other side was dropped: %1").arg(q(why)));
+}
+
+}  // namespace kestamo::net
