@@ -147,6 +147,7 @@ std::string Peer::start()
         token_ = randomHex(kTokenHexLength / 2);
     }
     if (options_.host) {
+        setUpWatchers();
         server_ = std::make_unique<QTcpServer>();
         connect(server_.get(), &QTcpServer::newConnection, this, &Peer::onNewConnection);
         if (!server_->listen(options_.listen, static_cast<quint16>(options_.port)))
@@ -220,18 +221,13 @@ void Peer::onPendingData(QTcpSocket* socket)
 
 void Peer::handleHello(QTcpSocket* socket, const Hello& h, FrameReader& reader)
 {
+    if (h.watch)
+        return admitWatcher(socket, h, reader);
     std::string why;
     if (match_ || link_ || outcome_.kind != PeerOutcome::Kind::playing)
         why = "The host is already playing";
-    else if (h.protocol != kProtocolVersion)
-        why = "The host speaks protocol " + std::to_string(kProtocolVersion) + "; this speaks " +
-              std::to_string(h.protocol);
-    else if (h.version != KESTAMO_VERSION)
-        why = std::string("The host plays Kestamo ") + KESTAMO_VERSION + "; this is " + h.version;
-    else if (h.rules != rulesDigest())
-        why = "The host's rules differ from this program's";
-    else if (!sameSecret(h.code, code_))
-        why = "Wrong join code";
+    else
+        why = doorRefusal(h);
     if (!why.empty()) {
         sendOn(socket, Refuse{why});
         pending_.erase(socket);
@@ -246,6 +242,20 @@ void Peer::handleHello(QTcpSocket* socket, const Hello& h, FrameReader& reader)
     handshake_.start();
     sendCommit();
     emit status(QStringLiteral("%1 joined").arg(QString::fromStdString(h.name)));
+}
+
+std::string Peer::doorRefusal(const Hello& h) const
+{
+    if (h.protocol != kProtocolVersion)
+        return "The host speaks protocol " + std::to_string(kProtocolVersion) + "; this speaks " +
+               std::to_string(h.protocol);
+    if (h.version != KESTAMO_VERSION)
+        return std::string("The host plays Kestamo ") + KESTAMO_VERSION + "; this is " + h.version;
+    if (h.rules != rulesDigest())
+        return "The host's rules differ from this program's";
+    if (!sameSecret(h.code, code_))
+        return "Wrong join code";
+    return {};
 }
 
 void Peer::handleResume(QTcpSocket* socket, const Resume& r, FrameReader& reader)
@@ -423,6 +433,8 @@ void Peer::beginMatch(std::uint64_t seed)
     handshake_.stop();
     match_ = std::make_unique<Lockstep>(options_.setup, seed);
     saveSessionNow();
+    if (hall_)
+        hall_->begin(*match_);
     emit status(QStringLiteral("The match begins"));
     scheduleTurn();
 }
@@ -502,6 +514,8 @@ void Peer::bowlNow()
 
 void Peer::afterPlay(int seq, bool save)
 {
+    if (hall_)
+        hall_->played(*match_, seq);
     if (save)
         saveSessionNow();
     send(Digest{seq, match_->digest(seq)});
@@ -690,12 +704,18 @@ void Peer::finish(PeerOutcome::Kind kind, const std::string& message)
         QFile::remove(options_.sessionFile);
     if (server_)
         server_->close();
+    if (hall_) {
+        std::optional<Result> agreed;
+        if (kind == PeerOutcome::Kind::agreed)
+            agreed = Result{outcome_.shots1, outcome_.shots2, outcome_.digest};
+        hall_->end(agreed, message);
+    }
     if (link_) {
         QTcpSocket* old = link_;
         link_ = nullptr;
         closeAtEnd(old);
     } else {
-        QTimer::singleShot(0, this, &Peer::finished);
+        QTimer::singleShot(0, this, &Peer::finishedIfClosed);
     }
 }
 
@@ -731,7 +751,7 @@ void Peer::closedAtEnd()
     if (old->state() != QAbstractSocket::UnconnectedState)
         old->abort();
     old->deleteLater();
-    emit finished();
+    finishedIfClosed();
 }
 
 void Peer::send(const Message& m)

@@ -19,6 +19,7 @@
 #include "net/ChatLimit.h"
 #include "net/Lockstep.h"
 #include "net/SessionFile.h"
+#include "net/WatcherHall.h"
 #include "net/Wire.h"
 
 namespace kestamo::net {
@@ -47,6 +48,7 @@ struct PeerOptions {
     QString sessionFile;                      // empty: no session kept
     QString dataFolder;                       // where a disagreement is written
     PeerTimes times;
+    bool allowWatchers = false;               // the host's: others may watch with the join code
 };
 
 struct PeerOutcome {
@@ -82,6 +84,8 @@ public:
 
     // Sends a line of chat to the other side; empty when it went, or why not, in words.
     std::string sendChat(const std::string& text);
+    // The host's watchers now.
+    int watchers() const;
 
 signals:
     void listening(int port, QString code);
@@ -136,12 +140,21 @@ private:
     void onPeerSaid(const Said& c);
     // A chat frame that could not be read: dropped, never a reason to stop.
     void onBadChat(const std::string& why);
+    // Why a hello cannot come in whoever sends it: protocol, program, rules, code.
+    std::string doorRefusal(const Hello& h) const;
+    void setUpWatchers();
+    void admitWatcher(QTcpSocket* socket, const Hello& h, FrameReader& reader);
+    void onWatcherChat(const std::string& name, const std::string& text, QTcpSocket* from);
+    // Once the player's link and every watcher's are closed.
+    void finishedIfClosed();
 
     PeerOptions options_;
     int port_ = 0;
     std::string code_;
     std::string token_;
     std::unique_ptr<QTcpServer> server_;
+    std::unique_ptr<WatcherHall> hall_;
+    bool finishedSent_ = false;
     std::map<QTcpSocket*, Pending> pending_;
     QPointer<QTcpSocket> link_;
     FrameReader reader_;

@@ -19,7 +19,7 @@ std::string Peer::sendChat(const std::string& text)
         return why;
     if (outcome_.kind != PeerOutcome::Kind::playing)
         return "The match is over; nobody hears the line";
-    if (!link_ || !welcomed_)
+    if ((!link_ || !welcomed_) && watchers() == 0)
         return "Nobody is linked to hear the line";
     const std::int64_t now = chatClock_.elapsed();
     if (!ownChat_.take(now)) {
@@ -27,7 +27,10 @@ std::string Peer::sendChat(const std::string& text)
         return "At most " + std::to_string(kChatLines) + " lines in " + std::to_string(kChatWindowMs / 1000) +
                " s; wait " + std::to_string(std::max<std::int64_t>(1, wait)) + " s";
     }
-    send(Chat{text});
+    if (welcomed_)
+        send(Chat{text});
+    if (hall_)
+        hall_->said(options_.name, text, false, nullptr);
     emit chat(q(options_.name), q(text));
     return {};
 }
@@ -42,6 +45,8 @@ void Peer::onPeerChat(const Chat& c)
                         .arg(kChatWindowMs / 1000));
         return;
     }
+    if (hall_ && !outcome_.peerName.empty())
+        hall_->said(outcome_.peerName, c.text, false, nullptr);
     emit chat(name, q(c.text));
 }
 

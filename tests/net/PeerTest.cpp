@@ -5,11 +5,13 @@
 #include <QCborMap>
 #include <QElapsedTimer>
 #include <QTcpSocket>
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "net/Peer.h"
+#include "net/Watcher.h"
 
 namespace {
 
@@ -41,13 +43,13 @@ net::PeerOptions joinOptions(const net::Peer& host)
     return o;
 }
 
-// Runs the event loop until `done` or 10 s, whichever is first.
+// Runs the event loop until `done` or `most` ms, whichever is first.
 template <class Done>
-bool runUntil(Done done)
+bool runUntil(Done done, int most = 10000)
 {
     QElapsedTimer t;
     t.start();
-    while (!done() && t.elapsed() < 10000)
+    while (!done() && t.elapsed() < most)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents | QEventLoop::AllEvents, 50);
     return done();
 }
@@ -90,6 +92,8 @@ struct Line {
     std::string text;
     bool operator==(const Line&) const = default;
 };
+
+void PrintTo(const Line& l, std::ostream* os) { *os << l.name << ": " << l.text; }
 
 std::vector<Line>* collectChat(net::Peer& peer, std::vector<Line>& lines)
 {
@@ -185,6 +189,222 @@ TEST(NetPeer, ChatPastTheLimitIsDroppedByTheReceiver)
     EXPECT_EQ(dropped[2].substr(0, 50), "A line of chat from the other side was dropped: ch");
     EXPECT_TRUE(host.linkUp());
     EXPECT_EQ(host.outcome().kind, net::PeerOutcome::Kind::playing);
+}
+
+// Both sides thought by computer players, so the match comes to its end.
+void playByComputer(net::PeerOptions& o, int code)
+{
+    auto seat = std::make_shared<net::ComputerSeat>(code, static_cast<std::uint64_t>(code) * 7919);
+    o.player = [seat](const green::MatchState& s, int side) { return seat->choose(s, side); };
+}
+
+net::WatcherOptions watcherOptions(const net::Peer& host, const std::string& name)
+{
+    net::WatcherOptions o;
+    o.address = QStringLiteral("127.0.0.1");
+    o.port = host.port();
+    o.code = host.code();
+    o.name = name;
+    return o;
+}
+
+// Messages a hand-made client reads off its socket.
+std::vector<net::Message> readAll(QTcpSocket& socket, net::FrameReader& reader)
+{
+    reader.feed(socket.readAll());
+    std::vector<net::Message> out;
+    QByteArray body;
+    while (reader.next(body) == net::FrameReader::Next::frame)
+        if (const net::ReadMessage read = net::readMessage(body); read.message)
+            out.push_back(*read.message);
+    return out;
+}
+
+// A watcher that comes in during the third end is sent the match so far,
+// follows every bowl on its own rules and ends on the players' digest; its
+// chat reaches both players and theirs reaches it.
+TEST(NetPeer, AWatcherJoiningInTheThirdEndEndsOnTheSameDigest)
+{
+    net::PeerOptions ho = hostOptions();
+    ho.setup.shots = 9;
+    ho.paceMs = 20;
+    ho.allowWatchers = true;
+    playByComputer(ho, 12);
+    net::Peer host(ho);
+    ASSERT_EQ(host.start(), "");
+    net::PeerOptions jo = joinOptions(host);
+    jo.paceMs = 20;
+    playByComputer(jo, 6);
+    net::Peer join(jo);
+    ASSERT_EQ(join.start(), "");
+    std::vector<Line> atHost, atJoin, atWatcher;
+    collectChat(host, atHost);
+    collectChat(join, atJoin);
+    ASSERT_TRUE(runUntil([&] { return host.match() && host.match()->end() >= 3; }, 30000));
+    ASSERT_FALSE(host.match()->over()) << "the match ended before the third end";
+
+    net::Watcher watcher(watcherOptions(host, "Cy"));
+    QObject::connect(&watcher, &net::Watcher::chat, [&](const QString& name, const QString& text) {
+        atWatcher.push_back({name.toStdString(), text.toStdString()});
+    });
+    ASSERT_EQ(watcher.start(), "");
+    ASSERT_TRUE(runUntil([&] { return watcher.match() != nullptr; }));
+    EXPECT_EQ(host.watchers(), 1);
+    EXPECT_EQ(watcher.setup().name1, "Host");
+    EXPECT_EQ(watcher.setup().name2, "Guest");
+    EXPECT_EQ(watcher.sendChat("Shot, Host!"), "");
+    EXPECT_EQ(host.sendChat("Thanks, Cy"), "");
+    ASSERT_TRUE(runUntil([&] {
+        return host.outcome().kind != net::PeerOutcome::Kind::playing &&
+               join.outcome().kind != net::PeerOutcome::Kind::playing &&
+               watcher.outcome().kind != net::WatchOutcome::Kind::watching;
+    }, 60000)) << "host: " << host.outcome().message << " (held " << host.match()->held() << ")\njoiner: "
+                << join.outcome().message << "\nwatcher: " << watcher.outcome().message << " (held "
+                << (watcher.match() ? watcher.match()->held() : -1) << ")";
+    ASSERT_EQ(host.outcome().kind, net::PeerOutcome::Kind::agreed) << host.outcome().message;
+    ASSERT_EQ(watcher.outcome().kind, net::WatchOutcome::Kind::agreed) << watcher.outcome().message;
+    EXPECT_EQ(watcher.outcome().digest, host.outcome().digest);
+    EXPECT_EQ(watcher.outcome().digest, join.outcome().digest);
+    EXPECT_EQ(watcher.outcome().shots1, host.outcome().shots1);
+    EXPECT_EQ(watcher.outcome().shots2, host.outcome().shots2);
+
+    const Line fromCy{"Cy (watching)", "Shot, Host!"};
+    const Line fromHost{"Host", "Thanks, Cy"};
+    // Each sees its own line at once and the other when it comes: the order may differ.
+    for (std::vector<Line>* lines : {&atHost, &atJoin, &atWatcher}) {
+        std::sort(lines->begin(), lines->end(), [](const Line& a, const Line& b) { return a.name < b.name; });
+        EXPECT_EQ(*lines, (std::vector<Line>{fromCy, fromHost}));
+    }
+}
+
+// Who is let in as a watcher: only with the code, only when the host allows
+// watchers, and never a ninth.
+TEST(NetPeer, WatchersAtTheDoor)
+{
+    net::PeerOptions closed = hostOptions();
+    net::Peer noWatchers(closed);
+    ASSERT_EQ(noWatchers.start(), "");
+    net::PeerOptions open = hostOptions();
+    open.allowWatchers = true;
+    net::Peer host(open);
+    ASSERT_EQ(host.start(), "");
+
+    auto refusal = [](net::WatcherOptions o) {
+        net::Watcher w(std::move(o));
+        EXPECT_EQ(w.start(), "");
+        EXPECT_TRUE(runUntil([&] { return w.outcome().kind != net::WatchOutcome::Kind::watching; }));
+        EXPECT_EQ(w.outcome().kind, net::WatchOutcome::Kind::refused);
+        return w.outcome().message;
+    };
+    EXPECT_EQ(refusal(watcherOptions(noWatchers, "Cy")), "The host refused: The host does not allow watchers");
+    net::WatcherOptions wrong = watcherOptions(host, "Cy");
+    wrong.code = host.code() == "AAAAAA" ? "BBBBBB" : "AAAAAA";
+    EXPECT_EQ(refusal(wrong), "The host refused: Wrong join code");
+
+    std::vector<std::unique_ptr<net::Watcher>> eight;
+    for (int i = 0; i < 8; ++i) {
+        eight.push_back(std::make_unique<net::Watcher>(watcherOptions(host, "W" + std::to_string(i))));
+        ASSERT_EQ(eight.back()->start(), "");
+    }
+    ASSERT_TRUE(runUntil([&] { return host.watchers() == 8; }));
+    EXPECT_EQ(refusal(watcherOptions(host, "Ninth")),
+              "The host refused: The host already has 8 watchers, the most it takes");
+    // Watchers are no player: the seat is still free, and the eight see the match begin.
+    net::Peer join(joinOptions(host));
+    ASSERT_EQ(join.start(), "");
+    ASSERT_TRUE(runUntil([&] {
+        for (const auto& w : eight)
+            if (!w->match() || w->match()->held() < 2)
+                return false;
+        return true;
+    }));
+    for (const auto& w : eight)
+        EXPECT_EQ(w->outcome().kind, net::WatchOutcome::Kind::watching) << w->outcome().message;
+}
+
+// A watcher that bowls is told why and let go; the match goes on to its end
+// as if it had never come.
+TEST(NetPeer, AWatchersDeliveryIsRefusedAndTheMatchGoesOn)
+{
+    net::PeerOptions ho = hostOptions();
+    ho.setup.shots = 5;
+    ho.paceMs = 20;
+    ho.allowWatchers = true;
+    playByComputer(ho, 12);
+    net::Peer host(ho);
+    ASSERT_EQ(host.start(), "");
+    net::PeerOptions jo = joinOptions(host);
+    jo.paceMs = 20;
+    playByComputer(jo, 6);
+    net::Peer join(jo);
+    ASSERT_EQ(join.start(), "");
+    std::vector<std::string> said;
+    QObject::connect(&host, &net::Peer::status, [&](const QString& text) { said.push_back(text.toStdString()); });
+    ASSERT_TRUE(runUntil([&] { return host.match() && host.match()->held() >= 2; }));
+
+    QTcpSocket raw;
+    raw.connectToHost(QHostAddress::LocalHost, static_cast<quint16>(host.port()));
+    ASSERT_TRUE(runUntil([&] { return raw.state() == QAbstractSocket::ConnectedState; }));
+    raw.write(net::frameOf(
+        net::Hello{net::kProtocolVersion, KESTAMO_VERSION, net::rulesDigest(), "Sly", host.code(), true}));
+    net::FrameReader reader;
+    std::vector<net::Message> got;
+    ASSERT_TRUE(runUntil([&] {
+        for (const net::Message& m : readAll(raw, reader))
+            got.push_back(m);
+        return got.size() >= 2 && std::holds_alternative<net::Begin>(got[1]);
+    }));
+    const net::Delivery cheat = host.match()->next(net::Choice{50, 0});
+    raw.write(net::frameOf(cheat));
+    std::string stop;
+    ASSERT_TRUE(runUntil([&] {
+        for (const net::Message& m : readAll(raw, reader))
+            if (const auto* s = std::get_if<net::Stop>(&m))
+                stop = s->reason;
+        return !stop.empty() && raw.state() == QAbstractSocket::UnconnectedState;
+    }));
+    EXPECT_EQ(stop, "A watcher does not bowl: the delivery is refused and the watcher let go");
+    EXPECT_EQ(host.watchers(), 0);
+    EXPECT_NE(std::find(said.begin(), said.end(),
+                        "Sly, a watcher, was let go: A watcher does not bowl: the delivery is refused and the "
+                        "watcher let go"),
+              said.end());
+    ASSERT_TRUE(runUntil([&] { return host.outcome().kind != net::PeerOutcome::Kind::playing; }, 60000));
+    EXPECT_EQ(host.outcome().kind, net::PeerOutcome::Kind::agreed) << host.outcome().message;
+    EXPECT_EQ(join.outcome().digest, host.outcome().digest);
+}
+
+// A watcher's heartbeats never stand in for the other player's: a joiner gone
+// is awaited and the match abandoned with a watcher still linked, who is told.
+TEST(NetPeer, WatchersNeverKeepTheOtherPlayerAlive)
+{
+    net::PeerOptions ho = hostOptions();
+    ho.allowWatchers = true;
+    ho.paceMs = 50;
+    ho.times.heartbeatMs = 200;
+    ho.times.lostMs = 1000;
+    ho.times.abandonMs = 2000;
+    net::Peer host(ho);
+    ASSERT_EQ(host.start(), "");
+    auto join = std::make_unique<net::Peer>(joinOptions(host));
+    ASSERT_EQ(join->start(), "");
+    net::WatcherOptions wo = watcherOptions(host, "Cy");
+    wo.times.heartbeatMs = 200;
+    net::Watcher watcher(wo);
+    ASSERT_EQ(watcher.start(), "");
+    ASSERT_TRUE(runUntil([&] { return watcher.match() && watcher.match()->held() >= 2; }));
+    bool lost = false;
+    QObject::connect(&host, &net::Peer::status, [&](const QString& text) {
+        lost = lost || text.startsWith(QStringLiteral("The link is lost"));
+    });
+    join.reset();
+    ASSERT_TRUE(runUntil([&] { return host.outcome().kind != net::PeerOutcome::Kind::playing; }));
+    EXPECT_TRUE(lost);
+    EXPECT_EQ(host.outcome().kind, net::PeerOutcome::Kind::abandoned) << host.outcome().message;
+    ASSERT_TRUE(runUntil([&] { return watcher.outcome().kind != net::WatchOutcome::Kind::watching; }));
+    EXPECT_EQ(watcher.outcome().kind, net::WatchOutcome::Kind::ended);
+    EXPECT_EQ(watcher.outcome().message,
+              "The match ended without a result: No word from the other side for 2 s: the match is abandoned");
 }
 
 }  // namespace

@@ -1,0 +1,67 @@
+// The host's side of watchers: who may come in, and what they say passed on.
+// The match itself never waits on them nor hears from them.
+#include "net/Peer.h"
+
+namespace kestamo::net {
+
+int Peer::watchers() const
+{
+    return hall_ ? hall_->count() : 0;
+}
+
+void Peer::setUpWatchers()
+{
+    if (hall_)
+        return;
+    const PeerTimes& t = options_.times;
+    hall_ = std::make_unique<WatcherHall>(t.heartbeatMs, t.lostMs, t.closingMs, t.chatWindowMs);
+    hall_->onStatus = [this](const QString& text) { emit status(text); };
+    hall_->onChat = [this](const std::string& name, const std::string& text, QTcpSocket* from) {
+        onWatcherChat(name, text, from);
+    };
+    hall_->onClosed = [this] { finishedIfClosed(); };
+}
+
+void Peer::admitWatcher(QTcpSocket* socket, const Hello& h, FrameReader& reader)
+{
+    std::string why = doorRefusal(h);
+    if (why.empty() && !options_.allowWatchers)
+        why = "The host does not allow watchers";
+    else if (why.empty() && outcome_.kind != PeerOutcome::Kind::playing)
+        why = "The match is over";
+    else if (why.empty() && watchers() >= kMaxWatchers)
+        why = "The host already has " + std::to_string(kMaxWatchers) + " watchers, the most it takes";
+    if (!why.empty() || !hall_) {
+        sendOn(socket, Refuse{why.empty() ? std::string("The host takes no watchers now") : why});
+        pending_.erase(socket);
+        socket->disconnectFromHost();
+        return;
+    }
+    // The reader lives in the pending entry: it moves out before the entry goes.
+    FrameReader held = std::move(reader);
+    if (const auto it = pending_.find(socket); it != pending_.end()) {
+        delete it->second.timer;
+        pending_.erase(it);
+    }
+    socket->disconnect(this);
+    hall_->admit(socket, std::move(held), h.name, options_.setup, match_.get());
+}
+
+void Peer::onWatcherChat(const std::string& name, const std::string& text, QTcpSocket* from)
+{
+    if (outcome_.kind != PeerOutcome::Kind::playing)
+        return;
+    send(Said{name, text, true});
+    hall_->said(name, text, true, from);
+    emit chat(QStringLiteral("%1 (watching)").arg(QString::fromStdString(name)), QString::fromStdString(text));
+}
+
+void Peer::finishedIfClosed()
+{
+    if (finishedSent_ || outcome_.kind == PeerOutcome::Kind::playing || closing_ || (hall_ && !hall_->closed()))
+        return;
+    finishedSent_ = true;
+    emit finished();
+}
+
+}  // namespace kestamo::net

@@ -1,0 +1,218 @@
+#include "net/Watcher.h"
+
+#include <cstdlib>
+
+#ifndef KESTAMO_VERSION
+#define KESTAMO_VERSION "0"
+#endif
+
+namespace kestamo::net {
+
+namespace {
+
+QString q(const std::string& s) { return QString::fromStdString(s); }
+
+}  // namespace
+
+Watcher::Watcher(WatcherOptions options, QObject* parent)
+    : QObject(parent), options_(std::move(options)), ownChat_(options_.times.chatWindowMs)
+{
+    chatClock_.start();
+    heartbeat_.setInterval(options_.times.heartbeatMs);
+    connect(&heartbeat_, &QTimer::timeout, this, [this] {
+        if (socket_ && socket_->state() == QAbstractSocket::ConnectedState)
+            socket_->write(frameOf(Heartbeat{match_ ? match_->held() : 0}));
+    });
+    silence_.setSingleShot(true);
+    silence_.setInterval(options_.times.lostMs);
+    connect(&silence_, &QTimer::timeout, this, [this] {
+        finish(WatchOutcome::Kind::lost,
+               "No word from the host for " + std::to_string(options_.times.lostMs / 1000) + " s");
+    });
+    handshake_.setSingleShot(true);
+    handshake_.setInterval(options_.times.handshakeMs);
+    connect(&handshake_, &QTimer::timeout, this, [this] {
+        finish(WatchOutcome::Kind::lost, "The host did not answer within " +
+                                             std::to_string(options_.times.handshakeMs / 1000) + " s");
+    });
+}
+
+Watcher::~Watcher()
+{
+    if (socket_) {
+        socket_->disconnect(this);
+        socket_->abort();
+    }
+}
+
+std::string Watcher::start()
+{
+    if (!goodName(options_.name))
+        return "a watcher's name is 1 to 24 printable characters";
+    if (!goodJoinCode(options_.code))
+        return "the join code is the six characters the host shows";
+    socket_ = new QTcpSocket(this);
+    connect(socket_, &QTcpSocket::connected, this, [this] {
+        socket_->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+        Hello h{kProtocolVersion, KESTAMO_VERSION, rulesDigest(), options_.name, options_.code, true};
+        socket_->write(frameOf(h));
+        heartbeat_.start();
+        silence_.start();
+    });
+    connect(socket_, &QTcpSocket::readyRead, this, &Watcher::onData);
+    connect(socket_, &QTcpSocket::disconnected, this,
+            [this] { finish(WatchOutcome::Kind::lost, "The host closed the link"); });
+    connect(socket_, &QTcpSocket::errorOccurred, this, [this](QAbstractSocket::SocketError e) {
+        if (e != QAbstractSocket::RemoteHostClosedError)
+            finish(WatchOutcome::Kind::lost, "Cannot reach the host: " + socket_->errorString().toStdString());
+    });
+    handshake_.start();
+    socket_->connectToHost(options_.address, static_cast<quint16>(options_.port));
+    return {};
+}
+
+std::string Watcher::sendChat(const std::string& text)
+{
+    if (const std::string why = chatRefusal(text); !why.empty())
+        return why;
+    if (outcome_.kind != WatchOutcome::Kind::watching || !admitted_ || !socket_)
+        return "Not watching a match; nobody hears the line";
+    const std::int64_t now = chatClock_.elapsed();
+    if (!ownChat_.take(now))
+        return "At most " + std::to_string(kChatLines) + " lines in " + std::to_string(kChatWindowMs / 1000) +
+               " s; wait " + std::to_string(std::max<std::int64_t>(1, (ownChat_.waitMs(now) + 999) / 1000)) + " s";
+    socket_->write(frameOf(Chat{text}));
+    emit chat(QStringLiteral("%1 (watching)").arg(q(options_.name)), q(text));
+    return {};
+}
+
+void Watcher::onData()
+{
+    QPointer<QTcpSocket> socket = socket_;
+    if (!socket)
+        return;
+    reader_.feed(socket->readAll());
+    silence_.start();
+    for (int guard = 0; guard < 100000; ++guard) {
+        if (socket_ != socket || outcome_.kind != WatchOutcome::Kind::watching)
+            return;
+        QByteArray body;
+        const FrameReader::Next next = reader_.next(body);
+        if (next == FrameReader::Next::more)
+            return;
+        if (next == FrameReader::Next::broken)
+            return finish(WatchOutcome::Kind::ended, "The host sent " + reader_.error());
+        const ReadMessage read = readMessage(body);
+        if (!read.message && read.type == "said") {
+            emit status(QStringLiteral("A line of chat was dropped: %1").arg(q(read.error)));
+            continue;
+        }
+        if (!read.message)
+            return finish(WatchOutcome::Kind::ended, "The host sent " + read.error);
+        handle(*read.message);
+    }
+}
+
+void Watcher::handle(const Message& m)
+{
+    auto outOfPlace = [this, &m] {
+        finish(WatchOutcome::Kind::ended, std::string("The host sent a ") + typeName(m) + " message out of place");
+    };
+    if (const auto* r = std::get_if<Refuse>(&m)) {
+        if (admitted_)
+            return outOfPlace();
+        finish(WatchOutcome::Kind::refused, "The host refused: " + r->reason);
+    } else if (const auto* w = std::get_if<Watching>(&m)) {
+        if (admitted_)
+            return outOfPlace();
+        admitted_ = true;
+        handshake_.stop();
+        setup_ = {w->format, w->shots, w->interact, w->rink, w->colour1, w->colour2, w->name, {}};
+        emit status(QStringLiteral("Watching %1's match").arg(q(w->name)));
+    } else if (const auto* b = std::get_if<Begin>(&m)) {
+        if (!admitted_ || match_)
+            return outOfPlace();
+        setup_.name2 = b->name;
+        match_ = std::make_unique<Lockstep>(setup_, std::strtoull(b->seed.c_str(), nullptr, 16));
+        emit status(QStringLiteral("%1 against %2").arg(q(setup_.name1), q(setup_.name2)));
+        emit begun();
+    } else if (const auto* d = std::get_if<Delivery>(&m)) {
+        if (!match_)
+            return outOfPlace();
+        onDelivery(*d);
+    } else if (const auto* d = std::get_if<Digest>(&m)) {
+        if (!match_ || d->seq > match_->held() || hostDigests_.count(d->seq))
+            return outOfPlace();
+        hostDigests_[d->seq] = d->digest;
+        compare(d->seq);
+    } else if (std::holds_alternative<Heartbeat>(m)) {
+        // Its arrival has already reset the silence.
+    } else if (const auto* c = std::get_if<Said>(&m)) {
+        const QString name = c->watcher ? QStringLiteral("%1 (watching)").arg(q(c->name)) : q(c->name);
+        auto [it, fresh] = heard_.try_emplace(name.toStdString(), options_.times.chatWindowMs);
+        if (!it->second.take(chatClock_.elapsed())) {
+            emit status(QStringLiteral("%1 sent more than %2 lines in %3 s; a line was dropped")
+                            .arg(name)
+                            .arg(kChatLines)
+                            .arg(kChatWindowMs / 1000));
+            return;
+        }
+        emit chat(name, q(c->text));
+    } else if (const auto* r = std::get_if<Result>(&m)) {
+        if (!match_)
+            return outOfPlace();
+        const green::MatchState& s = match_->state();
+        if (match_->over() && r->shots1 == s.Total1 && r->shots2 == s.Total2 && r->digest == match_->logDigest())
+            finish(WatchOutcome::Kind::agreed, "The match ended agreed, " + std::to_string(s.Total1) + "-" +
+                                                   std::to_string(s.Total2) + ", as watched");
+        else
+            finish(WatchOutcome::Kind::disagreed, "The players' result differs from the match watched");
+    } else if (const auto* s = std::get_if<Stop>(&m)) {
+        finish(WatchOutcome::Kind::ended, "The match ended without a result: " + s->reason);
+    } else {
+        outOfPlace();
+    }
+}
+
+void Watcher::onDelivery(const Delivery& d)
+{
+    const std::string why = match_->refusal(d, match_->sideDue());
+    if (!why.empty())
+        return finish(WatchOutcome::Kind::disagreed, "The host sent a bowl these rules refuse: " + why);
+    match_->play(d);
+    emit played(d.seq);
+    compare(d.seq);
+}
+
+void Watcher::compare(int seq)
+{
+    const auto kept = hostDigests_.find(seq);
+    if (kept == hostDigests_.end() || seq > match_->held() || kept->second == match_->digest(seq))
+        return;
+    const Delivery d = *match_->played(seq);
+    finish(WatchOutcome::Kind::disagreed, "The match watched disagrees with the host's at end " +
+                                              std::to_string(d.end) + ", bowl " + std::to_string(d.slot));
+}
+
+void Watcher::finish(WatchOutcome::Kind kind, const std::string& message)
+{
+    if (outcome_.kind != WatchOutcome::Kind::watching)
+        return;
+    outcome_.kind = kind;
+    outcome_.message = message;
+    if (match_) {
+        outcome_.shots1 = match_->state().Total1;
+        outcome_.shots2 = match_->state().Total2;
+        outcome_.digest = match_->logDigest();
+    }
+    heartbeat_.stop();
+    silence_.stop();
+    handshake_.stop();
+    if (socket_) {
+        socket_->disconnect(this);
+        socket_->disconnectFromHost();
+    }
+    QTimer::singleShot(0, this, &Watcher::finished);
+}
+
+}  // namespace kestamo::net
