@@ -1,5 +1,5 @@
-// kestamo-sim net host|join: one side of a network match without a window,
-// its bowls from a list or from a computer player.
+// kestamo-sim net host|join|watch: one side of a network match without a
+// window, its bowls from a list or from a computer player; or a watcher of one.
 #include <QCoreApplication>
 #include <QHostAddress>
 #include <cctype>
@@ -15,6 +15,7 @@
 #include "args.h"
 #include "commands.h"
 #include "net/Peer.h"
+#include "net/Watcher.h"
 #include "replay/MatchFile.h"
 #include "store/DataPrefix.h"
 
@@ -23,8 +24,10 @@ namespace {
 const char* const kUsage =
     "usage: kestamo-sim net host [--port P] [--listen ADDR] [--format F] [--shots S] [--interact yes|no]\n"
     "                            [--rink R] [--name NAME] [PLAY] [--session FILE] [--data DIR] [--log PATH]\n"
+    "                            [--watchers yes|no] [--chat TEXT]\n"
     "       kestamo-sim net join --host H [--port P] --code C [--name NAME] [PLAY] [--session FILE]\n"
-    "                            [--data DIR] [--log PATH]\n"
+    "                            [--data DIR] [--log PATH] [--chat TEXT]\n"
+    "       kestamo-sim net watch --host H [--port P] --code C [--name NAME] [--chat TEXT]\n"
     "  PLAY: [--deliveries W:A,...] [--computer CODE] [--pace MS]\n"
     "  P: the port, default 47047 (0: any free port, host only); ADDR: the address to listen on\n"
     "     (default every address); H: the host's address; C: the join code the host prints\n"
@@ -37,6 +40,11 @@ const char* const kUsage =
     "     within 90 s resumes the match\n"
     "  --data: the folder that gets the file of a disagreement (default the game's data folder)\n"
     "  --log: the match file of the match written to PATH at its end\n"
+    "  --watchers: whether others may watch with the join code (default no; at most 8)\n"
+    "  --chat: a line of chat sent once the match is on; every line of chat is printed\n"
+    "     as chat NAME: TEXT\n"
+    "  A watcher is sent the match so far and every bowl, plays them on its own rules and\n"
+    "  exits 0 only when the match ended agreed on the digest it saw.\n"
     "  The host prints port= and code= once it listens; each side prints shots1=, shots2= and\n"
     "  digest= at the end and exits 0 only when both sides agree on the match.\n";
 
@@ -70,24 +78,93 @@ SimOption textOption(const std::string& name, std::optional<std::string>& out, c
             complaint};
 }
 
+void printChat(const QString& name, const QString& text)
+{
+    std::cout << "chat " << name.toStdString() << ": " << text.toStdString() << std::endl;
+}
+
+int runNetWatch(const std::vector<std::string>& args)
+{
+    long long port = kestamo::net::kDefaultPort;
+    std::optional<std::string> address, code, name, chat;
+    const std::vector<SimOption> options{
+        numberOption("--port", 1, 65535, port, "--port takes a port number"),
+        textOption("--host", address, "--host takes the host's address"),
+        textOption("--code", code, "--code takes the join code"),
+        textOption("--name", name, "--name takes a name"),
+        textOption("--chat", chat, "--chat takes a line of text"),
+    };
+    const SimCommand command{"net watch", kUsage, options, {}};
+    std::uint64_t seed = 1;
+    if (const auto stop = readArgs(command, args, seed))
+        return *stop;
+    auto complain = [](const std::string& what) {
+        std::cerr << "kestamo-sim net: " << what << "\n" << kUsage;
+        return 2;
+    };
+    if (!address || !code)
+        return complain("watch needs --host and --code");
+    kestamo::net::WatcherOptions o;
+    o.address = QString::fromStdString(*address);
+    o.port = static_cast<int>(port);
+    o.name = name.value_or("Watcher");
+    o.code = *code;
+    for (char& c : o.code)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    if (!kestamo::net::goodName(o.name))
+        return complain("--name takes 1 to 24 printable characters");
+    if (!kestamo::net::goodJoinCode(o.code))
+        return complain("--code takes the six characters the host shows");
+    if (chat)
+        if (const std::string why = kestamo::net::chatRefusal(*chat); !why.empty())
+            return complain("--chat: " + why);
+
+    int argc = 1;
+    char arg0[] = "kestamo-sim";
+    char* argv[] = {arg0, nullptr};
+    QCoreApplication app(argc, argv);
+    kestamo::net::Watcher watcher(o);
+    QObject::connect(&watcher, &kestamo::net::Watcher::status, [](const QString& text) {
+        std::cerr << "kestamo-sim net: " << text.toStdString() << std::endl;
+    });
+    QObject::connect(&watcher, &kestamo::net::Watcher::chat, &printChat);
+    QObject::connect(&watcher, &kestamo::net::Watcher::begun, [&watcher, &chat] {
+        if (chat)
+            if (const std::string why = watcher.sendChat(*chat); !why.empty())
+                std::cerr << "kestamo-sim net: the line was not sent: " << why << std::endl;
+    });
+    QObject::connect(&watcher, &kestamo::net::Watcher::finished, &app, &QCoreApplication::quit);
+    if (const std::string err = watcher.start(); !err.empty()) {
+        std::cerr << "kestamo-sim net: " << err << "\n";
+        return 1;
+    }
+    app.exec();
+    const kestamo::net::WatchOutcome& out = watcher.outcome();
+    std::cerr << "kestamo-sim net: " << out.message << std::endl;
+    std::cout << "shots1=" << out.shots1 << "\nshots2=" << out.shots2 << "\ndigest=" << out.digest << std::endl;
+    return out.kind == kestamo::net::WatchOutcome::Kind::agreed ? 0 : 1;
+}
+
 }  // namespace
 
 int runNetCommand(const std::vector<std::string>& allArgs)
 {
+    if (!allArgs.empty() && allArgs[0] == "watch")
+        return runNetWatch(std::vector<std::string>(allArgs.begin() + 1, allArgs.end()));
     if (allArgs.empty() || (allArgs[0] != "host" && allArgs[0] != "join")) {
         if (!allArgs.empty() && (allArgs[0] == "--help" || allArgs[0] == "-h")) {
             std::cout << kUsage;
             return 0;
         }
-        std::cerr << "kestamo-sim net: say host or join\n" << kUsage;
+        std::cerr << "kestamo-sim net: say host, join or watch\n" << kUsage;
         return 2;
     }
     const bool host = allArgs[0] == "host";
     const std::vector<std::string> args(allArgs.begin() + 1, allArgs.end());
 
     long long port = kestamo::net::kDefaultPort, shots = 21, rink = 0, computer = 8, pace = 0, abandonAfter = 90;
-    std::string interact = "yes", formatWord = "singles";
-    std::optional<std::string> listen, address, code, name, deliveries, session, data, logPath;
+    std::string interact = "yes", formatWord = "singles", watchers = "no";
+    std::optional<std::string> listen, address, code, name, deliveries, session, data, logPath, chat;
     std::vector<SimOption> options{
         numberOption("--port", host ? 0 : 1, 65535, port, "--port takes a port number"),
         textOption("--name", name, "--name takes a name"),
@@ -97,6 +174,7 @@ int runNetCommand(const std::vector<std::string>& allArgs)
         textOption("--session", session, "--session takes a file"),
         textOption("--data", data, "--data takes a folder"),
         textOption("--log", logPath, "--log takes a file"),
+        textOption("--chat", chat, "--chat takes a line of text"),
         // For tests of a link that never comes back: how long the other side is awaited.
         numberOption("--abandon-after", 1, 3600, abandonAfter, "--abandon-after takes seconds"),
     };
@@ -108,6 +186,7 @@ int runNetCommand(const std::vector<std::string>& allArgs)
         options.push_back(numberOption("--shots", 1, 25, shots, "--shots takes a number from 1 to 25"));
         options.push_back(wordOption("--interact", {"yes", "no"}, interact, "--interact takes yes or no"));
         options.push_back(numberOption("--rink", 0, 4, rink, "--rink takes 0 to 4"));
+        options.push_back(wordOption("--watchers", {"yes", "no"}, watchers, "--watchers takes yes or no"));
     } else {
         options.push_back(textOption("--host", address, "--host takes the host's address"));
         options.push_back(textOption("--code", code, "--code takes the join code"));
@@ -154,6 +233,10 @@ int runNetCommand(const std::vector<std::string>& allArgs)
     o.setup.shots = static_cast<int>(shots);
     o.setup.interact = interact == "yes";
     o.setup.rink = static_cast<int>(rink);
+    o.allowWatchers = watchers == "yes";
+    if (chat)
+        if (const std::string why = kestamo::net::chatRefusal(*chat); !why.empty())
+            return complain("--chat: " + why);
     o.paceMs = static_cast<int>(pace);
     o.times.abandonMs = static_cast<int>(abandonAfter) * 1000;
     if (session)
@@ -184,9 +267,16 @@ int runNetCommand(const std::vector<std::string>& allArgs)
 
     kestamo::net::Peer peer(o);
     peerPtr = &peer;
-    QObject::connect(&peer, &kestamo::net::Peer::status, [](const QString& text) {
+    bool chatSent = false;
+    QObject::connect(&peer, &kestamo::net::Peer::status, [&peer, &chat, &chatSent](const QString& text) {
         std::cerr << "kestamo-sim net: " << text.toStdString() << std::endl;
+        if (chat && !chatSent && peer.match()) {
+            chatSent = true;
+            if (const std::string why = peer.sendChat(*chat); !why.empty())
+                std::cerr << "kestamo-sim net: the line was not sent: " << why << std::endl;
+        }
     });
+    QObject::connect(&peer, &kestamo::net::Peer::chat, &printChat);
     QObject::connect(&peer, &kestamo::net::Peer::finished, &app, &QCoreApplication::quit);
     if (const std::string err = peer.start(); !err.empty()) {
         std::cerr << "kestamo-sim net: " << err << "\n";
