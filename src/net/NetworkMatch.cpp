@@ -116,6 +116,8 @@ std::string NetworkMatch::start(PeerOptions options)
     connect(peer_.get(), &Peer::status, this, [this](const QString& text) {
         status_ = text;
         onPeerSignal();
+        // The peer tells of a lost link before it starts counting the wait.
+        QTimer::singleShot(0, this, &NetworkMatch::refresh);
     });
     connect(peer_.get(), &Peer::played, this, &NetworkMatch::onPeerSignal);
     connect(peer_.get(), &Peer::due, this, &NetworkMatch::onPeerSignal);

@@ -308,11 +308,9 @@ private slots:
         QVERIFY(QTest::qWaitFor([&] { return m->peer()->match()->held() >= 6; }, 60000));
         first->process.kill();
         QVERIFY(first->ended());
-        QVERIFY(QTest::qWaitFor([&] { return m->linkLabel->text().startsWith(QLatin1String("The link is lost")); },
-                                10000));
+        QVERIFY(QTest::qWaitFor([&] { return m->linkLabel->text().contains(QLatin1String("s left")); }, 10000));
         const QString lost = m->linkLabel->text();
-        QVERIFY2(lost.contains(QLatin1String("waiting for Eve")) && lost.contains(QLatin1String("s left")),
-                 qPrintable(lost));
+        QVERIFY2(lost.startsWith(QLatin1String("The link is lost; waiting for Eve (")), qPrintable(lost));
         QVERIFY(form1->networkOn());
 
         Sim again;
