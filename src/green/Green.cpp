@@ -226,6 +226,8 @@ void Green::pressDeliver(int rink)
         break;
     case green::PressResult::Delivered:
         meter->setRunning(false);
+        if (onDeliver && onDeliver(press.delivery, state_.lineFarX - green::lineNearX(rink)))
+            break;
         startRun(press.delivery);
         break;
     case green::PressResult::Straight:

@@ -193,6 +193,10 @@ public:
     // key the green would see goes here first (true: used, or swallowed).
     std::function<void()> onRunEnded;
     std::function<bool(int key)> onKey;
+    // A mode whose bowls are played elsewhere first (a network match): the
+    // person's delivery, with its aim, goes here instead of starting a run
+    // when this returns true.
+    std::function<bool(const green::Delivery& d, int aim)> onDeliver;
     void Timer1Tick();
     void Timer3Tick();
     void Timer4Tick();

@@ -500,16 +500,47 @@ void Peer::bowlNow()
     if (!match_ || outcome_.kind != PeerOutcome::Kind::playing || disagreeSeq_ != 0 || !link_ ||
         match_->sideDue() != side())
         return;
+    if (options_.person) {
+        emit due(match_->held() + 1);
+        return;
+    }
     const Choice c = options_.player ? options_.player(match_->state(), side()) : Choice{};
-    const Delivery d = match_->next(c);
-    const std::string why = match_->refusal(d, side());
+    const std::string why = playOwn(match_->next(c));
     if (!why.empty())
         return fail("this side could not bowl", "This side's own bowl was refused: " + why);
+}
+
+std::string Peer::deliver(const Choice& c)
+{
+    if (!options_.person)
+        return "this side's bowls are not a person's";
+    if (!match_ || outcome_.kind != PeerOutcome::Kind::playing)
+        return "no match is being played";
+    if (disagreeSeq_ != 0)
+        return "the two games disagree";
+    return playOwn(match_->next(c));
+}
+
+std::string Peer::playOwn(const Delivery& d)
+{
+    const std::string why = match_->refusal(d, side());
+    if (!why.empty())
+        return why;
+    turn_.stop();
     match_->play(d);
-    // Kept before it is sent, so a restart never forgets a bowl the other side has.
+    // Kept before it is sent, so a restart never forgets a bowl the other side
+    // has. With the link lost it goes when the link is back (resendFrom).
     saveSessionNow();
     send(d);
     afterPlay(d.seq, false);
+    return {};
+}
+
+void Peer::stop(const std::string& reason)
+{
+    if (outcome_.kind != PeerOutcome::Kind::playing)
+        return;
+    fail(clip(reason, kMaxReasonLength), "This side stopped the match: " + reason);
 }
 
 void Peer::afterPlay(int seq, bool save)

@@ -2,7 +2,8 @@
 // One side of a network match on its socket: the host listens and takes one
 // joiner, the joiner connects; both shake hands, agree the seed, play in
 // lockstep, keep the link alive and take it up again after a loss. The side's
-// bowls come from `player`, which a window, a script or a computer seat fills.
+// bowls come from `player` (a script or a computer seat, asked at once) or,
+// with `person`, from deliver() whenever the person has chosen.
 #include <QElapsedTimer>
 #include <QHostAddress>
 #include <QObject>
@@ -44,6 +45,8 @@ struct PeerOptions {
     std::string name;
     MatchSetup setup;                         // the host's settings
     std::function<Choice(const green::MatchState&, int side)> player;
+    // A person bowls this side: due() tells when, deliver() brings the bowl.
+    bool person = false;
     int paceMs = 0;
     QString sessionFile;                      // empty: no session kept
     QString dataFolder;                       // where a disagreement is written
@@ -79,6 +82,14 @@ public:
     const Lockstep* match() const { return match_.get(); }
     const PeerOutcome& outcome() const { return outcome_; }
     bool linkUp() const { return link_ != nullptr; }
+    // This side's bowl from a person, checked as the other side's are; an
+    // empty string once it is played (and sent when the link is up), or why not.
+    std::string deliver(const Choice& c);
+    // The person leaves the match: the other side is told, and both keep it
+    // as abandoned.
+    void stop(const std::string& reason);
+    // While the link is lost: how long the other side is still waited for, else -1.
+    int abandonLeftMs() const { return abandon_.isActive() ? abandon_.remainingTime() : -1; }
     // Links taken up again after a loss.
     int resumes() const { return resumes_; }
 
@@ -93,6 +104,8 @@ signals:
     void status(QString text);
     // A delivery played on this machine (either side's), with its sequence number.
     void played(int seq);
+    // A person's side is due to bowl delivery seq: deliver() is awaited.
+    void due(int seq);
     void finished();
     // A line of chat, this side's own included; the name comes from the handshake.
     void chat(QString name, QString text);
@@ -120,6 +133,7 @@ private:
     void resendFrom(int peerHeld);
     void scheduleTurn();
     void bowlNow();
+    std::string playOwn(const Delivery& d);
     void afterPlay(int seq, bool save);
     void sendResultIfOver();
     void checkResults();

@@ -76,6 +76,26 @@ void setGameFormat(int format)
     write(QStringLiteral("game/format"), format);
 }
 
+QString networkName()
+{
+    return store().value(QStringLiteral("network/name")).toString();
+}
+
+void setNetworkName(const QString& name)
+{
+    write(QStringLiteral("network/name"), name);
+}
+
+int networkChoice(const char* name, int fallback)
+{
+    return number(QStringLiteral("network/") + QLatin1String(name), fallback);
+}
+
+void setNetworkChoice(const char* name, int value)
+{
+    write(QStringLiteral("network/") + QLatin1String(name), value);
+}
+
 int friendlyChoice(const char* name, int fallback)
 {
     return number(QStringLiteral("friendly/") + QLatin1String(name), fallback);

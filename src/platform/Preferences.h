@@ -1,5 +1,6 @@
 #pragma once
 #include <QSize>
+#include <QString>
 
 // The player's choices of the comforts the game adds to the original. They
 // live in the player's configuration folder ($XDG_CONFIG_HOME/kestamo), never
@@ -25,6 +26,13 @@ void setPracticeChoice(const char* name, int value);
 // The friendly match's last choices, the same way.
 int friendlyChoice(const char* name, int fallback);
 void setFriendlyChoice(const char* name, int value);
+
+// The network match's last choices: the person's name, and whole numbers
+// as the friendly match's; empty or `fallback` when never chosen.
+QString networkName();
+void setNetworkName(const QString& name);
+int networkChoice(const char* name, int fallback);
+void setNetworkChoice(const char* name, int value);
 
 // Game Setup's format of the two-person game and the watched matches: 0
 // singles (unless chosen otherwise), 1 pairs, 2 triples, 3 fours.

@@ -10,11 +10,12 @@
 namespace kestamo::record {
 
 namespace {
-constexpr std::array<std::pair<Mode, std::string_view>, 4> kModes{{
+constexpr std::array<std::pair<Mode, std::string_view>, 5> kModes{{
     {Mode::TwoPerson, "two-person"},
     {Mode::Friendly, "friendly"},
     {Mode::Career, "career"},
     {Mode::Watched, "watched"},
+    {Mode::Network, "network"},
 }};
 constexpr std::array<std::string_view, season::kLevels> kLevelNames{"Club",  "District", "Group",
                                                                      "State", "National", "World"};
@@ -83,6 +84,11 @@ Tag tournamentTag(int seasonPlayers, int code1, int code2, int game)
             gradeName(code2)};
 }
 
+Tag networkTag(std::string name1, std::string name2, int personSide)
+{
+    return {Mode::Network, std::nullopt, std::move(name1), std::move(name2), personSide == 2 ? 2 : 1};
+}
+
 std::optional<MatchRow> rowOf(const green::MatchState& s, const Tag& tag, std::string finishedAt)
 {
     if (green::gameOn(s))
@@ -96,6 +102,10 @@ std::optional<MatchRow> rowOf(const green::MatchState& s, const Tag& tag, std::s
     // Two people both bowl as the person's code.
     row.code1 = tag.mode == Mode::TwoPerson ? green::kPersonCode : s.AI1;
     row.code2 = tag.mode == Mode::TwoPerson ? green::kPersonCode : s.AI2;
+    if (tag.mode == Mode::Network) {
+        row.code1 = tag.personSide == 1 ? green::kPersonCode : 0;
+        row.code2 = tag.personSide == 2 ? green::kPersonCode : 0;
+    }
     row.rink = s.Rink;
     row.shotsToWin = s.Total3;
     row.interact = s.Inter == 1;
@@ -106,21 +116,41 @@ std::optional<MatchRow> rowOf(const green::MatchState& s, const Tag& tag, std::s
     return row;
 }
 
+int personSideOf(const MatchRow& row)
+{
+    if ((row.mode == Mode::Friendly || row.mode == Mode::Career) && row.code1 == green::kPersonCode)
+        return 1;
+    if (row.mode == Mode::Network)
+        return row.code1 == green::kPersonCode ? 1 : row.code2 == green::kPersonCode ? 2 : 0;
+    return 0;
+}
+
 bool personsMatch(const MatchRow& row)
 {
-    return (row.mode == Mode::Friendly || row.mode == Mode::Career) && row.code1 == green::kPersonCode;
+    return personSideOf(row) != 0;
 }
+
+namespace {
+// The person's shots and the opponent's, of a match or an end.
+std::pair<int, int> forAndAgainst(int side, int shots1, int shots2)
+{
+    return side == 2 ? std::pair{shots2, shots1} : std::pair{shots1, shots2};
+}
+}  // namespace
 
 std::vector<Tally> tallyByOpponent(const std::vector<MatchRow>& rows)
 {
     std::vector<Tally> out;
     for (const MatchRow& row : rows) {
-        if (!personsMatch(row) || row.shots1 == row.shots2)
+        const int side = personSideOf(row);
+        const auto [mine, theirs] = forAndAgainst(side, row.shots1, row.shots2);
+        if (side == 0 || mine == theirs)
             continue;
-        auto it = std::find_if(out.begin(), out.end(), [&](const Tally& t) { return t.opponent == row.name2; });
+        const std::string& opponent = side == 2 ? row.name1 : row.name2;
+        auto it = std::find_if(out.begin(), out.end(), [&](const Tally& t) { return t.opponent == opponent; });
         if (it == out.end())
-            it = out.insert(out.end(), Tally{row.name2});
-        (row.shots1 > row.shots2 ? it->wins : it->losses) += 1;
+            it = out.insert(out.end(), Tally{opponent});
+        (mine > theirs ? it->wins : it->losses) += 1;
     }
     return out;
 }
@@ -129,8 +159,10 @@ std::vector<int> recentMargins(const std::vector<MatchRow>& rows, int count)
 {
     std::vector<int> out;
     for (const MatchRow& row : rows)
-        if (personsMatch(row))
-            out.push_back(row.shots1 - row.shots2);
+        if (const int side = personSideOf(row); side != 0) {
+            const auto [mine, theirs] = forAndAgainst(side, row.shots1, row.shots2);
+            out.push_back(mine - theirs);
+        }
     if (count >= 0 && static_cast<int>(out.size()) > count)
         out.erase(out.begin(), out.end() - count);
     return out;
@@ -144,11 +176,13 @@ PerEnd perEndOf(const std::vector<MatchRow>& rows, Keep keep)
     long long shotsFor = 0;
     long long against = 0;
     for (const MatchRow& row : rows) {
-        if (!personsMatch(row) || !keep(row))
+        const int side = personSideOf(row);
+        if (side == 0 || !keep(row))
             continue;
         for (const green::EndShots& e : row.ends) {
-            shotsFor += e.shots1;
-            against += e.shots2;
+            const auto [mine, theirs] = forAndAgainst(side, e.shots1, e.shots2);
+            shotsFor += mine;
+            against += theirs;
             ++out.ends;
         }
     }

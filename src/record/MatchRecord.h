@@ -12,7 +12,7 @@
 
 namespace kestamo::record {
 
-enum class Mode { TwoPerson, Friendly, Career, Watched };
+enum class Mode { TwoPerson, Friendly, Career, Watched, Network };
 
 // The text the database stores for a mode.
 std::string_view modeName(Mode mode);
@@ -36,6 +36,8 @@ struct Tag {
     std::optional<std::string> level;
     std::string name1;
     std::string name2;
+    // A network match: the side this machine's person bowled (the host is side 1).
+    int personSide = 0;
 };
 
 struct MatchRow {
@@ -73,12 +75,19 @@ Tag twoPersonTag();
 Tag friendlyTag(int opponentCode);
 // A season match: codes are the sides' skill codes, game the match number.
 Tag tournamentTag(int seasonPlayers, int code1, int code2, int game);
+// A network match between two people on two machines, by the sides' names.
+// Its row gives this machine's person the person's code and the other
+// person code 0, which no computer player has.
+Tag networkTag(std::string name1, std::string name2, int personSide);
 
 // ---------------------------------------------------------------------------
 // Statistics. The person's matches are those one person played against the
-// computer: friendly and career, the person on side 1.
+// computer (friendly and career, the person on side 1) and the network
+// matches, where the person may have bowled either side.
 
 bool personsMatch(const MatchRow& row);
+// The side the person bowled in one of the person's matches, else 0.
+int personSideOf(const MatchRow& row);
 
 struct Tally {
     std::string opponent;

@@ -20,7 +20,7 @@ namespace {
 QString q(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<int>(s.size())); }
 
 constexpr record::Mode kModes[] = {record::Mode::TwoPerson, record::Mode::Friendly, record::Mode::Career,
-                                   record::Mode::Watched};
+                                   record::Mode::Watched, record::Mode::Network};
 
 }  // namespace
 

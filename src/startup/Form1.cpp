@@ -25,6 +25,7 @@
 #include "platform/Windows.h"
 #include "replay/GreenLog.h"
 #include "replay/ReplayPanel.h"
+#include "net/NetworkMatch.h"
 
 namespace kestamo {
 
@@ -145,6 +146,8 @@ void Form1::buildMenus()
     // only while no bowl runs (see updateCommands).
     mnuFileFriendly = file->addAction(QStringLiteral("Friendly Match..."));
     mnuFileFriendly->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
+    mnuFileNetwork = file->addAction(QStringLiteral("Network Match..."));
+    mnuFileNetwork->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_M));
     mnuFileOpenMatch = file->addAction(QStringLiteral("Open Match File..."));
     file->addSeparator();
     mnuFileExit = file->addAction(QStringLiteral("Exit"));
@@ -238,6 +241,7 @@ void Form1::buildMenus()
     connect(mnuMatchRecord, &QAction::triggered, this, &Form1::openMatchRecord);
     connect(mnuFileOpenMatch, &QAction::triggered, this, &Form1::openMatchFile);
     connect(mnuFileFriendly, &QAction::triggered, this, &Form1::startFriendly);
+    connect(mnuFileNetwork, &QAction::triggered, this, &Form1::startNetworkMatch);
     connect(mnuHelpTurnOn, &QAction::triggered, this, &Form1::turnOn);
     connect(mnuHelpContents, &QAction::triggered, this, &Form1::openHelpView);
     connect(mnuAbout, &QAction::triggered, this, &Form1::about);
@@ -270,6 +274,9 @@ void Form1::showAgain()
 Form1::~Form1()
 {
     qApp->removeEventFilter(this);
+    // It points into the green, which goes with the other children.
+    delete network_;
+    network_ = nullptr;
     if (windows().form3 == form3_.get())
         windows().form3 = nullptr;
     if (windows().form1 == this)

@@ -23,6 +23,9 @@ class Form3;
 class Green;
 class PracticePanel;
 class SoundPlayer;
+namespace net {
+class NetworkMatch;
+}  // namespace net
 namespace replay {
 class GreenLog;
 class ReplayPanel;
@@ -69,6 +72,7 @@ public:
     QAction* mnuFilePractice = nullptr;
     QAction* mnuFileFriendly = nullptr;
     QAction* mnuFileOpenMatch = nullptr;
+    QAction* mnuFileNetwork = nullptr;
     QAction* mnuMatchRecord = nullptr;
     QAction* mnuStatistics = nullptr;
     QAction* mnuShowPaths = nullptr;
@@ -106,6 +110,15 @@ public:
     // The match on the green is a friendly one.
     bool friendlyOn() const;
     bool friendlyAllowed() const;
+    // File > Network Match...: the dialog (host or join); the match then
+    // plays on the green until it ends or the person leaves it.
+    void startNetworkMatch();
+    net::NetworkMatch* networkMatch();
+    // A network match is being set up or played.
+    bool networkOn() const;
+    // Asks before a network match is left (Exit, New Game, closing the
+    // window); true when there is none or the person left it.
+    bool leaveNetworkMatch();
     // History > Statistics: opens the window (window-modal) and returns it;
     // null, with a message, when the statistics cannot be had.
     QDialog* openStatistics();
@@ -154,7 +167,11 @@ private:
     PracticePanel* practice_ = nullptr;
     replay::ReplayPanel* replay_ = nullptr;
     replay::GreenLog* greenLog_ = nullptr;
+    net::NetworkMatch* network_ = nullptr;
+    bool leavingNetwork_ = false;
     void matchFinished();
+    void networkEnded();
+    void recordRow(const record::MatchRow& row);
     const record::RecordEntry* readRecord(const QString& title, const QString& what, QString* path,
                                           std::vector<record::MatchRow>* rows, QString* problem);
     // A kept match's log, read and checked; nothing, with a message, when it

@@ -119,6 +119,7 @@ void Form1::updateCommands()
     mnuFileLoadGame->setEnabled(!running);
     mnuFilePractice->setEnabled(practiceAllowed());
     mnuFileFriendly->setEnabled(friendlyAllowed());
+    mnuFileNetwork->setEnabled(friendlyAllowed());
 }
 
 void Form1::startPractice()
@@ -136,8 +137,9 @@ bool Form1::friendlyAllowed() const
 {
     const Windows& w = windows();
     const bool seasonWindowUp = w.form4 && w.form4->isVisible();
-    // A replay gives way to whatever is started.
-    return !seasonWindowUp && (replayOn() || (!green_->running() && !green::matchInProgress(green_->state())));
+    // A replay gives way to whatever is started; a network match to nothing.
+    return !seasonWindowUp && !networkOn() &&
+           (replayOn() || (!green_->running() && !green::matchInProgress(green_->state())));
 }
 
 bool Form1::friendlyOn() const
@@ -206,7 +208,6 @@ void Form1::matchFinished()
     }
     if (tag) {
         const QString now = QDateTime::currentDateTimeUtc().toString(Qt::ISODate);
-        const QString path = recordPath();
         auto row = record::rowOf(green_->state(), *tag, now.toStdString());
         // Kept bowl by bowl when the whole match was followed on the green.
         if (row) {
@@ -216,13 +217,8 @@ void Form1::matchFinished()
                 row->log = replay::writeMatchText(*log);
             }
         }
-        if (row && !path.isEmpty()) {
-            if (!recorder_)
-                recorder_ = std::make_unique<record::MatchRecorder>(path, [this](const QString& message) {
-                    MessageBox::show(this, QStringLiteral(" Match Record"), message);
-                });
-            recorder_->record(*row);
-        }
+        if (row)
+            recordRow(*row);
     }
     if (friendlyOn()) {
         const auto opponent = friendly::opponentOf(friendly_.code);
@@ -239,6 +235,18 @@ void Form1::matchFinished()
     }
     if (form4)
         form4->matchCompleted(serial);
+}
+
+void Form1::recordRow(const record::MatchRow& row)
+{
+    const QString path = recordPath();
+    if (path.isEmpty())
+        return;
+    if (!recorder_)
+        recorder_ = std::make_unique<record::MatchRecorder>(path, [this](const QString& message) {
+            MessageBox::show(this, QStringLiteral(" Match Record"), message);
+        });
+    recorder_->record(row);
 }
 
 // What the record's windows open on: the module, the file and its rows, or
@@ -334,6 +342,8 @@ void Form1::showPathsFor(bool inPractice)
 void Form1::gameSetupEntry()
 {
     closeHelpView();
+    if (!leaveNetworkMatch())
+        return;
     // A game to set up ends practice; the green is empty for it.
     if (practice_)
         practice_->end();
@@ -397,6 +407,8 @@ void Form1::quitProcedure()
 {
     Timer5.stop();
     if (ending_)
+        return;
+    if (!leaveNetworkMatch())
         return;
     const Windows& w = windows();
     // A friendly match leaves the season alone, as a two-person match does.

@@ -5,6 +5,7 @@
 #include <QCborMap>
 #include <QElapsedTimer>
 #include <QTcpSocket>
+#include <QTimer>
 #include <algorithm>
 #include <memory>
 #include <string>
@@ -405,6 +406,78 @@ TEST(NetPeer, WatchersNeverKeepTheOtherPlayerAlive)
     EXPECT_EQ(watcher.outcome().kind, net::WatchOutcome::Kind::ended);
     EXPECT_EQ(watcher.outcome().message,
               "The match ended without a result: No word from the other side for 2 s: the match is abandoned");
+}
+
+// A person's side: the peer tells when it is due and waits for deliver(),
+// which is checked as any delivery is; the match ends agreed.
+TEST(NetPeer, APersonBowlsWhenDueAndOnlyThen)
+{
+    net::PeerOptions ho = hostOptions();
+    ho.player = nullptr;
+    ho.person = true;
+    ho.setup.format = green::Format::singles;
+    ho.setup.shots = 2;
+    net::Peer host(ho);
+    ASSERT_EQ(host.start(), "");
+    EXPECT_NE(host.deliver({24, 30}), "") << "before the match begins";
+    net::PeerOptions jo = joinOptions(host);
+    auto joinSeat = std::make_shared<net::ComputerSeat>(8, 2);
+    jo.player = [joinSeat](const green::MatchState& s, int side) { return joinSeat->choose(s, side); };
+    net::Peer join(jo);
+    ASSERT_EQ(join.start(), "");
+    net::ComputerSeat person(8, 1);
+
+    std::vector<int> dues;
+    std::vector<std::string> refusals;
+    QObject::connect(&host, &net::Peer::due, [&](int seq) {
+        dues.push_back(seq);
+        // The person answers later, from the event loop, as a window does.
+        QTimer::singleShot(1, &host, [&, seq] {
+            if (host.match()->held() + 1 != seq)
+                return;
+            refusals.push_back(host.deliver({0, 30}));        // off the meter
+            refusals.push_back(host.deliver({24, 5000}));     // a line no rink has
+            const net::Choice c = person.choose(host.match()->state(), 1);
+            EXPECT_EQ(host.deliver(c), "");
+        });
+    });
+    int outOfTurn = 0;
+    QObject::connect(&host, &net::Peer::played, [&](int) {
+        if (host.match()->sideDue() == 2 && !host.deliver({24, 30}).empty())
+            ++outOfTurn;
+    });
+    const bool ended = runUntil([&] { return host.outcome().kind != net::PeerOutcome::Kind::playing &&
+                                      join.outcome().kind != net::PeerOutcome::Kind::playing; });
+    ASSERT_TRUE(ended) << "held " << (host.match() ? host.match()->held() : -1) << ", due " << dues.size()
+                       << ", " << join.outcome().message;
+    EXPECT_EQ(host.outcome().kind, net::PeerOutcome::Kind::agreed) << host.outcome().message;
+    EXPECT_EQ(join.outcome().kind, net::PeerOutcome::Kind::agreed) << join.outcome().message;
+    ASSERT_FALSE(dues.empty());
+    int own = 0;
+    for (int seq = 1; seq <= host.match()->held(); ++seq)
+        own += host.match()->sideOf(seq) == 1;
+    EXPECT_EQ(static_cast<int>(dues.size()), own);
+    EXPECT_GT(outOfTurn, 0);
+    EXPECT_EQ(refusals.size(), 2 * dues.size());
+    for (const std::string& why : refusals)
+        EXPECT_NE(why, "");
+    EXPECT_NE(host.deliver({24, 30}), "") << "after the match";
+}
+
+// Leaving the match tells the other side, and both keep it as abandoned.
+TEST(NetPeer, StopTellsTheOtherSide)
+{
+    net::Peer host(hostOptions());
+    ASSERT_EQ(host.start(), "");
+    net::Peer join(joinOptions(host));
+    ASSERT_EQ(join.start(), "");
+    ASSERT_TRUE(runUntil([&] { return host.match() && host.match()->held() >= 3; }));
+    join.stop("the person left the match");
+    EXPECT_EQ(join.outcome().kind, net::PeerOutcome::Kind::abandoned);
+    ASSERT_TRUE(runUntil([&] { return host.outcome().kind != net::PeerOutcome::Kind::playing; }));
+    EXPECT_EQ(host.outcome().kind, net::PeerOutcome::Kind::abandoned);
+    EXPECT_NE(host.outcome().message.find("the person left the match"), std::string::npos)
+        << host.outcome().message;
 }
 
 }  // namespace

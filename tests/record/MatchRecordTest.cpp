@@ -3,6 +3,7 @@
 
 #include "friendly/FriendlyRules.h"
 #include "green/Match.h"
+#include "green/Players.h"
 #include "green/Scoring.h"
 #include "record/MatchRecord.h"
 
@@ -200,4 +201,41 @@ TEST(MatchRecord, CsvFieldsAreQuotedWhenTheyMustBe)
     EXPECT_EQ(record::csvField("a,b"), "\"a,b\"");
     EXPECT_EQ(record::csvField("say \"hi\""), "\"say \"\"hi\"\"\"");
     EXPECT_EQ(record::csvField("two\nlines"), "\"two\nlines\"");
+}
+
+// A network match is kept as it was played, the host on side 1; the person
+// of this machine is whichever side carries the person's code, and the
+// statistics count it against the other person's name.
+TEST(MatchRecord, NetworkMatchesCountWithTheOtherPersonsName)
+{
+    EXPECT_EQ(record::modeName(Mode::Network), "network");
+    EXPECT_EQ(record::modeFromName("network"), Mode::Network);
+
+    Random rng;
+    rng.seed(5);
+    green::MatchState s;
+    friendly::prepare(s, {12, 2, true}, 2, 6, rng);
+    ASSERT_TRUE(green::layOutMatch(s));
+    finishEnd(s, rng, 0, 2);
+    ASSERT_FALSE(green::gameOn(s));
+    const auto asJoiner = record::rowOf(s, record::networkTag("Ann", "Bob", 2), "t");
+    ASSERT_TRUE(asJoiner);
+    EXPECT_EQ(asJoiner->mode, Mode::Network);
+    EXPECT_EQ(asJoiner->name1, "Ann");
+    EXPECT_EQ(asJoiner->name2, "Bob");
+    EXPECT_EQ(asJoiner->code1, 0);
+    EXPECT_EQ(asJoiner->code2, green::kPersonCode);
+    const auto asHost = record::rowOf(s, record::networkTag("Ann", "Bob", 1), "t");
+    EXPECT_EQ(asHost->code1, green::kPersonCode);
+    EXPECT_EQ(asHost->code2, 0);
+
+    // Won 2-0 as the joiner, lost 0-2 as the host of the same match.
+    const std::vector<record::MatchRow> rows{*asJoiner, *asHost};
+    EXPECT_TRUE(record::personsMatch(*asJoiner));
+    EXPECT_EQ(record::tallyByOpponent(rows), (std::vector<record::Tally>{{"Ann", 1, 0}, {"Bob", 0, 1}}));
+    EXPECT_EQ(record::recentMargins(rows), (std::vector<int>{2, -2}));
+    const record::PerEnd avg = record::averagePerEnd({*asJoiner});
+    EXPECT_EQ(avg.ends, 1);
+    EXPECT_DOUBLE_EQ(avg.shotsFor, 2.0);
+    EXPECT_DOUBLE_EQ(avg.shotsAgainst, 0.0);
 }

@@ -1,0 +1,326 @@
+#include "net/NetworkDialog.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QHostInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QNetworkInterface>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include "green/Format.h"
+#include "net/NetworkMatch.h"
+#include "net/Wire.h"
+#include "net/discovery/Discovery.h"
+#include "platform/Preferences.h"
+
+namespace kestamo::net {
+
+namespace {
+
+QString qs(std::string_view v)
+{
+    return QString::fromUtf8(v.data(), static_cast<int>(v.size()));
+}
+
+// Every address of this machine a joiner might type, the loopback last.
+QString addressesOfThisMachine()
+{
+    QStringList shown;
+    QStringList loopback;
+    for (const QHostAddress& a : QNetworkInterface::allAddresses()) {
+        if (a.isLinkLocal())
+            continue;
+        (a.isLoopback() ? loopback : shown) << a.toString();
+    }
+    shown << loopback;
+    return shown.join(QStringLiteral(", "));
+}
+
+QLabel* plainLabel(QWidget* parent, const char* name)
+{
+    auto* l = new QLabel(parent);
+    l->setObjectName(QString::fromLatin1(name));
+    l->setTextFormat(Qt::PlainText);
+    l->setWordWrap(true);
+    l->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    return l;
+}
+
+}  // namespace
+
+QString NetworkDialog::nameProblem(const QString& name)
+{
+    if (!goodName(name.toStdString()))
+        return QStringLiteral("Your name must be 1 to 24 printable characters.");
+    return {};
+}
+
+NetworkDialog::NetworkDialog(NetworkMatch& match, QWidget* parent) : QDialog(parent), match_(match)
+{
+    setObjectName(QStringLiteral("NetworkDialog"));
+    setWindowTitle(QStringLiteral(" Network Match"));
+    auto* layout = new QVBoxLayout(this);
+
+    auto* nameRow = new QFormLayout;
+    nameEdit = new QLineEdit(preferences::networkName(), this);
+    nameEdit->setObjectName(QStringLiteral("nameEdit"));
+    nameEdit->setMaxLength(kMaxNameLength);
+    nameRow->addRow(QStringLiteral("Your name:"), nameEdit);
+    layout->addLayout(nameRow);
+
+    tabs = new QTabWidget(this);
+    layout->addWidget(tabs);
+
+    // ---- Host ----
+    auto* hostPage = new QWidget(tabs);
+    auto* hostForm = new QFormLayout(hostPage);
+    formatBox = new QComboBox(hostPage);
+    formatBox->setObjectName(QStringLiteral("formatBox"));
+    for (const green::FormatRules& f : green::kFormats)
+        formatBox->addItem(qs(f.word));
+    formatBox->setCurrentIndex(std::clamp(preferences::networkChoice("format", 0), 0, 3));
+    shotsBox = new QSpinBox(hostPage);
+    shotsBox->setObjectName(QStringLiteral("shotsBox"));
+    shotsBox->setRange(1, 25);
+    shotsBox->setValue(std::clamp(preferences::networkChoice("shots", 11), 1, 25));
+    knockBox = new QCheckBox(QStringLiteral("Bowls knock each other"), hostPage);
+    knockBox->setObjectName(QStringLiteral("knockBox"));
+    knockBox->setChecked(preferences::networkChoice("knock", 1) != 0);
+    hostPortBox = new QSpinBox(hostPage);
+    hostPortBox->setObjectName(QStringLiteral("hostPortBox"));
+    hostPortBox->setRange(0, 65535);
+    hostPortBox->setValue(kDefaultPort);
+    hostButton = new QPushButton(QStringLiteral("Host"), hostPage);
+    hostButton->setObjectName(QStringLiteral("hostButton"));
+    hostInfo = plainLabel(hostPage, "hostInfo");
+    hostForm->addRow(QStringLiteral("Format:"), formatBox);
+    hostForm->addRow(QStringLiteral("Shots to win:"), shotsBox);
+    hostForm->addRow(QString(), knockBox);
+    hostForm->addRow(QStringLiteral("Port:"), hostPortBox);
+    hostForm->addRow(QString(), hostButton);
+    hostForm->addRow(hostInfo);
+    tabs->addTab(hostPage, QStringLiteral("Host"));
+
+    // ---- Join ----
+    auto* joinPage = new QWidget(tabs);
+    auto* joinLayout = new QVBoxLayout(joinPage);
+    joinLayout->addWidget(new QLabel(QStringLiteral("Games on the local network:"), joinPage));
+    gamesList = new QListWidget(joinPage);
+    gamesList->setObjectName(QStringLiteral("gamesList"));
+    joinLayout->addWidget(gamesList);
+    browseInfo = plainLabel(joinPage, "browseInfo");
+    joinLayout->addWidget(browseInfo);
+    auto* joinForm = new QFormLayout;
+    addressEdit = new QLineEdit(joinPage);
+    addressEdit->setObjectName(QStringLiteral("addressEdit"));
+    joinPortBox = new QSpinBox(joinPage);
+    joinPortBox->setObjectName(QStringLiteral("joinPortBox"));
+    joinPortBox->setRange(1, 65535);
+    joinPortBox->setValue(kDefaultPort);
+    codeEdit = new QLineEdit(joinPage);
+    codeEdit->setObjectName(QStringLiteral("codeEdit"));
+    codeEdit->setMaxLength(kJoinCodeLength);
+    joinForm->addRow(QStringLiteral("Host name or address:"), addressEdit);
+    joinForm->addRow(QStringLiteral("Port:"), joinPortBox);
+    joinForm->addRow(QStringLiteral("Join code:"), codeEdit);
+    joinLayout->addLayout(joinForm);
+    joinButton = new QPushButton(QStringLiteral("Join"), joinPage);
+    joinButton->setObjectName(QStringLiteral("joinButton"));
+    joinLayout->addWidget(joinButton);
+    joinInfo = plainLabel(joinPage, "joinInfo");
+    joinLayout->addWidget(joinInfo);
+    tabs->addTab(joinPage, QStringLiteral("Join"));
+
+    cancelButton = new QPushButton(QStringLiteral("Cancel"), this);
+    cancelButton->setObjectName(QStringLiteral("cancelButton"));
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(cancelButton);
+    layout->addLayout(buttons);
+
+    connect(hostButton, &QPushButton::clicked, this, &NetworkDialog::host);
+    connect(joinButton, &QPushButton::clicked, this, &NetworkDialog::join);
+    connect(cancelButton, &QPushButton::clicked, this, &NetworkDialog::reject);
+    connect(gamesList, &QListWidget::currentRowChanged, this, &NetworkDialog::pickGame);
+    connect(&match_, &NetworkMatch::listening, this, &NetworkDialog::onListening);
+    connect(&match_, &NetworkMatch::began, this, &QDialog::accept);
+    connect(&match_, &NetworkMatch::ended, this, &NetworkDialog::onEnded);
+
+    browser_ = std::make_unique<Browser>();
+    connect(browser_.get(), &Browser::found, this, &NetworkDialog::addGame);
+    connect(browser_.get(), &Browser::changed, this, &NetworkDialog::addGame);
+    connect(browser_.get(), &Browser::lost, this, &NetworkDialog::removeGame);
+    connect(browser_.get(), &Browser::availabilityChanged, this,
+            [this](bool available, const QString& reason) { browseInfo->setText(available ? QString() : reason); });
+    if (!browser_->start())
+        browseInfo->setText(browser_->reason());
+}
+
+NetworkDialog::~NetworkDialog() = default;
+
+void NetworkDialog::setBusy(bool busy)
+{
+    busy_ = busy;
+    for (QWidget* w : std::initializer_list<QWidget*>{nameEdit, formatBox, shotsBox, knockBox, hostPortBox,
+                                                      hostButton, gamesList, addressEdit, joinPortBox, codeEdit,
+                                                      joinButton})
+        w->setEnabled(!busy);
+    tabs->tabBar()->setEnabled(!busy);
+}
+
+void NetworkDialog::host()
+{
+    const QString name = nameEdit->text().trimmed();
+    if (const QString why = nameProblem(name); !why.isEmpty()) {
+        hostInfo->setText(why);
+        return;
+    }
+    preferences::setNetworkName(name);
+    preferences::setNetworkChoice("format", formatBox->currentIndex());
+    preferences::setNetworkChoice("shots", shotsBox->value());
+    preferences::setNetworkChoice("knock", knockBox->isChecked() ? 1 : 0);
+    PeerOptions o;
+    o.host = true;
+    o.port = hostPortBox->value();
+    o.name = name.toStdString();
+    o.setup.format = green::kFormats[std::clamp(formatBox->currentIndex(), 0, 3)].format;
+    o.setup.shots = shotsBox->value();
+    o.setup.interact = knockBox->isChecked();
+    o.setup.colour1 = preferences::networkChoice("colour1", 1);
+    o.setup.colour2 = preferences::networkChoice("colour2", 5);
+    setBusy(true);
+    const std::string why = match_.start(o);
+    if (!why.empty()) {
+        setBusy(false);
+        hostInfo->setText(QStringLiteral("The game cannot be hosted: %1").arg(QString::fromStdString(why)));
+    }
+}
+
+void NetworkDialog::onListening(int port, const QString& code)
+{
+    QString text = QStringLiteral("This machine: %1\nPort: %2\nJoin code: %3\n\nWaiting for a player...")
+                       .arg(addressesOfThisMachine())
+                       .arg(port)
+                       .arg(code);
+    GameOffer offer;
+    offer.protocol = kProtocolVersion;
+    offer.person = nameEdit->text().trimmed().toStdString();
+    offer.format = green::kFormats[std::clamp(formatBox->currentIndex(), 0, 3)].format;
+    offer.shotsToWin = shotsBox->value();
+    offer.interact = knockBox->isChecked();
+    publisher_ = std::make_unique<Publisher>();
+    const QString service = QString::fromStdString(
+        serviceNameFor(offer.person, QHostInfo::localHostName().toStdString()));
+    if (!publisher_->publish(service, static_cast<quint16>(port), offer))
+        text += QStringLiteral("\n\nThe game is not listed on the local network: %1").arg(publisher_->reason());
+    hostInfo->setText(text);
+}
+
+void NetworkDialog::join()
+{
+    const QString name = nameEdit->text().trimmed();
+    if (const QString why = nameProblem(name); !why.isEmpty()) {
+        joinInfo->setText(why);
+        return;
+    }
+    const QString address = addressEdit->text().trimmed();
+    if (address.isEmpty()) {
+        joinInfo->setText(QStringLiteral("Choose a game from the list or type the host's name or address."));
+        return;
+    }
+    const QString code = codeEdit->text().trimmed().toUpper();
+    if (code.size() != kJoinCodeLength) {
+        joinInfo->setText(QStringLiteral("The join code has %1 characters; the host shows it.").arg(kJoinCodeLength));
+        return;
+    }
+    preferences::setNetworkName(name);
+    PeerOptions o;
+    o.host = false;
+    o.address = address;
+    o.port = joinPortBox->value();
+    o.code = code.toStdString();
+    o.name = name.toStdString();
+    setBusy(true);
+    joinInfo->setText(QStringLiteral("Joining %1...").arg(address));
+    const std::string why = match_.start(o);
+    if (!why.empty()) {
+        setBusy(false);
+        joinInfo->setText(QStringLiteral("Cannot join: %1").arg(QString::fromStdString(why)));
+    }
+}
+
+void NetworkDialog::onEnded()
+{
+    // Refused, or the host could not be reached: the person may try again.
+    const QString why = match_.peer() ? QString::fromStdString(match_.peer()->outcome().message) : QString();
+    match_.close();
+    publisher_.reset();
+    setBusy(false);
+    (tabs->currentIndex() == 0 ? hostInfo : joinInfo)->setText(why);
+}
+
+void NetworkDialog::addGame(const FoundGame& game)
+{
+    if (game.ownGame)
+        return;
+    QString text;
+    if (game.offer)
+        text = QStringLiteral("%1 - %2, %3 to %4 shots%5")
+                   .arg(game.hostName, QString::fromStdString(game.offer->person),
+                        qs(green::rulesOf(game.offer->format).word))
+                   .arg(game.offer->shotsToWin)
+                   .arg(game.offer->interact ? QString() : QStringLiteral(", no knocking"));
+    else
+        text = QStringLiteral("%1 - cannot be joined: %2").arg(game.hostName, game.problem);
+    for (int i = 0; i < gamesList->count(); ++i) {
+        QListWidgetItem* item = gamesList->item(i);
+        if (item->data(Qt::UserRole).toString() == game.service) {
+            item->setText(text);
+            item->setData(Qt::UserRole + 1, game.address.toString());
+            item->setData(Qt::UserRole + 2, game.port);
+            item->setData(Qt::UserRole + 3, game.offer.has_value());
+            return;
+        }
+    }
+    auto* item = new QListWidgetItem(text, gamesList);
+    item->setData(Qt::UserRole, game.service);
+    item->setData(Qt::UserRole + 1, game.address.toString());
+    item->setData(Qt::UserRole + 2, game.port);
+    item->setData(Qt::UserRole + 3, game.offer.has_value());
+}
+
+void NetworkDialog::removeGame(const QString& service)
+{
+    for (int i = gamesList->count() - 1; i >= 0; --i)
+        if (gamesList->item(i)->data(Qt::UserRole).toString() == service)
+            delete gamesList->takeItem(i);
+}
+
+void NetworkDialog::pickGame()
+{
+    const QListWidgetItem* item = gamesList->currentItem();
+    if (!item || !item->data(Qt::UserRole + 3).toBool())
+        return;
+    addressEdit->setText(item->data(Qt::UserRole + 1).toString());
+    joinPortBox->setValue(item->data(Qt::UserRole + 2).toInt());
+    codeEdit->setFocus();
+}
+
+void NetworkDialog::reject()
+{
+    // Cancel stops listening or joining; a match already laid out stays.
+    if (!match_.matchShown())
+        match_.close();
+    publisher_.reset();
+    QDialog::reject();
+}
+
+}  // namespace kestamo::net

@@ -1,0 +1,74 @@
+#pragma once
+// File > Network Match...: host a game (name, format, shots, knocking; then
+// this machine's addresses, the port and the join code while it waits) or
+// join one from the games found on the local network or an address typed in.
+// It starts the match on the given NetworkMatch and closes once the match is
+// laid out on the green; Cancel stops listening or joining.
+#include <QDialog>
+#include <memory>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+class QSpinBox;
+class QTabWidget;
+
+namespace kestamo::net {
+
+class Browser;
+class NetworkMatch;
+class Publisher;
+struct FoundGame;
+
+class NetworkDialog : public QDialog {
+    Q_OBJECT
+public:
+    NetworkDialog(NetworkMatch& match, QWidget* parent);
+    ~NetworkDialog() override;
+
+    // The person's name, checked as the handshake checks it; empty when good.
+    static QString nameProblem(const QString& name);
+
+    QTabWidget* tabs = nullptr;
+    QLineEdit* nameEdit = nullptr;
+    // Host
+    QComboBox* formatBox = nullptr;
+    QSpinBox* shotsBox = nullptr;
+    QCheckBox* knockBox = nullptr;
+    QSpinBox* hostPortBox = nullptr;
+    QPushButton* hostButton = nullptr;
+    QLabel* hostInfo = nullptr;
+    // Join
+    QListWidget* gamesList = nullptr;
+    QLabel* browseInfo = nullptr;
+    QLineEdit* addressEdit = nullptr;
+    QSpinBox* joinPortBox = nullptr;
+    QLineEdit* codeEdit = nullptr;
+    QPushButton* joinButton = nullptr;
+    QLabel* joinInfo = nullptr;
+    QPushButton* cancelButton = nullptr;
+
+    void host();
+    void join();
+
+protected:
+    void reject() override;
+
+private:
+    void onListening(int port, const QString& code);
+    void onEnded();
+    void addGame(const FoundGame& game);
+    void removeGame(const QString& service);
+    void pickGame();
+    void setBusy(bool busy);
+
+    NetworkMatch& match_;
+    std::unique_ptr<Publisher> publisher_;
+    std::unique_ptr<Browser> browser_;
+    bool busy_ = false;
+};
+
+}  // namespace kestamo::net

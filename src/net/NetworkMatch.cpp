@@ -1,0 +1,439 @@
+#include "net/NetworkMatch.h"
+
+#include <QEventLoop>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "green/BowlRun.h"
+#include "green/Green.h"
+#include "green/GreenPanel.h"
+#include "green/Match.h"
+#include "green/Players.h"
+#include "platform/AnimatedPicture.h"
+#include "platform/Timings.h"
+#include "replay/MatchLog.h"
+
+namespace kestamo::net {
+
+namespace {
+
+constexpr int kPanelWidth = 150;
+constexpr int kPanelHeight = 170;
+constexpr int kPanelTop = 70;
+
+QString qs(std::string_view v)
+{
+    return QString::fromUtf8(v.data(), static_cast<int>(v.size()));
+}
+
+}  // namespace
+
+NetworkMatch::NetworkMatch(Green& green, QWidget* parent) : QFrame(parent), green_(green)
+{
+    setObjectName(QStringLiteral("NetworkMatch"));
+    dressGreenPanel(*this);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(6, 6, 6, 6);
+    layout->setSpacing(3);
+    layout->addWidget(new QLabel(QStringLiteral("<b>Network Match</b>"), this));
+    // Names come from the other machine: never read as rich text.
+    const auto plain = [this](const char* name) {
+        auto* l = new QLabel(this);
+        l->setObjectName(QString::fromLatin1(name));
+        l->setTextFormat(Qt::PlainText);
+        l->setWordWrap(true);
+        return l;
+    };
+    namesLabel = plain("namesLabel");
+    turnLabel = plain("turnLabel");
+    QFont bold = font();
+    bold.setBold(true);
+    bold.setPixelSize(12);
+    turnLabel->setFont(bold);
+    linkLabel = plain("linkLabel");
+    layout->addWidget(namesLabel);
+    layout->addWidget(turnLabel);
+    layout->addWidget(linkLabel);
+    layout->addStretch(1);
+    leaveButton = new QPushButton(QStringLiteral("Leave Match"), this);
+    leaveButton->setObjectName(QStringLiteral("leaveButton"));
+    // The green keeps the keys.
+    leaveButton->setFocusPolicy(Qt::NoFocus);
+    layout->addWidget(leaveButton);
+    connect(leaveButton, &QPushButton::clicked, this, &NetworkMatch::leaveAsked);
+
+    for (QLabel** l : {&scoreName1, &scoreName2}) {
+        *l = new QLabel(&green_);
+        (*l)->setTextFormat(Qt::PlainText);
+        (*l)->setAlignment(Qt::AlignCenter);
+        QPalette pal = (*l)->palette();
+        pal.setColor(QPalette::WindowText, Qt::white);
+        (*l)->setPalette(pal);
+        QFont small(QStringLiteral("DejaVu Sans"));
+        small.setPixelSize(10);
+        small.setBold(true);
+        (*l)->setFont(small);
+        (*l)->hide();
+    }
+    scoreName1->setObjectName(QStringLiteral("scoreName1"));
+    scoreName2->setObjectName(QStringLiteral("scoreName2"));
+
+    wait_.setSingleShot(true);
+    connect(&wait_, &QTimer::timeout, this, &NetworkMatch::settle);
+    // The time left for a lost side counts down.
+    tick_.setInterval(1000);
+    connect(&tick_, &QTimer::timeout, this, &NetworkMatch::refresh);
+    connect(&green_, &Green::matchChanged, this, [this] {
+        // Something else took the green: this match is no longer shown on it.
+        if (replayer_ && serial_ != green_.matchSerial() && serial_ != -1) {
+            unhook();
+            serial_ = -1;
+        }
+    });
+    resize(kPanelWidth, kPanelHeight);
+    hide();
+}
+
+NetworkMatch::~NetworkMatch()
+{
+    unhook();
+    dropPeer();
+    delete scoreName1;
+    delete scoreName2;
+}
+
+std::string NetworkMatch::start(PeerOptions options)
+{
+    close();
+    options.person = true;
+    options.player = nullptr;
+    if (options.dataFolder.isEmpty())
+        options.dataFolder = dataFolder_;
+    peer_ = std::make_unique<Peer>(std::move(options));
+    connect(peer_.get(), &Peer::listening, this, &NetworkMatch::listening);
+    connect(peer_.get(), &Peer::status, this, [this](const QString& text) {
+        status_ = text;
+        onPeerSignal();
+        // The peer tells of a lost link before it starts counting the wait.
+        QTimer::singleShot(0, this, &NetworkMatch::refresh);
+    });
+    connect(peer_.get(), &Peer::played, this, &NetworkMatch::onPeerSignal);
+    connect(peer_.get(), &Peer::due, this, &NetworkMatch::onPeerSignal);
+    connect(peer_.get(), &Peer::finished, this, [this] {
+        peerFinished_ = true;
+        onPeerSignal();
+    });
+    peerFinished_ = false;
+    shown_ = 0;
+    fault_.reset();
+    endedSent_ = false;
+    status_ = peer_->side() == 1 ? QStringLiteral("Waiting for a player...") : QStringLiteral("Joining...");
+    const std::string why = peer_->start();
+    if (!why.empty()) {
+        peer_.reset();
+        return why;
+    }
+    on_ = true;
+    tick_.start();
+    onPeerSignal();
+    return {};
+}
+
+QString NetworkMatch::nameOf(int side) const
+{
+    const Lockstep* m = peer_ ? peer_->match() : nullptr;
+    if (!m)
+        return {};
+    return qs(side == 1 ? m->setup().name1 : m->setup().name2);
+}
+
+void NetworkMatch::onPeerSignal()
+{
+    if (!peer_)
+        return;
+    if (!replayer_ && peer_->match() && !endedSent_)
+        layOut();
+    catchUp();
+    refresh();
+    finishIfDone();
+}
+
+void NetworkMatch::layOut()
+{
+    const Lockstep* m = peer_->match();
+    replayer_ = std::make_unique<replay::Replayer>(m->log());
+    green_.layOutEnd([this](green::MatchState& s) { replayer_->start(s); });
+    serial_ = green_.matchSerial();
+    // Bowls played before this window knew the match (a side started again
+    // from its session) are laid at once.
+    green::MatchState& s = green_.state();
+    const int before = m->held();
+    while (shown_ < before && !fault_) {
+        const auto d = replayer_->deliver(s);
+        if (!d)
+            break;
+        green::BowlRun run(s, *d, replayer_->random());
+        run.runToEnd();
+        if (!replayer_->settle(s))
+            break;
+        ++shown_;
+    }
+    if (replayer_->fault())
+        fault_ = replayer_->fault()->text();
+    s.Play = 0;
+    green_.onRunEnded = [this] { runEnded(); };
+    green_.onDeliver = [this](const green::Delivery& d, int aim) { return deliverFromGreen(d, aim); };
+    for (int side = 1; side <= 2; ++side)
+        green_.dressFigure(side, qs(green::kPersonFigure.figure), qs(green::kPersonFigure.badge));
+    green_.syncView();
+    green_.update();
+    show();
+    placeAwayFromRink(*this, s.Rink, kPanelTop);
+    placeScoreNames();
+    green_.setFocus();
+    emit began();
+}
+
+void NetworkMatch::placeScoreNames()
+{
+    const green::MatchState& s = green_.state();
+    if (s.Rink < 1 || s.Rink > 4)
+        return;
+    for (int side = 1; side <= 2; ++side) {
+        QLabel* l = side == 1 ? scoreName1 : scoreName2;
+        const QRect box = green_.Text[static_cast<std::size_t>(2 * (s.Rink - 1) + side - 1)]->geometry();
+        l->setText(nameOf(side));
+        l->setGeometry(box.x() - 20, box.bottom() + 1, box.width() + 40, 14);
+        l->show();
+        l->raise();
+    }
+}
+
+void NetworkMatch::unhook()
+{
+    wait_.stop();
+    settling_ = false;
+    if (green_.onDeliver) {
+        green_.onRunEnded = nullptr;
+        green_.onDeliver = nullptr;
+    }
+    if (scoreName1) {
+        scoreName1->hide();
+        scoreName2->hide();
+    }
+}
+
+bool NetworkMatch::personDue() const
+{
+    if (!peer_ || !replayer_ || fault_ || serial_ != green_.matchSerial() ||
+        peer_->outcome().kind != PeerOutcome::Kind::playing)
+        return false;
+    const Lockstep* m = peer_->match();
+    return shown_ == m->held() && !green_.running() && !settling_ && m->sideDue() == peer_->side();
+}
+
+void NetworkMatch::catchUp()
+{
+    if (!replayer_ || fault_ || green_.running() || settling_ || serial_ != green_.matchSerial())
+        return;
+    const Lockstep* m = peer_->match();
+    if (shown_ >= m->held())
+        return;
+    green::MatchState& s = green_.state();
+    s.Play = 0;
+    const auto d = replayer_->deliver(s);
+    if (!d) {
+        fault_ = replayer_->fault() ? replayer_->fault()->text() : std::string("the log ended");
+        peer_->stop("this side's green parted from the match: " + *fault_);
+        return;
+    }
+    const replay::LoggedDelivery& logged = m->log().deliveries[static_cast<std::size_t>(shown_)];
+    s.lineFarX = green::lineNearX(s.Rink) + logged.aim;
+    if (s.Rink >= 1 && s.Rink <= 4)
+        green_.Power[static_cast<std::size_t>(s.Rink - 1)]->setFrame(logged.weight);
+    green_.syncView();
+    green_.startRun(*d, logged.aim, &replayer_->random());
+}
+
+void NetworkMatch::runEnded()
+{
+    if (!replayer_)
+        return;
+    // Counted now so the rings and score boxes show the bowl at once; the
+    // replayer counts again (the same) as it moves on.
+    settling_ = true;
+    const bool pause = green::measureShots(green_.state());
+    green_.syncView();
+    green_.update();
+    if (pause)
+        wait_.start(static_cast<int>(timings::kSettleMs * green_.runPace()));
+    else
+        settle();
+}
+
+void NetworkMatch::settle()
+{
+    settling_ = false;
+    if (!replayer_ || !peer_)
+        return;
+    green::MatchState& s = green_.state();
+    const auto after = replayer_->settle(s);
+    if (!after) {
+        fault_ = replayer_->fault()->text();
+        peer_->stop("this side's green parted from the match: " + *fault_);
+        refresh();
+        finishIfDone();
+        return;
+    }
+    ++shown_;
+    s.CpuTurn = 0;
+    const Lockstep* m = peer_->match();
+    if (replay::canonicalState(s) != m->stateText(shown_)) {
+        fault_ = m->disagreement(shown_) + " (the green and the rules)";
+        peer_->stop("this side's green parted from the match");
+    }
+    if (after->newEnd)
+        green_.clearPaths();
+    green_.syncView();
+    green_.update();
+    catchUp();
+    refresh();
+    finishIfDone();
+}
+
+bool NetworkMatch::deliverFromGreen(const green::Delivery& d, int aim)
+{
+    if (!personDue())
+        return true;
+    green_.state().Play = 0;
+    const std::string why = peer_->deliver({d.Weight, aim});
+    if (!why.empty()) {
+        status_ = QStringLiteral("Your bowl was refused: %1").arg(QString::fromStdString(why));
+        refresh();
+    }
+    return true;
+}
+
+void NetworkMatch::refresh()
+{
+    const Lockstep* m = peer_ ? peer_->match() : nullptr;
+    if (!m) {
+        namesLabel->setText(QString());
+        turnLabel->setText(status_);
+        linkLabel->setText(peer_ && peer_->outcome().kind != PeerOutcome::Kind::playing
+                               ? QString::fromStdString(peer_->outcome().message)
+                               : QString());
+        emit changed();
+        return;
+    }
+    const int mine = peer_->side();
+    const int other = 3 - mine;
+    namesLabel->setText(QStringLiteral("%1 v %2").arg(nameOf(1), nameOf(2)));
+    green::MatchState& s = green_.state();
+    const bool onGreen = replayer_ && serial_ == green_.matchSerial();
+    const bool due = personDue();
+    if (onGreen && (s.Play == 2) != due) {
+        s.Play = due ? 2 : 0;
+        green_.syncView();
+    }
+    const bool caughtUp = shown_ == m->held() && !green_.running() && !settling_;
+    QString turn;
+    if (fault_)
+        turn = QStringLiteral("The green parted from the match: %1").arg(QString::fromStdString(*fault_));
+    else if (m->over() && caughtUp)
+        turn = QStringLiteral("Final: %1 %2 - %3 %4").arg(nameOf(1)).arg(s.Total1).arg(s.Total2).arg(nameOf(2));
+    else if (!caughtUp)
+        turn = QStringLiteral("%1 bowls").arg(nameOf(m->sideOf(shown_ + 1) ? m->sideOf(shown_ + 1) : m->sideDue()));
+    else if (m->sideDue() == mine)
+        turn = QStringLiteral("Your bowl, %1").arg(nameOf(mine));
+    else
+        turn = QStringLiteral("Waiting for %1").arg(nameOf(other));
+    turnLabel->setText(turn);
+
+    QString link;
+    if (peer_->outcome().kind != PeerOutcome::Kind::playing) {
+        link = QString::fromStdString(peer_->outcome().message);
+    } else if (!peer_->linkUp()) {
+        const int left = peer_->abandonLeftMs();
+        link = QStringLiteral("The link is lost; waiting for %1").arg(nameOf(other));
+        if (left >= 0)
+            link += QStringLiteral(" (%1 s left)").arg((left + 999) / 1000);
+        link += QStringLiteral(". Reconnecting...");
+    } else if (status_.startsWith(QLatin1String("Your bowl was refused"))) {
+        link = status_;
+    }
+    linkLabel->setText(link);
+    emit changed();
+}
+
+void NetworkMatch::finishIfDone()
+{
+    if (!peer_ || endedSent_ || peer_->outcome().kind == PeerOutcome::Kind::playing)
+        return;
+    const Lockstep* m = peer_->match();
+    const bool onGreen = replayer_ && serial_ == green_.matchSerial();
+    if (onGreen && !fault_ && m && (shown_ < m->held() || green_.running() || settling_))
+        return;  // the last bowls are still shown
+    endedSent_ = true;
+    unhook();
+    if (onGreen)
+        green_.state().Play = 0;
+    tick_.stop();
+    refresh();
+    on_ = false;
+    emit ended();
+}
+
+void NetworkMatch::leave(const std::string& reason)
+{
+    if (peer_)
+        peer_->stop(reason);
+    onPeerSignal();
+}
+
+void NetworkMatch::leaveAndWait(const std::string& reason, int ms)
+{
+    leave(reason);
+    if (!peer_ || peerFinished_)
+        return;
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    connect(peer_.get(), &Peer::finished, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+void NetworkMatch::close()
+{
+    if (peer_ && peer_->outcome().kind == PeerOutcome::Kind::playing)
+        peer_->stop("the other person closed the match");
+    unhook();
+    tick_.stop();
+    const bool onGreen = replayer_ && serial_ == green_.matchSerial();
+    replayer_.reset();
+    serial_ = -1;
+    if (onGreen)
+        green_.clearGreen();
+    dropPeer();
+    on_ = false;
+    hide();
+}
+
+void NetworkMatch::dropPeer()
+{
+    if (!peer_)
+        return;
+    // A peer that has just stopped is still telling the other side; it goes
+    // once it has, since cutting its socket now could lose that Stop.
+    Peer* old = peer_.release();
+    old->disconnect(this);
+    if (peerFinished_) {
+        delete old;
+        return;
+    }
+    connect(old, &Peer::finished, old, &QObject::deleteLater);
+    QTimer::singleShot(5000, old, &QObject::deleteLater);
+}
+
+}  // namespace kestamo::net

@@ -1,0 +1,108 @@
+#pragma once
+// A network match on the green. The Peer's lockstep decides every bowl; the
+// green shows its growing log as a replay does a kept one, each bowl run at
+// the pace of play with the draws it was played with, and is checked against
+// the lockstep after each. The local person aims and sets the meter with the
+// usual keys; the press goes to the Peer, and the bowl runs once the
+// lockstep has played it, as the other side's do.
+#include <QFrame>
+#include <QTimer>
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "net/Peer.h"
+#include "replay/Replay.h"
+
+class QLabel;
+class QPushButton;
+
+namespace kestamo {
+
+class Green;
+
+namespace net {
+
+class NetworkMatch : public QFrame {
+    Q_OBJECT
+public:
+    NetworkMatch(Green& green, QWidget* parent);
+    ~NetworkMatch() override;
+
+    // Starts this side (the options' person is set here); empty, or why not.
+    std::string start(PeerOptions options);
+    Peer* peer() const { return peer_.get(); }
+    // From start() until the match has ended on the green and been handed over.
+    bool isOn() const { return on_; }
+    // Laid out on the green.
+    bool matchShown() const { return replayer_ != nullptr; }
+    // The person leaves: the other side is told and the match is abandoned.
+    void leave(const std::string& reason);
+    // The same, then the event loop runs until the other side has the word
+    // or `ms` have passed, so that a program about to end does not cut it off.
+    void leaveAndWait(const std::string& reason, int ms);
+    // Where a disagreement's file goes when the options name no folder.
+    void setDataFolder(const QString& folder) { dataFolder_ = folder; }
+    // Takes the match off the green (after it ended, or before a new one).
+    void close();
+
+    // Deliveries shown on the green so far.
+    int shown() const { return shown_; }
+    // Where the green parted from the lockstep, if it did.
+    const std::optional<std::string>& fault() const { return fault_; }
+    // The person may aim and bowl now.
+    bool personDue() const;
+    // The names of sides 1 and 2.
+    QString nameOf(int side) const;
+
+    QLabel* namesLabel = nullptr;
+    QLabel* turnLabel = nullptr;
+    QLabel* linkLabel = nullptr;
+    // Beside the match rink's score boxes, side 1's and side 2's.
+    QLabel* scoreName1 = nullptr;
+    QLabel* scoreName2 = nullptr;
+    QPushButton* leaveButton = nullptr;
+
+signals:
+    void listening(int port, QString code);
+    // The match is laid out on the green: what the menus offer changes.
+    void began();
+    // The match ended on both the network and the green; outcome() says how.
+    void ended();
+    // A change of text a person would see.
+    void changed();
+    // The Leave button: the main window asks first.
+    void leaveAsked();
+
+private:
+    void onPeerSignal();
+    void layOut();
+    void catchUp();
+    void runEnded();
+    void settle();
+    void refresh();
+    bool deliverFromGreen(const green::Delivery& d, int aim);
+    void finishIfDone();
+    void placeScoreNames();
+    void unhook();
+    void dropPeer();
+
+    Green& green_;
+    std::unique_ptr<Peer> peer_;
+    std::unique_ptr<replay::Replayer> replayer_;
+    QTimer wait_;
+    QTimer tick_;
+    bool on_ = false;
+    bool settling_ = false;
+    bool endedSent_ = false;
+    bool peerFinished_ = false;
+    int shown_ = 0;
+    int serial_ = -1;
+    QString status_;
+    QString dataFolder_;
+    std::optional<std::string> fault_;
+};
+
+}  // namespace net
+}  // namespace kestamo

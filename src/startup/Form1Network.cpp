@@ -1,0 +1,118 @@
+// The main window's network match: the dialog that hosts or joins, leaving
+// a match, and keeping a finished one in the record.
+#include <QDateTime>
+#include <QLabel>
+
+#include "green/Green.h"
+#include "net/NetworkDialog.h"
+#include "net/NetworkMatch.h"
+#include "platform/MessageBox.h"
+#include "practice/PracticePanel.h"
+#include "replay/MatchFile.h"
+#include "replay/ReplayPanel.h"
+#include "startup/Form1.h"
+#include "store/AppData.h"
+
+namespace kestamo {
+
+namespace {
+// Long enough for the other side to read a Stop on any network a person plays over.
+constexpr int kLeaveWaitMs = 2000;
+}  // namespace
+
+net::NetworkMatch* Form1::networkMatch()
+{
+    if (!network_) {
+        network_ = new net::NetworkMatch(*green_, area_);
+        network_->stackUnder(Head);
+        if (!dataFolderBroken())
+            network_->setDataFolder(QString::fromStdString(dataStore().root().string()));
+        // Queued: the match ends from inside the peer's own handling.
+        connect(network_, &net::NetworkMatch::ended, this, &Form1::networkEnded, Qt::QueuedConnection);
+        connect(network_, &net::NetworkMatch::began, this, &Form1::updateCommands);
+        connect(network_, &net::NetworkMatch::leaveAsked, this, [this] { leaveNetworkMatch(); });
+    }
+    return network_;
+}
+
+bool Form1::networkOn() const
+{
+    return network_ && network_->isOn();
+}
+
+void Form1::startNetworkMatch()
+{
+    closeHelpView();
+    if (!friendlyAllowed())
+        return;
+    if (practice_)
+        practice_->end();
+    if (replay_)
+        replay_->end();
+    showPathsFor(false);
+    net::NetworkMatch* match = networkMatch();
+    // The last match's panel and peer go before a new one starts.
+    match->close();
+    net::NetworkDialog dialog(*match, this);
+    dialog.exec();
+    updateCommands();
+    green_->setFocus();
+}
+
+bool Form1::leaveNetworkMatch()
+{
+    if (!networkOn())
+        return true;
+    const QString other = network_->matchShown() ? network_->nameOf(3 - network_->peer()->side()) : QString();
+    const BoxAnswer answer = MessageBox::show(
+        this, QStringLiteral(" Network Match"),
+        other.isEmpty() ? QStringLiteral("Stop waiting for the other player?")
+                        : QStringLiteral("Leave the network match with %1?\n\nThe match is abandoned for both of "
+                                         "you.")
+                              .arg(other),
+        BoxButtons::OkCancel);
+    if (answer != BoxAnswer::Ok)
+        return false;
+    leavingNetwork_ = true;
+    network_->leaveAndWait("the other person left the match", kLeaveWaitMs);
+    network_->close();
+    leavingNetwork_ = false;
+    updateCommands();
+    return true;
+}
+
+void Form1::networkEnded()
+{
+    if (!network_ || leavingNetwork_ || !network_->peer())
+        return;
+    const net::Peer& peer = *network_->peer();
+    const net::PeerOutcome& out = peer.outcome();
+    const net::Lockstep* m = peer.match();
+    QString text = QString::fromStdString(out.message);
+    if (out.kind == net::PeerOutcome::Kind::agreed && m && out.log) {
+        const record::Tag tag = record::networkTag(m->setup().name1, m->setup().name2, peer.side());
+        const QString now = QDateTime::currentDateTimeUtc().toString(Qt::ISODate);
+        // The lockstep's state, which both machines agreed on, is what is kept.
+        if (auto row = record::rowOf(m->state(), tag, now.toStdString())) {
+            row->log = replay::writeMatchText(*out.log);
+            recordRow(*row);
+        }
+        text = QStringLiteral("%1 %2 - %3 %4\n\nThe match is over.")
+                   .arg(network_->nameOf(1))
+                   .arg(m->state().Total1)
+                   .arg(m->state().Total2)
+                   .arg(network_->nameOf(2));
+    }
+    if (network_->fault())
+        text += QStringLiteral("\n\n%1").arg(QString::fromStdString(*network_->fault()));
+    MessageBox::show(this, QStringLiteral(" Network Match"), text);
+    // A finished match lies on the green as any does; one that stopped
+    // part-way is taken off it, so the menus are free again.
+    if (out.kind == net::PeerOutcome::Kind::agreed && !network_->fault())
+        network_->hide();
+    else
+        network_->close();
+    updateCommands();
+}
+
+}  // namespace kestamo

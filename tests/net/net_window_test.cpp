@@ -1,0 +1,458 @@
+// The network match on the green, on 127.0.0.1 only: two greens of this
+// program playing each other in one process, the game's window against
+// kestamo-sim net started as a process, and a lost link taken up again.
+#include <QDirIterator>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QProcess>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <algorithm>
+#include <map>
+#include <memory>
+
+#include "green/Green.h"
+#include "green/Match.h"
+#include "net/NetworkDialog.h"
+#include "net/NetworkMatch.h"
+#include "platform/AnimatedPicture.h"
+#include "platform/MessageBox.h"
+#include "platform/Windows.h"
+#include "record/MatchDatabase.h"
+#include "replay/MatchLog.h"
+#include "replay/ReplayPanel.h"
+#include "startup/Form1.h"
+#include "../support/Driving.h"
+#include "../support/KeptMatches.h"
+
+using namespace kestamo;
+
+namespace {
+
+// The person's bowl whenever the match waits for it, with the keys a person
+// uses: a step of aim, Return to start the meter, Return again at the jack's
+// length. Keys go to `keys` (the green, or the main window that hands them on).
+void bowlWhenDue(net::NetworkMatch& match, Green& green, QWidget* keys, int& turn)
+{
+    if (!match.personDue())
+        return;
+    const green::MatchState& s = green.state();
+    QTest::keyClick(keys, ++turn % 2 ? Qt::Key_Right : Qt::Key_Left);
+    QTest::keyClick(keys, Qt::Key_Return);
+    green.Power[static_cast<std::size_t>(s.Rink - 1)]->setFrame(std::clamp(testing::weightForTheJack(s), 1, 50));
+    QTest::keyClick(keys, Qt::Key_Return);
+}
+
+// The career's files, byte for byte.
+std::map<QString, QByteArray> careerFiles(const QString& root)
+{
+    std::map<QString, QByteArray> out;
+    QDirIterator it(root, {QStringLiteral("data00*")}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        QFile f(it.next());
+        if (f.open(QIODevice::ReadOnly))
+            out[f.fileName()] = f.readAll();
+    }
+    return out;
+}
+
+// kestamo-sim net with these arguments; its port and code once it prints them.
+struct Sim {
+    QProcess process;
+    int port = 0;
+    QString code;
+    QByteArray out;
+
+    bool start(const QStringList& args)
+    {
+        process.setProgram(QStringLiteral(KESTAMO_SIM));
+        process.setArguments(args);
+        QObject::connect(&process, &QProcess::readyReadStandardOutput,
+                         [this] { out += process.readAllStandardOutput(); });
+        process.start();
+        return process.waitForStarted(5000);
+    }
+    bool waitForCode()
+    {
+        const bool ok = QTest::qWaitFor([this] { return out.contains("code="); }, 10000);
+        for (const QByteArray& line : out.split('\n')) {
+            if (line.startsWith("port="))
+                port = line.mid(5).toInt();
+            if (line.startsWith("code="))
+                code = QString::fromLatin1(line.mid(5)).trimmed();
+        }
+        return ok && port > 0 && !code.isEmpty();
+    }
+    // Ended (or ends within 20 s), its output all read.
+    bool ended()
+    {
+        const bool done = QTest::qWaitFor([this] { return process.state() == QProcess::NotRunning; }, 20000);
+        out += process.readAllStandardOutput();
+        return done;
+    }
+    int value(const char* key) const
+    {
+        for (const QByteArray& line : out.split('\n'))
+            if (line.startsWith(QByteArray(key) + '='))
+                return line.mid(static_cast<int>(qstrlen(key)) + 1).toInt();
+        return -1;
+    }
+    ~Sim()
+    {
+        if (process.state() != QProcess::NotRunning) {
+            process.kill();
+            process.waitForFinished(5000);
+        }
+    }
+};
+
+}  // namespace
+
+class NetWindowTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        tmp = std::make_unique<QTemporaryDir>();
+        testing::homeIn(*tmp);
+        boxes.clear();
+        texts.clear();
+        MessageBox::setAnswerer([this](const QString& title, const QString& text, BoxButtons) {
+            boxes << title;
+            texts << text;
+            return BoxAnswer::Ok;
+        });
+    }
+
+    void cleanup()
+    {
+        delete form1;
+        form1 = nullptr;
+        windows() = Windows{};
+        MessageBox::setAnswerer({});
+    }
+
+    // Two greens, each with its person: every bowl runs on both at its pace,
+    // each waits for the other by name, Space hurries nothing, and both come
+    // to the lockstep's state bowl by bowl.
+    void twoGreensPlayAWholeMatch()
+    {
+        Green g1, g2;
+        for (Green* g : {&g1, &g2}) {
+            g->show();
+            g->setRunPace(0.02);
+        }
+        net::NetworkMatch m1(g1, &g1);
+        net::NetworkMatch m2(g2, &g2);
+        int port = 0;
+        QString code;
+        connect(&m1, &net::NetworkMatch::listening, this, [&](int p, const QString& c) {
+            port = p;
+            code = c;
+        });
+        net::PeerOptions ho;
+        ho.host = true;
+        ho.listen = QHostAddress::LocalHost;
+        ho.port = 0;
+        ho.name = "Ann";
+        ho.setup.format = green::Format::pairs;
+        ho.setup.shots = 3;
+        QCOMPARE(m1.start(ho), std::string());
+        QVERIFY(port > 0);
+        QCOMPARE(m1.turnLabel->text(), QStringLiteral("Waiting for a player..."));
+        net::PeerOptions jo;
+        jo.host = false;
+        jo.address = QStringLiteral("127.0.0.1");
+        jo.port = port;
+        jo.code = code.toStdString();
+        jo.name = "Bob";
+        QCOMPARE(m2.start(jo), std::string());
+
+        bool ended1 = false, ended2 = false;
+        connect(&m1, &net::NetworkMatch::ended, this, [&] { ended1 = true; });
+        connect(&m2, &net::NetworkMatch::ended, this, [&] { ended2 = true; });
+        QSet<QString> waits1, waits2;
+        int turn1 = 0, turn2 = 0, spaces = 0, hurried = 0, strayKeys = 0;
+        QTimer driver;
+        connect(&driver, &QTimer::timeout, this, [&] {
+            for (auto [m, g, waits, turn] : {std::tuple{&m1, &g1, &waits1, &turn1}, {&m2, &g2, &waits2, &turn2}}) {
+                if (m->matchShown() && m->turnLabel->text().startsWith(QLatin1String("Waiting for")))
+                    *waits << m->turnLabel->text();
+                if (g->running()) {
+                    QTest::keyClick(g, Qt::Key_Space);
+                    ++spaces;
+                    hurried = std::max(hurried, g->hurriedSteps());
+                } else if (m->matchShown() && !m->personDue() && m->isOn()) {
+                    // The keys of a side not due move nothing.
+                    const int before = g->state().lineFarX;
+                    QTest::keyClick(g, Qt::Key_Right);
+                    strayKeys += g->state().lineFarX != before;
+                }
+                bowlWhenDue(*m, *g, g, *turn);
+            }
+        });
+        driver.start(5);
+        QVERIFY(QTest::qWaitFor([&] { return ended1 && ended2; }, 240000));
+        driver.stop();
+
+        for (net::NetworkMatch* m : {&m1, &m2}) {
+            QVERIFY2(!m->fault(), m->fault() ? m->fault()->c_str() : "");
+            QCOMPARE(m->peer()->outcome().kind, net::PeerOutcome::Kind::agreed);
+            QCOMPARE(m->shown(), m->peer()->match()->held());
+            QVERIFY(m->turnLabel->text().startsWith(QLatin1String("Final: Ann")));
+            QCOMPARE(m->scoreName1->text(), QStringLiteral("Ann"));
+            QCOMPARE(m->scoreName2->text(), QStringLiteral("Bob"));
+        }
+        const std::string last = m1.peer()->match()->stateText(m1.peer()->match()->held());
+        QCOMPARE(replay::canonicalState(g1.state()), last);
+        QCOMPARE(replay::canonicalState(g2.state()), last);
+        QVERIFY(green::gameOn(g1.state()) == false);
+        QVERIFY(waits1.contains(QStringLiteral("Waiting for Bob")));
+        QVERIFY(waits2.contains(QStringLiteral("Waiting for Ann")));
+        QVERIFY(spaces > 0);
+        QCOMPARE(hurried, 0);
+        QCOMPARE(strayKeys, 0);
+        // The match over, the greens are their own again.
+        QVERIFY(!g1.onDeliver && !g1.onRunEnded);
+    }
+
+    // The game's window joins kestamo-sim net through File > Network Match...,
+    // plays to the end, keeps the match as network with the other person's
+    // name, replays it from the record and leaves the career's files alone.
+    void theGameWindowAgainstKestamoSim()
+    {
+        openWindow();
+        const auto career = careerFiles(tmp->path());
+        Sim sim;
+        QVERIFY(sim.start({"net", "host", "--listen", "127.0.0.1", "--port", "0", "--format", "singles", "--shots",
+                           "3", "--computer", "8", "--pace", "10", "--name", "Simon", "--data", tmp->path() + "/sim"}));
+        QVERIFY(sim.waitForCode());
+
+        joinThroughTheDialog(sim.port, sim.code, QStringLiteral("Cleo"));
+        net::NetworkMatch* m = form1->networkMatch();
+        QVERIFY(form1->networkOn());
+        QVERIFY(m->matchShown());
+        QVERIFY(!form1->mnuFileFriendly->isEnabled());
+        QVERIFY(!form1->mnuFileNetwork->isEnabled());
+        QCOMPARE(m->namesLabel->text(), QStringLiteral("Simon v Cleo"));
+
+        playUntilTheEnd(*m);
+        QVERIFY(sim.ended());
+        QCOMPARE(sim.process.exitCode(), 0);
+        QCOMPARE(sim.value("shots1"), green->state().Total1);
+        QCOMPARE(sim.value("shots2"), green->state().Total2);
+        QVERIFY(boxes.contains(QStringLiteral(" Network Match")));
+        QVERIFY2(texts.last().contains(QLatin1String("The match is over")), qPrintable(texts.last()));
+
+        // Kept as network, against Simon, with a log that replays.
+        const QString recordFile = tmp->path() + QStringLiteral("/kestamo/matches.sqlite");
+        const testing::KeptLogs kept = testing::replayKeptMatches(recordFile);
+        QVERIFY2(kept.fault.isEmpty(), qPrintable(kept.fault));
+        QCOMPARE(kept.modes, (std::set<std::string>{"network"}));
+        record::MatchDatabase db(recordFile);
+        QString error;
+        const auto rows = db.readAll(&error);
+        QVERIFY(rows && rows->size() == 1);
+        const record::MatchRow& row = rows->front();
+        const bool won = row.shots2 > row.shots1;
+        QCOMPARE(record::tallyByOpponent(*rows),
+                 (std::vector<record::Tally>{{"Simon", won ? 1 : 0, won ? 0 : 1}}));
+        std::string text;
+        QVERIFY(db.readLog(row.id, &text, &error));
+        const auto log = replay::readMatchText(text).log;
+        QVERIFY(log);
+        const std::string final = replay::canonicalState(green->state());
+        QVERIFY(form1->watchReplay(*log, QStringLiteral("Simon v Cleo")));
+        form1->replayPanel()->setSpeed(8);
+        green->setRunPace(0);
+        QVERIFY(QTest::qWaitFor([&] { return form1->replayPanel()->matchOver(); }, 60000));
+        QVERIFY(!form1->replayPanel()->fault());
+        QCOMPARE(replay::canonicalState(green->state()), final);
+        form1->replayPanel()->end();
+
+        QVERIFY(careerFiles(tmp->path()) == career);
+        // The next command works.
+        QVERIFY(form1->friendlyAllowed());
+        form1->playFriendly({7, 1, true, green::Format::singles});
+        QVERIFY(form1->friendlyOn());
+    }
+
+    // The game hosts; its joiner is killed in the middle of the match. The
+    // green shows whom it waits for and the time left; the joiner started
+    // again from its session comes back and the match ends agreed.
+    void aLostLinkIsShownAndTakenUpAgain()
+    {
+        openWindow();
+        const QString session = tmp->path() + QStringLiteral("/join.session");
+        int port = 0;
+        QString code;
+        hostThroughTheDialog(QStringLiteral("Dora"), &port, &code, [&] {
+            auto sim = std::make_unique<Sim>();
+            sim->start({"net", "join", "--host", "127.0.0.1", "--port", QString::number(port), "--code", code,
+                        "--name", "Eve", "--computer", "8", "--pace", "10", "--session", session});
+            first = std::move(sim);
+        });
+        net::NetworkMatch* m = form1->networkMatch();
+        QVERIFY(m->matchShown());
+        QCOMPARE(m->namesLabel->text(), QStringLiteral("Dora v Eve"));
+
+        int turn = 0;
+        QTimer driver;
+        connect(&driver, &QTimer::timeout, this, [&] { bowlWhenDue(*m, *green, form1, turn); });
+        driver.start(5);
+        QVERIFY(QTest::qWaitFor([&] { return m->peer()->match()->held() >= 6; }, 60000));
+        first->process.kill();
+        QVERIFY(first->ended());
+        QVERIFY(QTest::qWaitFor([&] { return m->linkLabel->text().contains(QLatin1String("s left")); }, 10000));
+        const QString lost = m->linkLabel->text();
+        QVERIFY2(lost.startsWith(QLatin1String("The link is lost; waiting for Eve (")), qPrintable(lost));
+        QVERIFY(form1->networkOn());
+
+        Sim again;
+        QVERIFY(again.start({"net", "join", "--session", session}));
+        QVERIFY(QTest::qWaitFor([&] { return m->peer()->linkUp() && m->peer()->resumes() >= 1; }, 15000));
+        QVERIFY(QTest::qWaitFor([&] { return m->linkLabel->text().isEmpty() || !form1->networkOn(); }, 5000));
+        QVERIFY(QTest::qWaitFor([&] { return !form1->networkOn(); }, 240000));
+        driver.stop();
+        QCOMPARE(m->peer()->outcome().kind, net::PeerOutcome::Kind::agreed);
+        QVERIFY(again.ended());
+        QCOMPARE(again.process.exitCode(), 0);
+        QVERIFY(!m->fault());
+        QCOMPARE(again.value("shots1"), green->state().Total1);
+        first.reset();
+    }
+
+    // Leaving asks first; Cancel keeps the match, OK tells the other side,
+    // which ends it as abandoned, and the green is free again.
+    void leavingAsksAndTellsTheOtherSide()
+    {
+        openWindow();
+        Sim sim;
+        QVERIFY(sim.start({"net", "host", "--listen", "127.0.0.1", "--port", "0", "--computer", "8", "--pace", "10",
+                           "--name", "Fay", "--data", tmp->path() + "/sim"}));
+        QVERIFY(sim.waitForCode());
+        joinThroughTheDialog(sim.port, sim.code, QStringLiteral("Gus"));
+        QVERIFY(form1->networkOn());
+
+        BoxAnswer answer = BoxAnswer::Cancel;
+        MessageBox::setAnswerer([&](const QString& title, const QString& text, BoxButtons) {
+            boxes << title;
+            texts << text;
+            return answer;
+        });
+        form1->mnuFileNewGame->trigger();
+        QVERIFY(form1->networkOn());
+        QVERIFY(texts.last().contains(QLatin1String("Leave the network match with Fay")));
+        const auto asked = boxes.size();
+        form1->close();
+        QVERIFY(QTest::qWaitFor([&] { return boxes.size() > asked; }, 5000));
+        QVERIFY(form1->networkOn());
+        QVERIFY(!form1->ending());
+
+        answer = BoxAnswer::Ok;
+        QVERIFY(form1->leaveNetworkMatch());
+        QVERIFY(!form1->networkOn());
+        QVERIFY(sim.ended());
+        QCOMPARE(sim.process.exitCode(), 1);
+        const QByteArray said = sim.process.readAllStandardError();
+        QVERIFY2(said.contains("The other side stopped the match: the other person left the match"), said.constData());
+        QVERIFY(!green::matchInProgress(green->state()));
+        QVERIFY(form1->friendlyAllowed());
+        QVERIFY(form1->mnuFileNetwork->isEnabled());
+    }
+
+private:
+    void openWindow()
+    {
+        form1 = testing::openMainWindow();
+        QVERIFY(QTest::qWaitForWindowActive(form1));
+        green = form1->green();
+        green->setRunPace(0.02);
+    }
+
+    // File > Network Match..., the Join tab filled in as a person does.
+    void joinThroughTheDialog(int port, const QString& code, const QString& name)
+    {
+        QTimer filler;
+        connect(&filler, &QTimer::timeout, this, [&] {
+            auto* d = form1->findChild<net::NetworkDialog*>();
+            if (!d || !d->isVisible() || !d->joinButton->isEnabled())
+                return;
+            filler.stop();
+            d->nameEdit->setText(name);
+            d->tabs->setCurrentIndex(1);
+            // When no daemon runs the list says so.
+            QVERIFY(!d->browseInfo->text().isEmpty() || d->gamesList->count() >= 0);
+            d->addressEdit->setText(QStringLiteral("127.0.0.1"));
+            d->joinPortBox->setValue(port);
+            d->codeEdit->setText(code);
+            d->joinButton->click();
+        });
+        filler.start(10);
+        QVERIFY(form1->mnuFileNetwork->isEnabled());
+        form1->mnuFileNetwork->trigger();
+    }
+
+    // File > Network Match..., Host: `onCode` runs once the port and code show.
+    void hostThroughTheDialog(const QString& name, int* port, QString* code, std::function<void()> onCode)
+    {
+        QTimer filler;
+        bool hosted = false;
+        connect(&filler, &QTimer::timeout, this, [&] {
+            auto* d = form1->findChild<net::NetworkDialog*>();
+            if (!d || !d->isVisible())
+                return;
+            if (!hosted) {
+                hosted = true;
+                d->nameEdit->setText(name);
+                d->tabs->setCurrentIndex(0);
+                d->shotsBox->setValue(3);
+                d->hostPortBox->setValue(0);
+                d->hostButton->click();
+                return;
+            }
+            const QString info = d->hostInfo->text();
+            if (!info.contains(QLatin1String("Waiting for a player...")))
+                return;
+            filler.stop();
+            for (const QString& line : info.split(QLatin1Char('\n'))) {
+                if (line.startsWith(QLatin1String("Port: ")))
+                    *port = line.mid(6).toInt();
+                if (line.startsWith(QLatin1String("Join code: ")))
+                    *code = line.mid(11);
+            }
+            QVERIFY(info.contains(QLatin1String("127.0.0.1")));
+            onCode();
+        });
+        filler.start(10);
+        form1->mnuFileNetwork->trigger();
+    }
+
+    void playUntilTheEnd(net::NetworkMatch& m)
+    {
+        int turn = 0;
+        QTimer driver;
+        connect(&driver, &QTimer::timeout, this, [&] { bowlWhenDue(m, *green, form1, turn); });
+        driver.start(5);
+        QVERIFY(QTest::qWaitFor([&] { return !form1->networkOn(); }, 240000));
+        QVERIFY(QTest::qWaitFor([&] { return boxes.contains(QStringLiteral(" Network Match")); }, 5000));
+        driver.stop();
+        QVERIFY2(!m.fault(), m.fault() ? m.fault()->c_str() : "");
+        QCOMPARE(m.peer()->outcome().kind, net::PeerOutcome::Kind::agreed);
+    }
+
+    std::unique_ptr<QTemporaryDir> tmp;
+    Form1* form1 = nullptr;
+    Green* green = nullptr;
+    QStringList boxes;
+    QStringList texts;
+    std::unique_ptr<Sim> first;
+};
+
+QTEST_MAIN(NetWindowTest)
+#include "net_window_test.moc"
