@@ -65,7 +65,7 @@ const char* const kCreateMatches =
     " code1 INTEGER NOT NULL, code2 INTEGER NOT NULL,"
     " rink INTEGER NOT NULL, shots_to_win INTEGER NOT NULL, interact INTEGER NOT NULL,"
     " shots1 INTEGER NOT NULL, shots2 INTEGER NOT NULL, ends INTEGER NOT NULL,"
-    " format TEXT)";
+    " format TEXT, agreement TEXT)";
 const char* const kCreateEnds =
     "CREATE TABLE ends ("
     " match_id INTEGER NOT NULL REFERENCES matches(id),"
@@ -85,7 +85,7 @@ const char* const kCreateLogs =
 const std::vector<const char*> kMigrations[] = {
     {},
     {"ALTER TABLE matches ADD COLUMN level TEXT", "ALTER TABLE matches ADD COLUMN interact INTEGER NOT NULL DEFAULT 1"},
-    {"ALTER TABLE matches ADD COLUMN format TEXT", kCreateLogs},
+    {"ALTER TABLE matches ADD COLUMN format TEXT", "ALTER TABLE matches ADD COLUMN agreement TEXT", kCreateLogs},
 };
 static_assert(std::size(kMigrations) == kSchemaVersion, "a new schema version needs its migration");
 
@@ -207,8 +207,8 @@ bool MatchDatabase::write(const MatchRow& row, QString* error)
 
     if (!prepare(q,
                  QStringLiteral("INSERT INTO matches (finished_at, mode, level, name1, name2, code1, code2, rink,"
-                                " shots_to_win, interact, shots1, shots2, ends, format)"
-                                " VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?)"),
+                                " shots_to_win, interact, shots1, shots2, ends, format, agreement)"
+                                " VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"),
                  err))
         return fail();
     q.addBindValue(QString::fromStdString(row.finishedAt));
@@ -226,6 +226,8 @@ bool MatchDatabase::write(const MatchRow& row, QString* error)
     q.addBindValue(row.endCount());
     q.addBindValue(row.format ? QVariant(QString::fromStdString(formatName(row.format)))
                               : QVariant(QMetaType(QMetaType::QString)));
+    q.addBindValue(row.agreement.empty() ? QVariant(QMetaType(QMetaType::QString))
+                                         : QVariant(QString::fromStdString(row.agreement)));
     if (!q.exec()) {
         *err = reasonOf(q.lastError());
         return fail();
@@ -307,11 +309,12 @@ bool MatchDatabase::readRows(QSqlQuery& q, std::vector<MatchRow>* rows, QString*
     const QString format = version >= 3 ? QStringLiteral("format") : QStringLiteral("NULL");
     const QString hasLog =
         version >= 3 ? QStringLiteral("id IN (SELECT match_id FROM logs)") : QStringLiteral("0");
+    const QString agreement = version >= 3 ? QStringLiteral("agreement") : QStringLiteral("NULL");
     q.setForwardOnly(true);
     if (!exec(q,
               QStringLiteral("SELECT id, finished_at, mode, %1, name1, name2, code1, code2, rink, shots_to_win, %2,"
-                             " shots1, shots2, %3, %4 FROM matches ORDER BY id")
-                  .arg(level, interact, format, hasLog),
+                             " shots1, shots2, %3, %4, %5 FROM matches ORDER BY id")
+                  .arg(level, interact, format, hasLog, agreement),
               error))
         return false;
     std::vector<qlonglong> ids;
@@ -336,6 +339,8 @@ bool MatchDatabase::readRows(QSqlQuery& q, std::vector<MatchRow>* rows, QString*
         if (!q.value(13).isNull())
             r.format = formatFromName(q.value(13).toString().toStdString());
         r.hasLog = q.value(14).toInt() != 0;
+        if (!q.value(15).isNull())
+            r.agreement = q.value(15).toString().toStdString();
         rows->push_back(std::move(r));
     }
     if (!finished(q, error))

@@ -89,10 +89,27 @@ Tag networkTag(std::string name1, std::string name2, int personSide)
     return {Mode::Network, std::nullopt, std::move(name1), std::move(name2), personSide == 2 ? 2 : 1};
 }
 
+namespace {
+MatchRow rowAsItStands(const green::MatchState& s, const Tag& tag, std::string finishedAt);
+}  // namespace
+
 std::optional<MatchRow> rowOf(const green::MatchState& s, const Tag& tag, std::string finishedAt)
 {
     if (green::gameOn(s))
         return std::nullopt;
+    return rowAsItStands(s, tag, std::move(finishedAt));
+}
+
+MatchRow networkRowOf(const green::MatchState& s, const Tag& tag, std::string finishedAt, std::string agreement)
+{
+    MatchRow row = rowAsItStands(s, tag, std::move(finishedAt));
+    row.agreement = std::move(agreement);
+    return row;
+}
+
+namespace {
+MatchRow rowAsItStands(const green::MatchState& s, const Tag& tag, std::string finishedAt)
+{
     MatchRow row;
     row.finishedAt = std::move(finishedAt);
     row.mode = tag.mode;
@@ -115,12 +132,15 @@ std::optional<MatchRow> rowOf(const green::MatchState& s, const Tag& tag, std::s
     row.format = s.format;
     return row;
 }
+}  // namespace
 
 int personSideOf(const MatchRow& row)
 {
     if ((row.mode == Mode::Friendly || row.mode == Mode::Career) && row.code1 == green::kPersonCode)
         return 1;
-    if (row.mode == Mode::Network)
+    // A network match that stopped part-way or whose two ends disagree has
+    // no result to count.
+    if (row.mode == Mode::Network && row.agreement == "agreed")
         return row.code1 == green::kPersonCode ? 1 : row.code2 == green::kPersonCode ? 2 : 0;
     return 0;
 }

@@ -59,6 +59,10 @@ struct MatchRow {
     // has no replay. Written with the row; reads leave it empty and say
     // whether there is one in hasLog.
     std::string log;
+    // A network match: "agreed" when both machines ended on the same log,
+    // "abandoned" when it stopped part-way, "differ" when their results did
+    // not agree; empty for every other mode.
+    std::string agreement;
     long long id = 0;  // the record's key, set by reads
     bool hasLog = false;
 
@@ -69,6 +73,8 @@ struct MatchRow {
 // The row of the match the green has just finished; nothing while neither
 // side has reached the shots to win (a match left unfinished is not kept).
 std::optional<MatchRow> rowOf(const green::MatchState& s, const Tag& tag, std::string finishedAt);
+// A network match's row as far as it went, with how the two machines ended.
+MatchRow networkRowOf(const green::MatchState& s, const Tag& tag, std::string finishedAt, std::string agreement);
 
 // The tags of the three ways a match starts outside the season.
 Tag twoPersonTag();

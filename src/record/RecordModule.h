@@ -49,7 +49,7 @@ using RecordEntryFn = const RecordEntry* (*)();
 // The module's stamp, by this name; raise the version with any change to
 // RecordEntry or to what its functions take.
 inline constexpr const char* kRecordStampName = "kestamoRecordStamp";
-inline constexpr ModuleStamp kRecordStamp{2, QT_VERSION, {sizeof(RecordEntry), sizeof(MatchRow)}};
+inline constexpr ModuleStamp kRecordStamp{3, QT_VERSION, {sizeof(RecordEntry), sizeof(MatchRow)}};
 
 // The linked-in entry if offered, else the module's, loaded once. Null, with
 // the reason in `whyNot`, when neither can be had.

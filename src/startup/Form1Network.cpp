@@ -5,6 +5,7 @@
 
 #include "green/Green.h"
 #include "net/NetworkDialog.h"
+#include "net/NetRecord.h"
 #include "net/NetworkMatch.h"
 #include "platform/MessageBox.h"
 #include "practice/PracticePanel.h"
@@ -89,14 +90,10 @@ void Form1::networkEnded()
     const net::PeerOutcome& out = peer.outcome();
     const net::Lockstep* m = peer.match();
     QString text = QString::fromStdString(out.message);
+    const QString now = QDateTime::currentDateTimeUtc().toString(Qt::ISODate);
+    if (const auto row = net::recordRowOf(peer, now.toStdString()))
+        recordRow(*row);
     if (out.kind == net::PeerOutcome::Kind::agreed && m && out.log) {
-        const record::Tag tag = record::networkTag(m->setup().name1, m->setup().name2, peer.side());
-        const QString now = QDateTime::currentDateTimeUtc().toString(Qt::ISODate);
-        // The lockstep's state, which both machines agreed on, is what is kept.
-        if (auto row = record::rowOf(m->state(), tag, now.toStdString())) {
-            row->log = replay::writeMatchText(*out.log);
-            recordRow(*row);
-        }
         text = QStringLiteral("%1 %2 - %3 %4\n\nThe match is over.")
                    .arg(network_->nameOf(1))
                    .arg(m->state().Total1)

@@ -5,7 +5,8 @@ sim="$1"
 . "$(dirname "$0")/net_common.sh"
 
 for format in singles pairs triples fours; do
-  start_host "$format-host" --format "$format" --shots 7 --computer 12 --log "$dir/$format-host.kestamo-match"
+  start_host "$format-host" --format "$format" --shots 7 --computer 12 --log "$dir/$format-host.kestamo-match" \
+    --data "$dir/host-data"
   join_play=(--computer 5)
   [ "$format" = pairs ] && join_play=(--deliveries 24:30,30:-45,18:15)
   "$sim" net join --host 127.0.0.1 --port "$port" --code "$code" "${join_play[@]}" --data "$dir/data" \
@@ -23,6 +24,14 @@ for format in singles pairs triples fours; do
   "$sim" replay "$dir/$format-join.kestamo-match" >"$dir/replay.out" || fail "$format: the log does not replay"
   [ "$(line shots1 "$dir/replay.out")" = "$(line shots1 "$dir/$format-host.out").00" ] || fail "$format: replayed score"
   cmp -s "$dir/$format-host.kestamo-match" "$dir/$format-join.kestamo-match" || fail "$format: the two logs differ"
+  [ "$(line record "$dir/$format-host.out")" = agreed ] || fail "$format: the host kept no agreed match"
+  [ "$(line record "$dir/$format-join.out")" = agreed ] || fail "$format: the joiner kept no agreed match"
+done
+# Both records hold the four matches as agreed, network, with their logs.
+for side in host-data data; do
+  kept=$(sqlite3 "$dir/$side/matches.sqlite" \
+    "SELECT count(*) FROM matches JOIN logs ON logs.match_id = matches.id WHERE mode = 'network' AND agreement = 'agreed'")
+  [ "$kept" = 4 ] || fail "$side: $kept agreed network matches kept, not 4"
 done
 
 # Refused at the door: a wrong code, and anyone while a match is on.

@@ -154,6 +154,16 @@ TEST(MatchDatabase, EachFinishedMatchIsOneRowWithItsEndsFormatAndLog)
     ASSERT_TRUE(record::MatchDatabase(path).write(odd, &error)) << error.toStdString();
     ASSERT_TRUE(record::MatchDatabase(path).readLog(3, &text, &error)) << error.toStdString();
     EXPECT_EQ(text, odd.log);
+
+    // A network match keeps how the two machines ended.
+    MatchRow network = sampleRow(Mode::Network);
+    network.agreement = "abandoned";
+    ASSERT_TRUE(record::MatchDatabase(path).write(network, &error)) << error.toStdString();
+    EXPECT_EQ(query(path, QStringLiteral("SELECT mode, agreement IS NULL FROM matches ORDER BY id")),
+              (QStringList{"two-person|1", "friendly|1", "friendly|1", "network|0"}));
+    const auto again = record::MatchDatabase(path).readAll(&error);
+    ASSERT_TRUE(again) << error.toStdString();
+    EXPECT_EQ(again->back().agreement, "abandoned");
 }
 
 // Ends are read in the order they were written, as the game writes them;

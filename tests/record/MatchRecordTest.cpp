@@ -218,14 +218,13 @@ TEST(MatchRecord, NetworkMatchesCountWithTheOtherPersonsName)
     ASSERT_TRUE(green::layOutMatch(s));
     finishEnd(s, rng, 0, 2);
     ASSERT_FALSE(green::gameOn(s));
-    const auto asJoiner = record::rowOf(s, record::networkTag("Ann", "Bob", 2), "t");
-    ASSERT_TRUE(asJoiner);
+    const auto asJoiner = std::optional(record::networkRowOf(s, record::networkTag("Ann", "Bob", 2), "t", "agreed"));
     EXPECT_EQ(asJoiner->mode, Mode::Network);
     EXPECT_EQ(asJoiner->name1, "Ann");
     EXPECT_EQ(asJoiner->name2, "Bob");
     EXPECT_EQ(asJoiner->code1, 0);
     EXPECT_EQ(asJoiner->code2, green::kPersonCode);
-    const auto asHost = record::rowOf(s, record::networkTag("Ann", "Bob", 1), "t");
+    const auto asHost = std::optional(record::networkRowOf(s, record::networkTag("Ann", "Bob", 1), "t", "agreed"));
     EXPECT_EQ(asHost->code1, green::kPersonCode);
     EXPECT_EQ(asHost->code2, 0);
 
@@ -238,4 +237,11 @@ TEST(MatchRecord, NetworkMatchesCountWithTheOtherPersonsName)
     EXPECT_EQ(avg.ends, 1);
     EXPECT_DOUBLE_EQ(avg.shotsFor, 2.0);
     EXPECT_DOUBLE_EQ(avg.shotsAgainst, 0.0);
+
+    // A match abandoned part-way, or whose two ends differ, counts for nobody.
+    for (const char* how : {"abandoned", "differ"}) {
+        const record::MatchRow row = record::networkRowOf(s, record::networkTag("Ann", "Cy", 1), "t", how);
+        EXPECT_FALSE(record::personsMatch(row)) << how;
+        EXPECT_EQ(record::tallyByOpponent({*asJoiner, row}), (std::vector<record::Tally>{{"Ann", 1, 0}})) << how;
+    }
 }

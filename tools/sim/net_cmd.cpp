@@ -1,6 +1,8 @@
 // kestamo-sim net host|join|watch: one side of a network match without a
 // window, its bowls from a list or from a computer player; or a watcher of one.
 #include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
 #include <QHostAddress>
 #include <cctype>
 #include <cstdlib>
@@ -13,6 +15,8 @@
 #include <vector>
 
 #include "args.h"
+#include "net/NetRecord.h"
+#include "record/MatchDatabase.h"
 #include "commands.h"
 #include "net/Peer.h"
 #include "net/Watcher.h"
@@ -38,7 +42,8 @@ const char* const kUsage =
     "  --pace: wait MS milliseconds before each of this side's bowls\n"
     "  --session: keep this side's session in FILE; a side started again with the same FILE\n"
     "     within 90 s resumes the match\n"
-    "  --data: the folder that gets the file of a disagreement (default the game's data folder)\n"
+    "  --data: the folder that gets the file of a disagreement (default the game's data folder);\n"
+    "          given, the match is also kept in its match record (matches.sqlite), printing record=HOW\n"
     "  --log: the match file of the match written to PATH at its end\n"
     "  --watchers: whether others may watch with the join code (default no; at most 8)\n"
     "  --chat: a line of chat sent once the match is on; every line of chat is printed\n"
@@ -291,6 +296,21 @@ int runNetCommand(const std::vector<std::string>& allArgs)
     if (logPath && out.log) {
         if (const std::string err = kestamo::replay::saveMatchFile(*logPath, *out.log); !err.empty())
             std::cerr << "kestamo-sim net: " << err << "\n";
+    }
+    // Asked for a folder of its own, the side keeps the match in that
+    // folder's match record as the game does.
+    if (data) {
+        const QString now = QDateTime::currentDateTimeUtc().toString(Qt::ISODate);
+        if (const auto row = kestamo::net::recordRowOf(peer, now.toStdString())) {
+            const QDir folder(QString::fromStdString(*data));
+            folder.mkpath(QStringLiteral("."));
+            kestamo::record::MatchDatabase record(folder.filePath(QStringLiteral("matches.sqlite")));
+            QString why;
+            if (record.write(*row, &why))
+                std::cout << "record=" << row->agreement << std::endl;
+            else
+                std::cerr << "kestamo-sim net: the match record: " << why.toStdString() << "\n";
+        }
     }
     std::cout << "shots1=" << out.shots1 << "\nshots2=" << out.shots2 << "\ndigest=" << out.digest
               << "\nresumes=" << peer.resumes() << std::endl;
