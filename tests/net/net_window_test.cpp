@@ -18,6 +18,7 @@
 
 #include "green/Green.h"
 #include "green/Match.h"
+#include "net/NetworkChat.h"
 #include "net/NetworkDialog.h"
 #include "net/NetworkMatch.h"
 #include "platform/AnimatedPicture.h"
@@ -325,6 +326,85 @@ private slots:
         QVERIFY(!m->fault());
         QCOMPARE(again.value("shots1"), green->state().Total1);
         first.reset();
+    }
+
+    // Chat between the window and kestamo-sim net: T opens the line, what is
+    // typed stays in it (Left moves no aim), Return sends, a line past the
+    // limits is refused in words, Escape closes and the green has its keys.
+    void chatBothWaysWithItsLimits()
+    {
+        openWindow();
+        Sim sim;
+        QVERIFY(sim.start({"net", "host", "--listen", "127.0.0.1", "--port", "0", "--format", "singles", "--shots",
+                           "3", "--computer", "8", "--pace", "10", "--name", "Simon", "--chat",
+                           "Hello Cleo, see http://example.invalid", "--data", tmp->path() + "/sim"}));
+        QVERIFY(sim.waitForCode());
+        joinThroughTheDialog(sim.port, sim.code, QStringLiteral("Cleo"));
+        net::NetworkMatch* m = form1->networkMatch();
+        QVERIFY(m->matchShown());
+        net::NetworkChat* chat = m->chat;
+        QVERIFY(chat->isVisible());
+        QCOMPARE(chat->linesLabel->textFormat(), Qt::PlainText);
+        QVERIFY(!chat->linesLabel->openExternalLinks());
+        // Beside the panel, clear of the match rink's score boxes.
+        const green::MatchState& s = green->state();
+        for (int side = 1; side <= 2; ++side) {
+            const QRect box = green->Text[static_cast<std::size_t>(2 * (s.Rink - 1) + side - 1)]->geometry();
+            QVERIFY(!chat->geometry().intersects(box));
+        }
+        QVERIFY(QTest::qWaitFor(
+            [&] { return chat->linesLabel->text().contains(QLatin1String("Simon: Hello Cleo, see http://example.invalid")); },
+            20000));
+
+        // Closed, the line takes no keys: T opens it.
+        QVERIFY(!chat->isOpen());
+        QTest::keyClick(green, Qt::Key_T);
+        QVERIFY(chat->isOpen());
+        QVERIFY(chat->edit->hasFocus());
+        QTest::keyClicks(chat->edit, QString(201, QLatin1Char('x')));
+        QCOMPARE(chat->edit->text().size(), 200);
+        chat->edit->clear();
+        QTest::keyClicks(chat->edit, QStringLiteral("<b>bold</b>"));
+        QTest::keyClick(chat->edit, Qt::Key_Return);
+        QVERIFY2(chat->linesLabel->text().contains(QLatin1String("Not sent: The line holds markup")),
+                 qPrintable(chat->linesLabel->text()));
+        chat->edit->clear();
+        const int aim = s.lineFarX;
+        QTest::keyClicks(chat->edit, QStringLiteral("Hi Simon"));
+        QTest::keyClick(chat->edit, Qt::Key_Left);
+        QTest::keyClick(chat->edit, Qt::Key_Right);
+        QCOMPARE(s.lineFarX, aim);
+        QTest::keyClick(chat->edit, Qt::Key_Return);
+        QVERIFY(chat->edit->text().isEmpty());
+        QVERIFY(chat->linesLabel->text().contains(QLatin1String("Cleo: Hi Simon")));
+        QVERIFY(QTest::qWaitFor([&] { return sim.out.contains("chat Cleo: Hi Simon"); }, 10000));
+
+        // Five lines in ten seconds; the sixth is refused and stays typed.
+        for (int i = 2; i <= 6; ++i) {
+            QTest::keyClicks(chat->edit, QStringLiteral("line %1").arg(i));
+            QTest::keyClick(chat->edit, Qt::Key_Return);
+        }
+        QVERIFY2(chat->linesLabel->text().contains(QLatin1String("Not sent: At most 5 lines in 10 s")),
+                 qPrintable(chat->linesLabel->text()));
+        QCOMPARE(chat->edit->text(), QStringLiteral("line 6"));
+        QVERIFY(QTest::qWaitFor([&] { return sim.out.contains("chat Cleo: line 5"); }, 10000));
+
+        QTest::keyClick(chat->edit, Qt::Key_Escape);
+        QVERIFY(!chat->isOpen());
+        QVERIFY(green->hasFocus());
+        QVERIFY(form1->networkOn());
+        // The green's keys again: the person aims and bowls the match out.
+        QVERIFY(QTest::qWaitFor([&] { return m->personDue(); }, 30000));
+        const int before = s.lineFarX;
+        QTest::keyClick(form1, Qt::Key_Right);
+        QVERIFY(s.lineFarX != before);
+        playUntilTheEnd(*m);
+        QVERIFY(sim.ended());
+        QCOMPARE(sim.process.exitCode(), 0);
+        QVERIFY(!sim.out.contains("chat Cleo: line 6"));
+        // T after the match opens nothing.
+        QTest::keyClick(green, Qt::Key_T);
+        QVERIFY(!chat->isOpen());
     }
 
     // Leaving asks first; Cancel keeps the match, OK tells the other side,
