@@ -1,6 +1,7 @@
 // The network match on the green, on 127.0.0.1 only: two greens of this
 // program playing each other in one process, the game's window against
 // kestamo-sim net started as a process, and a lost link taken up again.
+#include <QCheckBox>
 #include <QDirIterator>
 #include <QLabel>
 #include <QLineEdit>
@@ -360,7 +361,7 @@ private slots:
         QVERIFY(!chat->isOpen());
         QTest::keyClick(green, Qt::Key_T);
         QVERIFY(chat->isOpen());
-        QVERIFY(chat->edit->hasFocus());
+        QCOMPARE(form1->focusWidget(), chat->edit);
         QTest::keyClicks(chat->edit, QString(201, QLatin1Char('x')));
         QCOMPARE(chat->edit->text().size(), 200);
         chat->edit->clear();
@@ -391,7 +392,7 @@ private slots:
 
         QTest::keyClick(chat->edit, Qt::Key_Escape);
         QVERIFY(!chat->isOpen());
-        QVERIFY(green->hasFocus());
+        QCOMPARE(form1->focusWidget(), static_cast<QWidget*>(green));
         QVERIFY(form1->networkOn());
         // The green's keys again: the person aims and bowls the match out.
         QVERIFY(QTest::qWaitFor([&] { return m->personDue(); }, 30000));
@@ -405,6 +406,55 @@ private slots:
         // T after the match opens nothing.
         QTest::keyClick(green, Qt::Key_T);
         QVERIFY(!chat->isOpen());
+    }
+
+    // The window hosts with watchers allowed: kestamo-sim net watch comes in
+    // during the match, follows it to the same final state, and its chat
+    // shows on the host's green.
+    void theWindowHostsAWatcher()
+    {
+        openWindow();
+        int port = 0;
+        QString code;
+        hostThroughTheDialog(
+            QStringLiteral("Hal"), &port, &code,
+            [&] {
+                auto sim = std::make_unique<Sim>();
+                sim->start({"net", "join", "--host", "127.0.0.1", "--port", QString::number(port), "--code", code,
+                            "--name", "Ivy", "--computer", "8", "--pace", "10", "--data", tmp->path() + "/sim"});
+                first = std::move(sim);
+            },
+            true);
+        net::NetworkMatch* m = form1->networkMatch();
+        QVERIFY(m->matchShown());
+        // The host's person holds the match after the fourth bowl until the watcher is in.
+        int turn = 0;
+        bool watched = false;
+        QTimer driver;
+        connect(&driver, &QTimer::timeout, this, [&] {
+            if (watched || m->peer()->match()->held() < 4)
+                bowlWhenDue(*m, *green, form1, turn);
+        });
+        driver.start(5);
+        QVERIFY(QTest::qWaitFor([&] { return m->peer()->match()->held() >= 4; }, 60000));
+        Sim watcher;
+        QVERIFY(watcher.start({"net", "watch", "--host", "127.0.0.1", "--port", QString::number(port), "--code", code,
+                               "--name", "Wyn", "--chat", "Lovely bowls"}));
+        QVERIFY(QTest::qWaitFor([&] { return m->peer()->watchers() == 1; }, 10000));
+        QVERIFY(form1->networkOn());
+        watched = true;
+        QVERIFY(QTest::qWaitFor(
+            [&] { return m->chat->linesLabel->text().contains(QLatin1String("Wyn (watching): Lovely bowls")); }, 10000));
+        QVERIFY(QTest::qWaitFor([&] { return !form1->networkOn(); }, 240000));
+        driver.stop();
+        QCOMPARE(m->peer()->outcome().kind, net::PeerOutcome::Kind::agreed);
+        QVERIFY(watcher.ended());
+        QCOMPARE(watcher.process.exitCode(), 0);
+        QCOMPARE(watcher.value("shots1"), green->state().Total1);
+        QCOMPARE(watcher.value("shots2"), green->state().Total2);
+        QVERIFY(watcher.out.contains("digest=" + QByteArray::fromStdString(m->peer()->outcome().digest)));
+        QVERIFY(first->ended());
+        first.reset();
     }
 
     // Leaving asks first; Cancel keeps the match, OK tells the other side,
@@ -479,7 +529,8 @@ private:
     }
 
     // File > Network Match..., Host: `onCode` runs once the port and code show.
-    void hostThroughTheDialog(const QString& name, int* port, QString* code, std::function<void()> onCode)
+    void hostThroughTheDialog(const QString& name, int* port, QString* code, std::function<void()> onCode,
+                              bool watchers = false)
     {
         QTimer filler;
         bool hosted = false;
@@ -493,6 +544,9 @@ private:
                 d->tabs->setCurrentIndex(0);
                 d->shotsBox->setValue(3);
                 d->hostPortBox->setValue(0);
+                // Off until the person turns it on.
+                QVERIFY(!d->watchersBox->isChecked());
+                d->watchersBox->setChecked(watchers);
                 d->hostButton->click();
                 return;
             }
