@@ -94,6 +94,9 @@ NetworkDialog::NetworkDialog(NetworkMatch& match, QWidget* parent) : QDialog(par
     knockBox = new QCheckBox(QStringLiteral("Bowls knock each other"), hostPage);
     knockBox->setObjectName(QStringLiteral("knockBox"));
     knockBox->setChecked(preferences::networkChoice("knock", 1) != 0);
+    watchersBox = new QCheckBox(QStringLiteral("Others may watch (up to 8)"), hostPage);
+    watchersBox->setObjectName(QStringLiteral("watchersBox"));
+    watchersBox->setChecked(false);
     hostPortBox = new QSpinBox(hostPage);
     hostPortBox->setObjectName(QStringLiteral("hostPortBox"));
     hostPortBox->setRange(0, 65535);
@@ -104,6 +107,7 @@ NetworkDialog::NetworkDialog(NetworkMatch& match, QWidget* parent) : QDialog(par
     hostForm->addRow(QStringLiteral("Format:"), formatBox);
     hostForm->addRow(QStringLiteral("Shots to win:"), shotsBox);
     hostForm->addRow(QString(), knockBox);
+    hostForm->addRow(QString(), watchersBox);
     hostForm->addRow(QStringLiteral("Port:"), hostPortBox);
     hostForm->addRow(QString(), hostButton);
     hostForm->addRow(hostInfo);
@@ -169,9 +173,9 @@ NetworkDialog::~NetworkDialog() = default;
 void NetworkDialog::setBusy(bool busy)
 {
     busy_ = busy;
-    for (QWidget* w : std::initializer_list<QWidget*>{nameEdit, formatBox, shotsBox, knockBox, hostPortBox,
-                                                      hostButton, gamesList, addressEdit, joinPortBox, codeEdit,
-                                                      joinButton})
+    for (QWidget* w : std::initializer_list<QWidget*>{nameEdit, formatBox, shotsBox, knockBox, watchersBox,
+                                                      hostPortBox, hostButton, gamesList, addressEdit, joinPortBox,
+                                                      codeEdit, joinButton})
         w->setEnabled(!busy);
     tabs->tabBar()->setEnabled(!busy);
 }
@@ -194,6 +198,7 @@ void NetworkDialog::host()
     o.setup.format = green::kFormats[std::clamp(formatBox->currentIndex(), 0, 3)].format;
     o.setup.shots = shotsBox->value();
     o.setup.interact = knockBox->isChecked();
+    o.allowWatchers = watchersBox->isChecked();
     o.setup.colour1 = preferences::networkChoice("colour1", 1);
     o.setup.colour2 = preferences::networkChoice("colour2", 5);
     setBusy(true);

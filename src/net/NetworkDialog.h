@@ -38,6 +38,8 @@ public:
     QComboBox* formatBox = nullptr;
     QSpinBox* shotsBox = nullptr;
     QCheckBox* knockBox = nullptr;
+    // Off at first: others with the join code may watch.
+    QCheckBox* watchersBox = nullptr;
     QSpinBox* hostPortBox = nullptr;
     QPushButton* hostButton = nullptr;
     QLabel* hostInfo = nullptr;

@@ -1,5 +1,7 @@
 #include "net/NetworkMatch.h"
 
+#include <QHideEvent>
+
 #include <QEventLoop>
 #include <QLabel>
 #include <QLineEdit>
@@ -11,6 +13,7 @@
 #include "green/GreenPanel.h"
 #include "green/Match.h"
 #include "green/Players.h"
+#include "net/NetworkChat.h"
 #include "platform/AnimatedPicture.h"
 #include "platform/Timings.h"
 #include "replay/MatchLog.h"
@@ -22,6 +25,8 @@ namespace {
 constexpr int kPanelWidth = 150;
 constexpr int kPanelHeight = 170;
 constexpr int kPanelTop = 70;
+constexpr int kChatGap = 4;
+constexpr int kChatHeight = 120;
 
 QString qs(std::string_view v)
 {
@@ -77,6 +82,12 @@ NetworkMatch::NetworkMatch(Green& green, QWidget* parent) : QFrame(parent), gree
         (*l)->setFont(small);
         (*l)->hide();
     }
+    chat = new NetworkChat(parent);
+    chat->keysHome = &green_;
+    chat->send = [this](const std::string& text) {
+        return peer_ ? peer_->sendChat(text) : std::string("Nobody is linked to hear the line");
+    };
+    chat->hide();
     scoreName1->setObjectName(QStringLiteral("scoreName1"));
     scoreName2->setObjectName(QStringLiteral("scoreName2"));
 
@@ -102,6 +113,7 @@ NetworkMatch::~NetworkMatch()
     dropPeer();
     delete scoreName1;
     delete scoreName2;
+    delete chat;
 }
 
 std::string NetworkMatch::start(PeerOptions options)
@@ -119,6 +131,7 @@ std::string NetworkMatch::start(PeerOptions options)
         // The peer tells of a lost link before it starts counting the wait.
         QTimer::singleShot(0, this, &NetworkMatch::refresh);
     });
+    connect(peer_.get(), &Peer::chat, chat, &NetworkChat::said);
     connect(peer_.get(), &Peer::played, this, &NetworkMatch::onPeerSignal);
     connect(peer_.get(), &Peer::due, this, &NetworkMatch::onPeerSignal);
     connect(peer_.get(), &Peer::finished, this, [this] {
@@ -129,6 +142,7 @@ std::string NetworkMatch::start(PeerOptions options)
     shown_ = 0;
     fault_.reset();
     endedSent_ = false;
+    chat->clear();
     status_ = peer_->side() == 1 ? QStringLiteral("Waiting for a player...") : QStringLiteral("Joining...");
     const std::string why = peer_->start();
     if (!why.empty()) {
@@ -191,6 +205,9 @@ void NetworkMatch::layOut()
     green_.update();
     show();
     placeAwayFromRink(*this, s.Rink, kPanelTop);
+    chat->setGeometry(x(), y() + height() + kChatGap, width(), kChatHeight);
+    chat->show();
+    chat->raise();
     placeScoreNames();
     green_.setFocus();
     emit began();
@@ -402,6 +419,27 @@ void NetworkMatch::leaveAndWait(const std::string& reason, int ms)
     QTimer::singleShot(ms, &loop, &QEventLoop::quit);
     connect(peer_.get(), &Peer::finished, &loop, &QEventLoop::quit);
     loop.exec();
+}
+
+bool NetworkMatch::chatAllowed() const
+{
+    return on_ && isVisible();
+}
+
+void NetworkMatch::openChat()
+{
+    if (!chatAllowed())
+        return;
+    if (!chat->isVisible())
+        chat->setGeometry(x(), y() + height() + kChatGap, width(), kChatHeight);
+    chat->open();
+}
+
+void NetworkMatch::hideEvent(QHideEvent* event)
+{
+    chat->closeLine();
+    chat->hide();
+    QFrame::hideEvent(event);
 }
 
 void NetworkMatch::close()

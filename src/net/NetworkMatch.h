@@ -24,6 +24,8 @@ class Green;
 
 namespace net {
 
+class NetworkChat;
+
 class NetworkMatch : public QFrame {
     Q_OBJECT
 public:
@@ -63,6 +65,11 @@ public:
     QLabel* scoreName1 = nullptr;
     QLabel* scoreName2 = nullptr;
     QPushButton* leaveButton = nullptr;
+    // Under the panel, on the same grass.
+    NetworkChat* chat = nullptr;
+    // T opens the chat line while a match is on.
+    bool chatAllowed() const;
+    void openChat();
 
 signals:
     void listening(int port, QString code);
@@ -74,6 +81,9 @@ signals:
     void changed();
     // The Leave button: the main window asks first.
     void leaveAsked();
+
+protected:
+    void hideEvent(QHideEvent* event) override;
 
 private:
     void onPeerSignal();

@@ -25,6 +25,7 @@
 #include "platform/Windows.h"
 #include "replay/GreenLog.h"
 #include "replay/ReplayPanel.h"
+#include "net/NetworkChat.h"
 #include "net/NetworkMatch.h"
 
 namespace kestamo {
@@ -301,8 +302,19 @@ bool Form1::eventFilter(QObject* watched, QEvent* event)
     if ((event->type() == QEvent::Show || event->type() == QEvent::Hide) && watched == windows().form4)
         updateCommands();
     if (event->type() == QEvent::KeyPress && watched->isWidgetType() &&
-        static_cast<QWidget*>(watched)->window() == this && green_->previewKey(static_cast<QKeyEvent*>(event)))
-        return true;
+        static_cast<QWidget*>(watched)->window() == this) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        // The open chat line keeps what is typed; T opens it.
+        if (network_ && network_->chat->ownsKeys(watched))
+            return QMainWindow::eventFilter(watched, event);
+        if (network_ && key->key() == Qt::Key_T && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) &&
+            network_->chatAllowed()) {
+            network_->openChat();
+            return true;
+        }
+        if (green_->previewKey(key))
+            return true;
+    }
     return QMainWindow::eventFilter(watched, event);
 }
 

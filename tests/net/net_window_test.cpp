@@ -1,6 +1,7 @@
 // The network match on the green, on 127.0.0.1 only: two greens of this
 // program playing each other in one process, the game's window against
 // kestamo-sim net started as a process, and a lost link taken up again.
+#include <QCheckBox>
 #include <QDirIterator>
 #include <QLabel>
 #include <QLineEdit>
@@ -18,6 +19,7 @@
 
 #include "green/Green.h"
 #include "green/Match.h"
+#include "net/NetworkChat.h"
 #include "net/NetworkDialog.h"
 #include "net/NetworkMatch.h"
 #include "platform/AnimatedPicture.h"
@@ -327,6 +329,134 @@ private slots:
         first.reset();
     }
 
+    // Chat between the window and kestamo-sim net: T opens the line, what is
+    // typed stays in it (Left moves no aim), Return sends, a line past the
+    // limits is refused in words, Escape closes and the green has its keys.
+    void chatBothWaysWithItsLimits()
+    {
+        openWindow();
+        Sim sim;
+        QVERIFY(sim.start({"net", "host", "--listen", "127.0.0.1", "--port", "0", "--format", "singles", "--shots",
+                           "3", "--computer", "8", "--pace", "10", "--name", "Simon", "--chat",
+                           "Hello Cleo, see http://example.invalid", "--data", tmp->path() + "/sim"}));
+        QVERIFY(sim.waitForCode());
+        joinThroughTheDialog(sim.port, sim.code, QStringLiteral("Cleo"));
+        net::NetworkMatch* m = form1->networkMatch();
+        QVERIFY(m->matchShown());
+        net::NetworkChat* chat = m->chat;
+        QVERIFY(chat->isVisible());
+        QCOMPARE(chat->linesLabel->textFormat(), Qt::PlainText);
+        QVERIFY(!chat->linesLabel->openExternalLinks());
+        // Beside the panel, clear of the match rink's score boxes.
+        const green::MatchState& s = green->state();
+        for (int side = 1; side <= 2; ++side) {
+            const QRect box = green->Text[static_cast<std::size_t>(2 * (s.Rink - 1) + side - 1)]->geometry();
+            QVERIFY(!chat->geometry().intersects(box));
+        }
+        QVERIFY(QTest::qWaitFor(
+            [&] { return chat->linesLabel->text().contains(QLatin1String("Simon: Hello Cleo, see http://example.invalid")); },
+            20000));
+
+        // Closed, the line takes no keys: T opens it.
+        QVERIFY(!chat->isOpen());
+        QTest::keyClick(green, Qt::Key_T);
+        QVERIFY(chat->isOpen());
+        QCOMPARE(form1->focusWidget(), chat->edit);
+        QTest::keyClicks(chat->edit, QString(201, QLatin1Char('x')));
+        QCOMPARE(chat->edit->text().size(), 200);
+        chat->edit->clear();
+        QTest::keyClicks(chat->edit, QStringLiteral("<b>bold</b>"));
+        QTest::keyClick(chat->edit, Qt::Key_Return);
+        QVERIFY2(chat->linesLabel->text().contains(QLatin1String("Not sent: The line holds markup")),
+                 qPrintable(chat->linesLabel->text()));
+        chat->edit->clear();
+        const int aim = s.lineFarX;
+        QTest::keyClicks(chat->edit, QStringLiteral("Hi Simon"));
+        QTest::keyClick(chat->edit, Qt::Key_Left);
+        QTest::keyClick(chat->edit, Qt::Key_Right);
+        QCOMPARE(s.lineFarX, aim);
+        QTest::keyClick(chat->edit, Qt::Key_Return);
+        QVERIFY(chat->edit->text().isEmpty());
+        QVERIFY(chat->linesLabel->text().contains(QLatin1String("Cleo: Hi Simon")));
+        QVERIFY(QTest::qWaitFor([&] { return sim.out.contains("chat Cleo: Hi Simon"); }, 10000));
+
+        // Five lines in ten seconds; the sixth is refused and stays typed.
+        for (int i = 2; i <= 6; ++i) {
+            QTest::keyClicks(chat->edit, QStringLiteral("line %1").arg(i));
+            QTest::keyClick(chat->edit, Qt::Key_Return);
+        }
+        QVERIFY2(chat->linesLabel->text().contains(QLatin1String("Not sent: At most 5 lines in 10 s")),
+                 qPrintable(chat->linesLabel->text()));
+        QCOMPARE(chat->edit->text(), QStringLiteral("line 6"));
+        QVERIFY(QTest::qWaitFor([&] { return sim.out.contains("chat Cleo: line 5"); }, 10000));
+
+        QTest::keyClick(chat->edit, Qt::Key_Escape);
+        QVERIFY(!chat->isOpen());
+        QCOMPARE(form1->focusWidget(), static_cast<QWidget*>(green));
+        QVERIFY(form1->networkOn());
+        // The green's keys again: the person aims and bowls the match out.
+        QVERIFY(QTest::qWaitFor([&] { return m->personDue(); }, 30000));
+        const int before = s.lineFarX;
+        QTest::keyClick(form1, Qt::Key_Right);
+        QVERIFY(s.lineFarX != before);
+        playUntilTheEnd(*m);
+        QVERIFY(sim.ended());
+        QCOMPARE(sim.process.exitCode(), 0);
+        QVERIFY(!sim.out.contains("chat Cleo: line 6"));
+        // T after the match opens nothing.
+        QTest::keyClick(green, Qt::Key_T);
+        QVERIFY(!chat->isOpen());
+    }
+
+    // The window hosts with watchers allowed: kestamo-sim net watch comes in
+    // during the match, follows it to the same final state, and its chat
+    // shows on the host's green.
+    void theWindowHostsAWatcher()
+    {
+        openWindow();
+        int port = 0;
+        QString code;
+        hostThroughTheDialog(
+            QStringLiteral("Hal"), &port, &code,
+            [&] {
+                auto sim = std::make_unique<Sim>();
+                sim->start({"net", "join", "--host", "127.0.0.1", "--port", QString::number(port), "--code", code,
+                            "--name", "Ivy", "--computer", "8", "--pace", "10", "--data", tmp->path() + "/sim"});
+                first = std::move(sim);
+            },
+            true);
+        net::NetworkMatch* m = form1->networkMatch();
+        QVERIFY(m->matchShown());
+        // The host's person holds the match after the fourth bowl until the watcher is in.
+        int turn = 0;
+        bool watched = false;
+        QTimer driver;
+        connect(&driver, &QTimer::timeout, this, [&] {
+            if (watched || m->peer()->match()->held() < 4)
+                bowlWhenDue(*m, *green, form1, turn);
+        });
+        driver.start(5);
+        QVERIFY(QTest::qWaitFor([&] { return m->peer()->match()->held() >= 4; }, 60000));
+        Sim watcher;
+        QVERIFY(watcher.start({"net", "watch", "--host", "127.0.0.1", "--port", QString::number(port), "--code", code,
+                               "--name", "Wyn", "--chat", "Lovely bowls"}));
+        QVERIFY(QTest::qWaitFor([&] { return m->peer()->watchers() == 1; }, 10000));
+        QVERIFY(form1->networkOn());
+        watched = true;
+        QVERIFY(QTest::qWaitFor(
+            [&] { return m->chat->linesLabel->text().contains(QLatin1String("Wyn (watching): Lovely bowls")); }, 10000));
+        QVERIFY(QTest::qWaitFor([&] { return !form1->networkOn(); }, 240000));
+        driver.stop();
+        QCOMPARE(m->peer()->outcome().kind, net::PeerOutcome::Kind::agreed);
+        QVERIFY(watcher.ended());
+        QCOMPARE(watcher.process.exitCode(), 0);
+        QCOMPARE(watcher.value("shots1"), green->state().Total1);
+        QCOMPARE(watcher.value("shots2"), green->state().Total2);
+        QVERIFY(watcher.out.contains("digest=" + QByteArray::fromStdString(m->peer()->outcome().digest)));
+        QVERIFY(first->ended());
+        first.reset();
+    }
+
     // Leaving asks first; Cancel keeps the match, OK tells the other side,
     // which ends it as abandoned, and the green is free again.
     void leavingAsksAndTellsTheOtherSide()
@@ -399,7 +529,8 @@ private:
     }
 
     // File > Network Match..., Host: `onCode` runs once the port and code show.
-    void hostThroughTheDialog(const QString& name, int* port, QString* code, std::function<void()> onCode)
+    void hostThroughTheDialog(const QString& name, int* port, QString* code, std::function<void()> onCode,
+                              bool watchers = false)
     {
         QTimer filler;
         bool hosted = false;
@@ -413,6 +544,9 @@ private:
                 d->tabs->setCurrentIndex(0);
                 d->shotsBox->setValue(3);
                 d->hostPortBox->setValue(0);
+                // Off until the person turns it on.
+                QVERIFY(!d->watchersBox->isChecked());
+                d->watchersBox->setChecked(watchers);
                 d->hostButton->click();
                 return;
             }
