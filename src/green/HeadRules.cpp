@@ -1,0 +1,43 @@
+#include "green/HeadRules.h"
+
+#include <algorithm>
+
+namespace kestamo::green::head {
+
+namespace {
+// The strings between the rinks, and the turf's edges at the banks, as the
+// green's picture draws them (pixels times 15).
+constexpr int kTurfLeft = 120;
+constexpr int kStrings[] = {2430, 4740, 7050};
+constexpr int kTurfRight = 9345;
+}  // namespace
+
+Area rinkStrip(int rink)
+{
+    rink = std::clamp(rink, 1, 4);
+    const int left = rink == 1 ? kTurfLeft : kStrings[rink - 2];
+    const int right = rink == 4 ? kTurfRight : kStrings[rink - 1];
+    return {left, kShownTop, right - left, kTurfBottom - kShownTop};
+}
+
+Area viewAround(int rink, const Piece& jack)
+{
+    const Area strip = rinkStrip(rink);
+    const int centreX = jack.left + kJackSize / 2;
+    const int centreY = jack.top + kJackSize / 2;
+    const int left = std::clamp(centreX - kViewWidth / 2, strip.left, strip.right() - kViewWidth);
+    const int top = std::clamp(centreY - kViewHeight / 2, strip.top, strip.bottom() - kViewHeight);
+    return {left, top, kViewWidth, kViewHeight};
+}
+
+bool inView(const Area& view, const Piece& p, int width, int height)
+{
+    return p.visible && view.overlaps({p.left, p.top, width, height});
+}
+
+int panelRink(int matchRink)
+{
+    return matchRink <= 2 ? matchRink + 1 : matchRink - 1;
+}
+
+}  // namespace kestamo::green::head
