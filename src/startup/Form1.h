@@ -64,6 +64,7 @@ public:
     QAction* mnuFileFriendly = nullptr;
     QAction* mnuStatistics = nullptr;
     QAction* mnuShowPaths = nullptr;
+    QAction* mnuShowHead = nullptr;
     std::array<QAction*, 6> mnuScene{};
     QAction* mnuShowWhoseTurn = nullptr;
     QAction* mnuShowShotBowls = nullptr;
