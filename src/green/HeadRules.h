@@ -8,9 +8,10 @@ namespace kestamo::green::head {
 
 // A bowl of 5 x 6 pixels is drawn 20 x 24.
 inline constexpr int kMagnification = 4;
-// The part of the green shown: 36 x 40 of the green's pixels.
+// The part of the green shown, 36 x 60 of its pixels: as wide as a rink
+// allows, and deep, as a head spreads more along the rink than across it.
 inline constexpr int kViewWidth = 540;
-inline constexpr int kViewHeight = 600;
+inline constexpr int kViewHeight = 900;
 // The banner covers the green above this; the turf ends at the bottom.
 inline constexpr int kShownTop = 900;
 inline constexpr int kTurfBottom = 6885;

@@ -1,12 +1,15 @@
 #include "green/HeadView.h"
 
 #include <QPainter>
+#include <algorithm>
+#include <cmath>
 
 #include "green/Green.h"
 #include "green/GreenLayout.h"
 #include "green/Match.h"
 #include "green/Metres.h"
 #include "platform/Pictures.h"
+#include "platform/Timings.h"
 #include "platform/Twips.h"
 
 namespace kestamo {
@@ -47,6 +50,9 @@ HeadView::HeadView(Green& green) : QWidget(&green), green_(green)
     setAttribute(Qt::WA_OpaquePaintEvent);
     resize(kPictureWidth + 2 * kFrame, kPictureHeight + kLinesHeight + 3 * kFrame);
     hide();
+    frameDue_.setSingleShot(true);
+    connect(&frameDue_, &QTimer::timeout, this, qOverload<>(&QWidget::update));
+    sincePaint_.start();
 }
 
 preferences::PlayKind HeadView::playOf(const MatchState& s)
@@ -60,6 +66,7 @@ void HeadView::setOn(bool on)
 {
     on_ = on;
     drawn_.clear();
+    stale_ = true;
     sync();
 }
 
@@ -107,7 +114,9 @@ void HeadView::sync()
     if (now != drawn_ || lines != lines_) {
         drawn_ = std::move(now);
         lines_ = std::move(lines);
-        update();
+        stale_ = true;
+        if (!frameDue_.isActive())
+            frameDue_.start(std::max<qint64>(0, timings::kHeadFrameMs - sincePaint_.elapsed()));
     }
 
     // Stands still in the middle of its rink's turf, whatever runs.
@@ -121,7 +130,28 @@ void HeadView::sync()
     }
 }
 
-void HeadView::paintBowl(QPainter& p, const QRectF& at, const QColor& body, int mark) const
+QPixmap HeadView::sprite(const QString& key, QSizeF size, const std::function<void(QPainter&)>& draw, bool opaque)
+{
+    const qreal dpr = devicePixelRatioF();
+    if (dpr != spriteScale_) {
+        sprites_.clear();
+        spriteScale_ = dpr;
+    }
+    auto found = sprites_.find(key);
+    if (found != sprites_.end())
+        return *found;
+    QPixmap out((size * dpr).toSize());
+    out.setDevicePixelRatio(dpr);
+    // An opaque one is copied without blending.
+    out.fill(opaque ? kEdge : Qt::transparent);
+    QPainter p(&out);
+    p.setRenderHint(QPainter::Antialiasing);
+    draw(p);
+    p.end();
+    return *sprites_.insert(key, out);
+}
+
+void HeadView::paintBowl(QPainter& p, const QRectF& at, const QColor& body, int mark)
 {
     p.setPen(QPen(kEdge, 1.0));
     p.setBrush(body);
@@ -134,86 +164,132 @@ void HeadView::paintBowl(QPainter& p, const QRectF& at, const QColor& body, int 
 
 void HeadView::paintEvent(QPaintEvent*)
 {
+    // The green is drawn again many times a second in a watched match, and
+    // the panel with it: it copies the picture it made when what it shows
+    // last changed.
+    const qreal dpr = devicePixelRatioF();
+    if (stale_ || frame_.devicePixelRatio() != dpr || frame_.size() != size() * dpr) {
+        frame_ = QPixmap(size() * dpr);
+        frame_.setDevicePixelRatio(dpr);
+        frame_.fill(kEdge);
+        QPainter p(&frame_);
+        compose(p);
+        stale_ = false;
+        sincePaint_.restart();
+    }
+    QPainter(this).drawPixmap(0, 0, frame_);
+}
+
+void HeadView::compose(QPainter& p)
+{
+    // Every part is drawn once into a picture of its own and then only copied.
     const MatchState& s = green_.state();
-    QPainter p(this);
-    p.fillRect(rect(), kEdge);
+    const qreal dpr = devicePixelRatioF();
     const QRect picture(kFrame, kFrame, kPictureWidth, kPictureHeight);
+    // On whole device pixels, where a picture is copied as it is.
+    const auto snapped = [dpr](QPointF at) {
+        return QPointF(std::round(at.x() * dpr) / dpr, std::round(at.y() * dpr) / dpr);
+    };
 
-    // The turf is the green's own picture, every pixel a square.
-    const QPixmap turf = Pictures::get(QStringLiteral("GREEN"));
-    // In the picture's own pixels, which Large Window doubles.
-    const double n = turf.devicePixelRatio() / kTwipsPerPixel;
-    const QRectF source(view_.left * n, view_.top * n, view_.width * n, view_.height * n);
-    if (turf.isNull())
-        p.fillRect(picture, QColor(96, 112, 48));
-    else
-        p.drawPixmap(QRectF(picture), turf, source);
-
-    p.save();
-    p.setClipRect(picture);
-    QFont small(QStringLiteral("DejaVu Sans"));
-    small.setPixelSize(8);
-    small.setBold(true);
-    if (head::showsDitch(view_)) {
-        p.setFont(small);
-        p.setPen(QColor(70, 60, 40));
-        const QRectF ditch = spotOf(view_.left, view_.top, view_.width, kDitchTop - view_.top);
-        p.drawText(ditch.adjusted(4, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("ditch"));
-    }
-    p.setRenderHint(QPainter::Antialiasing);
-
-    if (head::inView(view_, s.jack, kJackSize, kJackSize)) {
-        p.setPen(QPen(QColor(90, 90, 84), 1.0));
-        p.setBrush(QColor(246, 246, 238));
-        p.drawEllipse(spotOf(s.jack.left, s.jack.top, kJackSize, kJackSize).adjusted(0.5, 0.5, -0.5, -0.5));
-    }
-    const bool rings = green_.showShotBowls() && !s.soloEnd;
-    for (int b = 0; b < kMaxBowls; ++b) {
-        const auto box = static_cast<BowlBox>(b);
-        const Piece& piece = s.bowl(box);
-        if (!boxInPlay(s.format, box) || !head::inView(view_, piece, kBowlWidth, kBowlHeight))
-            continue;
-        const int side = playerOfBox(box);
-        const QRectF at = spotOf(piece.left, piece.top, kBowlWidth, kBowlHeight);
-        paintBowl(p, at, greenview::sideColour(colourOf(s, side)), s.soloEnd ? 1 : side);
-        if (s.toucher(box) == 1) {
-            // The chalk spot of a toucher, on the bowl's shoulder.
-            p.setPen(QPen(kEdge, 0.8));
-            p.setBrush(Qt::white);
-            p.drawEllipse(QPointF(at.right() - 3, at.top() + 3), 3.2, 3.2);
+    // The frame and the turf: the green's own picture, every pixel a square.
+    const QString turfKey = QStringLiteral("turf %1 %2").arg(view_.left).arg(view_.top);
+    if (turfKey != turfKey_)
+        sprites_.remove(turfKey_);
+    turfKey_ = turfKey;
+    p.drawPixmap(picture.topLeft(), sprite(turfKey, picture.size(), [&](QPainter& q) {
+        q.setRenderHint(QPainter::Antialiasing, false);
+        q.translate(-picture.topLeft());
+        const QPixmap turf = Pictures::get(QStringLiteral("GREEN"));
+        // In the picture's own pixels, which Large Window doubles.
+        const double n = turf.devicePixelRatio() / kTwipsPerPixel;
+        const QRectF source(view_.left * n, view_.top * n, view_.width * n, view_.height * n);
+        if (turf.isNull())
+            q.fillRect(picture, QColor(96, 112, 48));
+        else
+            q.drawPixmap(QRectF(picture), turf, source);
+        if (head::showsDitch(view_)) {
+            QFont small(QStringLiteral("DejaVu Sans"));
+            small.setPixelSize(8);
+            small.setBold(true);
+            q.setFont(small);
+            q.setPen(QColor(70, 60, 40));
+            const QRectF ditch = spotOf(view_.left, view_.top, view_.width, kDitchTop - view_.top);
+            q.drawText(ditch.adjusted(4, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("ditch"));
         }
+    }, true));
+
+    p.setClipRect(picture);
+    if (head::inView(view_, s.jack, kJackSize, kJackSize)) {
+        const QRectF at = spotOf(s.jack.left, s.jack.top, kJackSize, kJackSize);
+        p.drawPixmap(snapped(at.topLeft()), sprite(QStringLiteral("jack"), at.size(), [&](QPainter& q) {
+            q.setPen(QPen(QColor(90, 90, 84), 1.0));
+            q.setBrush(QColor(246, 246, 238));
+            q.drawEllipse(QRectF(QPointF(), at.size()).adjusted(0.5, 0.5, -0.5, -0.5));
+        }));
     }
-    if (rings) {
+    const QSizeF bowlSize(kBowlWidth * kScale, kBowlHeight * kScale);
+    const auto bowlSprite = [&](int side, QSizeF size) {
+        const int code = colourOf(s, side);
+        const int mark = s.soloEnd ? 1 : side;
+        const QString key = QStringLiteral("bowl %1 %2 %3").arg(code).arg(mark).arg(size.width());
+        return sprite(key, size, [&](QPainter& q) {
+            paintBowl(q, QRectF(QPointF(), size), greenview::sideColour(code), mark);
+        });
+    };
+    const bool rings = green_.showShotBowls() && !s.soloEnd;
+    for (int pass = 0; pass < 2; ++pass) {
         for (int b = 0; b < kMaxBowls; ++b) {
             const auto box = static_cast<BowlBox>(b);
             const Piece& piece = s.bowl(box);
-            if (!s.holds(box) || !boxInPlay(s.format, box) || !head::inView(view_, piece, kBowlWidth, kBowlHeight))
+            if (!boxInPlay(s.format, box) || !head::inView(view_, piece, kBowlWidth, kBowlHeight))
                 continue;
-            const QRectF ring = spotOf(piece.left, piece.top, kBowlWidth, kBowlHeight).adjusted(-3, -3, 3, 3);
-            p.setBrush(Qt::NoBrush);
-            p.setPen(QPen(QColor(24, 24, 16, 210), 3.4));
-            p.drawEllipse(ring);
-            p.setPen(QPen(kRingYellow, 1.8));
-            p.drawEllipse(ring);
+            const QPointF at = snapped(spotOf(piece.left, piece.top, kBowlWidth, kBowlHeight).topLeft());
+            if (pass == 0) {
+                p.drawPixmap(at, bowlSprite(playerOfBox(box), bowlSize));
+                if (s.toucher(box) == 1) {
+                    // The chalk spot of a toucher, on the bowl's shoulder.
+                    p.drawPixmap(at + QPointF(bowlSize.width() - 7, -1),
+                                 sprite(QStringLiteral("chalk"), QSizeF(8, 8), [](QPainter& q) {
+                                     q.setPen(QPen(kEdge, 0.8));
+                                     q.setBrush(Qt::white);
+                                     q.drawEllipse(QPointF(4, 4), 3.2, 3.2);
+                                 }));
+                }
+            } else if (rings && s.holds(box)) {
+                // The rings lie over every bowl, as on the green.
+                const QPixmap ring = sprite(QStringLiteral("ring"), bowlSize + QSizeF(10, 10), [&](QPainter& q) {
+                    const QRectF round = QRectF(QPointF(5, 5), bowlSize).adjusted(-3, -3, 3, 3);
+                    q.setPen(QPen(QColor(24, 24, 16, 210), 3.4));
+                    q.drawEllipse(round);
+                    q.setPen(QPen(kRingYellow, 1.8));
+                    q.drawEllipse(round);
+                });
+                p.drawPixmap(at - QPointF(5, 5), ring);
+            }
         }
     }
-    p.restore();
+    p.setClipping(false);
 
     // Under the picture, each side's nearest bowl: its mark, then how far.
-    p.setRenderHint(QPainter::Antialiasing);
-    QFont text(QStringLiteral("DejaVu Sans"));
-    text.setPixelSize(10);
-    text.setBold(true);
-    p.setFont(text);
     const int lineHeight = kLinesHeight / 2;
     for (int i = 0; i < lines_.size(); ++i) {
         const int side = s.soloEnd ? 1 : i + 1;
-        const QRectF row(kFrame + 3, picture.bottom() + 1 + kFrame + i * lineHeight, kPictureWidth - 6, lineHeight);
-        paintBowl(p, QRectF(row.left(), row.top() + 1, 11, 13), greenview::sideColour(colourOf(s, side)),
-                  s.soloEnd ? 1 : side);
-        p.setPen(kChalk);
-        p.drawText(row.adjusted(16, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("nearest  ") + lines_[i]);
+        const QPointF row(kFrame + 3, picture.bottom() + 1 + kFrame + i * lineHeight);
+        p.drawPixmap(row + QPointF(0, 1), bowlSprite(side, QSizeF(11, 13)));
+        const QString text = QStringLiteral("nearest  ") + lines_[i];
+        const QRectF box(0, 0, kPictureWidth - 22, lineHeight);
+        p.drawPixmap(row + QPointF(16, 0), sprite(QStringLiteral("text ") + text, box.size(), [&](QPainter& q) {
+            QFont font(QStringLiteral("DejaVu Sans"));
+            font.setPixelSize(10);
+            font.setBold(true);
+            q.setFont(font);
+            q.setPen(kChalk);
+            q.drawText(box, Qt::AlignLeft | Qt::AlignVCenter, text);
+        }));
     }
+    // Texts go with the distances they showed; the rest are few.
+    if (sprites_.size() > 64)
+        sprites_.clear();
 }
 
 }  // namespace kestamo

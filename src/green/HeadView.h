@@ -3,8 +3,13 @@
 // size on the turf of a rink not in use, with how far each side's nearest
 // bowl lies. It draws from the green's match state, so whatever the green
 // shows (a match, a watched match, a replay, practice) shows here too.
+#include <QElapsedTimer>
+#include <QHash>
+#include <QPixmap>
 #include <QStringList>
+#include <QTimer>
 #include <QWidget>
+#include <functional>
 #include <vector>
 
 #include "green/HeadRules.h"
@@ -50,7 +55,10 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    void paintBowl(QPainter& p, const QRectF& at, const QColor& body, int mark) const;
+    void compose(QPainter& p);
+    static void paintBowl(QPainter& p, const QRectF& at, const QColor& body, int mark);
+    // A part of the picture drawn once at the screen's scale and kept under `key`.
+    QPixmap sprite(const QString& key, QSizeF size, const std::function<void(QPainter&)>& draw, bool opaque = false);
 
     Green& green_;
     bool on_ = false;
@@ -58,6 +66,15 @@ private:
     QStringList lines_;
     // What the last picture was drawn from.
     std::vector<int> drawn_;
+    QHash<QString, QPixmap> sprites_;
+    qreal spriteScale_ = 0;
+    QString turfKey_;
+    // The whole panel as last composed; stale once what it shows changed.
+    QPixmap frame_;
+    bool stale_ = true;
+    // A change is drawn at the next frame of the panel's own pace.
+    QTimer frameDue_;
+    QElapsedTimer sincePaint_;
 };
 
 }  // namespace kestamo

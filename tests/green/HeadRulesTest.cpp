@@ -67,13 +67,13 @@ TEST(Head, TheViewIsCentredOnTheJackAndKeptOnTheMatchRink)
         Area view;
     };
     const Case cases[] = {
-        {"centred", 2, jackAt(3545, 2600), {3567 - 270, 2622 - 300, 540, 600}},
-        {"at the string of rink 1", 1, jackAt(2380, 2000), {2430 - 540, 2022 - 300, 540, 600}},
-        {"at the bank of rink 1", 1, jackAt(100, 2000), {120, 1722, 540, 600}},
-        {"at the left string of rink 3", 3, jackAt(4700, 3000), {4740, 2722, 540, 600}},
-        {"at the bank of rink 4", 4, jackAt(9300, 3000), {9345 - 540, 2722, 540, 600}},
-        {"in the ditch", 3, jackAt(5865, kJackDitchTop), {5887 - 270, head::kShownTop, 540, 600}},
-        {"near the mat", 4, jackAt(8175, 6700), {8197 - 270, head::kTurfBottom - 600, 540, 600}},
+        {"centred", 2, jackAt(3545, 2600), {3567 - 270, 2622 - 450, 540, 900}},
+        {"at the string of rink 1", 1, jackAt(2380, 2000), {2430 - 540, 2022 - 450, 540, 900}},
+        {"at the bank of rink 1", 1, jackAt(100, 2000), {120, 2022 - 450, 540, 900}},
+        {"at the left string of rink 3", 3, jackAt(4700, 3000), {4740, 3022 - 450, 540, 900}},
+        {"at the bank of rink 4", 4, jackAt(9300, 3000), {9345 - 540, 3022 - 450, 540, 900}},
+        {"in the ditch", 3, jackAt(5865, kJackDitchTop), {5887 - 270, head::kShownTop, 540, 900}},
+        {"near the mat", 4, jackAt(8175, 6700), {8197 - 270, head::kTurfBottom - 900, 540, 900}},
     };
     for (const Case& c : cases) {
         const Area v = head::viewAround(c.rink, c.jack);
@@ -84,7 +84,7 @@ TEST(Head, TheViewIsCentredOnTheJackAndKeptOnTheMatchRink)
         EXPECT_TRUE(head::inView(v, c.jack, kJackSize, kJackSize)) << c.what;
     }
     EXPECT_TRUE(head::showsDitch(head::viewAround(3, jackAt(5865, kJackDitchTop))));
-    EXPECT_FALSE(head::showsDitch(head::viewAround(3, jackAt(5865, 1320))));
+    EXPECT_FALSE(head::showsDitch(head::viewAround(3, jackAt(5865, 2000))));
 }
 
 TEST(Head, ThePanelStandsOnAnotherRinkThanTheMatchAndPractice)
@@ -100,7 +100,7 @@ TEST(Head, ThePanelStandsOnAnotherRinkThanTheMatchAndPractice)
 
 TEST(Head, APieceShowsWhenAnyPartOfItIsInView)
 {
-    const head::Area v{1000, 2000, 540, 600};
+    const head::Area v{1000, 2000, 540, 900};
     struct Case {
         Piece p;
         bool shown;

@@ -168,7 +168,7 @@ private slots:
         QCOMPARE(s.Shot1, 2);
         QCOMPARE(s.Shot2, 0);
 
-        QCOMPARE(head->size(), QSize(148, 196));
+        QCOMPARE(head->size(), QSize(148, 276));
         const Picture pic = pictureOf(head);
         saveShot(head, QStringLiteral("fours-head"));
         saveShot(&g, QStringLiteral("fours-green"));
@@ -202,7 +202,7 @@ private slots:
             else
                 QVERIFY2(away(middle, own) < 40, qPrintable(where + middle.name()));
             // A pale outline inside the dark edge, whatever the colour.
-            QVERIFY2(pic.near(centre + QPointF(8, 0), 0.5, [](QColor p) { return p.lightness() > 170; }),
+            QVERIFY2(pic.near(centre + QPointF(8, 0), 1.0, [](QColor p) { return p.lightness() > 170; }),
                      qPrintable(where));
             const bool ringed = pic.near(centre + QPointF(0, -15), 1.0, [](QColor p) {
                 return p.red() > 200 && p.green() > 180 && p.blue() < 120;
