@@ -47,7 +47,6 @@ HeadView::HeadView(Green& green) : QWidget(&green), green_(green)
     // A picture only: keys and clicks stay with the green.
     setFocusPolicy(Qt::NoFocus);
     setAttribute(Qt::WA_TransparentForMouseEvents);
-    setAttribute(Qt::WA_OpaquePaintEvent);
     resize(kPictureWidth + 2 * kFrame, kPictureHeight + kLinesHeight + 3 * kFrame);
     hide();
     frameDue_.setSingleShot(true);
@@ -174,6 +173,7 @@ void HeadView::paintEvent(QPaintEvent*)
         frame_.fill(kEdge);
         QPainter p(&frame_);
         compose(p);
+        ++pictures_;
         stale_ = false;
         sincePaint_.restart();
     }

@@ -41,6 +41,10 @@ public:
     // practice's nearest, as measured when the last bowl came to rest.
     const QStringList& distanceLines() const { return lines_; }
 
+    // How many pictures the panel has made: one for each change it showed,
+    // whereas the green drawn again only copies the last.
+    int pictures() const { return pictures_; }
+
     // What the choice is kept apart for.
     static preferences::PlayKind playOf(const green::MatchState& s);
 
@@ -72,6 +76,7 @@ private:
     // The whole panel as last composed; stale once what it shows changed.
     QPixmap frame_;
     bool stale_ = true;
+    int pictures_ = 0;
     // A change is drawn at the next frame of the panel's own pace.
     QTimer frameDue_;
     QElapsedTimer sincePaint_;

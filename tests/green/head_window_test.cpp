@@ -76,27 +76,6 @@ void saveShot(QWidget* w, const QString& name)
         w->grab().save(QDir(dir).filePath(name + QStringLiteral(".png")));
 }
 
-// Counts the panel's paints, and those that came while a bowl ran.
-class PaintCounter : public QObject {
-public:
-    PaintCounter(Green& g) : green_(g) { g.headView()->installEventFilter(this); }
-    int all = 0;
-    int running = 0;
-
-protected:
-    bool eventFilter(QObject*, QEvent* e) override
-    {
-        if (e->type() == QEvent::Paint) {
-            ++all;
-            running += green_.running();
-        }
-        return false;
-    }
-
-private:
-    Green& green_;
-};
-
 }  // namespace
 
 class HeadWindowTest : public QObject {
@@ -294,21 +273,30 @@ private slots:
         head->setOn(true);
         QTest::qWait(50);
         const QPoint panel = head->pos();
-        PaintCounter paints(g);
+        // The pictures the panel made while the bowl ran (a copy of the last
+        // one when the green is drawn again is none).
+        const auto run = [&](int weight, int offset) {
+            const int before = head->pictures();
+            int during = before;
+            g.startRun(testing::aimed(2, weight, offset));
+            if (!QTest::qWaitFor([&] {
+                    if (g.running())
+                        during = head->pictures();
+                    return !g.running() && g.state().Busy == 0;
+                }, 20000))
+                return -1;
+            return during - before;
+        };
 
         // Paced, so that the panel is drawn between the steps.
         g.setRunPace(0.2);
-        g.startRun(testing::aimed(2, 12, -120));
-        QVERIFY(QTest::qWaitFor([&] { return !g.running() && g.state().Busy == 0; }, 20000));
+        QCOMPARE(run(12, -120), 0);
         QVERIFY(!head::inView(head->view(), g.state().bowl(boxOfSlot(1, 1)), kBowlWidth, kBowlHeight));
-        QCOMPARE(paints.running, 0);
         QCOMPARE(head->pos(), panel);
 
-        g.startRun(testing::aimed(2, 29, 205));
-        QVERIFY(QTest::qWaitFor([&] { return !g.running() && g.state().Busy == 0; }, 20000));
+        QVERIFY(run(29, 205) > 0);
         const Piece& rested = g.state().bowl(boxOfSlot(2, 1));
         QVERIFY(head::inView(head->view(), rested, kBowlWidth, kBowlHeight));
-        QVERIFY(paints.running > 0);
         QCOMPARE(head->pos(), panel);
         QTest::qWait(20);
         const Picture pic = pictureOf(head);
