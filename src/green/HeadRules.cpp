@@ -10,6 +10,7 @@ namespace {
 constexpr int kTurfLeft = 120;
 constexpr int kStrings[] = {2430, 4740, 7050};
 constexpr int kTurfRight = 9345;
+constexpr int kPixel = 15;
 }  // namespace
 
 Area rinkStrip(int rink)
@@ -23,11 +24,16 @@ Area rinkStrip(int rink)
 Area viewAround(int rink, const Piece& jack)
 {
     const Area strip = rinkStrip(rink);
-    const int centreX = jack.left + kJackSize / 2;
-    const int centreY = jack.top + kJackSize / 2;
-    const int left = std::clamp(centreX - kViewWidth / 2, strip.left, strip.right() - kViewWidth);
-    const int top = std::clamp(centreY - kViewHeight / 2, strip.top, strip.bottom() - kViewHeight);
-    return {left, top, kViewWidth, kViewHeight};
+    // On whole pixels of the green, so that each is drawn as a square of the
+    // same size; the strip's edges lie on whole pixels too.
+    const auto wholePixel = [](int twips) {
+        const int half = kPixel / 2;
+        return (twips >= 0 ? twips + half : twips - half) / kPixel * kPixel;
+    };
+    const int left = wholePixel(jack.left + kJackSize / 2 - kViewWidth / 2);
+    const int top = wholePixel(jack.top + kJackSize / 2 - kViewHeight / 2);
+    return {std::clamp(left, strip.left, strip.right() - kViewWidth),
+            std::clamp(top, strip.top, strip.bottom() - kViewHeight), kViewWidth, kViewHeight};
 }
 
 bool inView(const Area& view, const Piece& p, int width, int height)

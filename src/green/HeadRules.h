@@ -35,8 +35,8 @@ struct Area {
 // shown to the turf's bottom.
 Area rinkStrip(int rink);
 
-// Centred on the jack's centre, then kept on the match rink's strip: a jack
-// in the ditch brings the ditch into view.
+// Centred on the jack's centre to the nearest pixel of the green, then kept
+// on the match rink's strip: a jack in the ditch brings the ditch into view.
 Area viewAround(int rink, const Piece& jack);
 
 // The ditch lies in the view.

@@ -39,6 +39,20 @@ void paintMark(QPainter& p, QPointF centre, double size, int mark)
     }
 }
 
+// Made once: a font looked up again for every picture costs more than the text.
+const QFont& textFont(int pixels)
+{
+    static const auto make = [](int size) {
+        QFont f(QStringLiteral("DejaVu Sans"));
+        f.setPixelSize(size);
+        f.setBold(true);
+        return f;
+    };
+    static const QFont small = make(8);
+    static const QFont large = make(10);
+    return pixels <= 8 ? small : large;
+}
+
 }  // namespace
 
 HeadView::HeadView(Green& green) : QWidget(&green), green_(green)
@@ -166,8 +180,11 @@ void HeadView::paintEvent(QPaintEvent*)
     // The green is drawn again many times a second in a watched match, and
     // the panel with it: it copies the picture it made when what it shows
     // last changed.
+    // A change waits for the panel's next frame even when the green is drawn
+    // again before it.
     const qreal dpr = devicePixelRatioF();
-    if (stale_ || frame_.devicePixelRatio() != dpr || frame_.size() != size() * dpr) {
+    const bool due = stale_ && !frameDue_.isActive();
+    if (due || frame_.devicePixelRatio() != dpr || frame_.size() != size() * dpr) {
         frame_ = QPixmap(size() * dpr);
         frame_.setDevicePixelRatio(dpr);
         frame_.fill(kEdge);
@@ -208,10 +225,7 @@ void HeadView::compose(QPainter& p)
         else
             q.drawPixmap(QRectF(picture), turf, source);
         if (head::showsDitch(view_)) {
-            QFont small(QStringLiteral("DejaVu Sans"));
-            small.setPixelSize(8);
-            small.setBold(true);
-            q.setFont(small);
+            q.setFont(textFont(8));
             q.setPen(QColor(70, 60, 40));
             const QRectF ditch = spotOf(view_.left, view_.top, view_.width, kDitchTop - view_.top);
             q.drawText(ditch.adjusted(4, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("ditch"));
@@ -279,10 +293,7 @@ void HeadView::compose(QPainter& p)
         const QString text = QStringLiteral("nearest  ") + lines_[i];
         const QRectF box(0, 0, kPictureWidth - 22, lineHeight);
         p.drawPixmap(row + QPointF(16, 0), sprite(QStringLiteral("text ") + text, box.size(), [&](QPainter& q) {
-            QFont font(QStringLiteral("DejaVu Sans"));
-            font.setPixelSize(10);
-            font.setBold(true);
-            q.setFont(font);
+            q.setFont(textFont(10));
             q.setPen(kChalk);
             q.drawText(box, Qt::AlignLeft | Qt::AlignVCenter, text);
         }));

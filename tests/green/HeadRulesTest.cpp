@@ -66,14 +66,16 @@ TEST(Head, TheViewIsCentredOnTheJackAndKeptOnTheMatchRink)
         Piece jack;
         Area view;
     };
+    // Jack centres of 3567, 2022, 3022 and so on: the view 270 left of it
+    // and 450 above, to the nearest whole pixel of the green (15 twips).
     const Case cases[] = {
-        {"centred", 2, jackAt(3545, 2600), {3567 - 270, 2622 - 450, 540, 900}},
-        {"at the string of rink 1", 1, jackAt(2380, 2000), {2430 - 540, 2022 - 450, 540, 900}},
-        {"at the bank of rink 1", 1, jackAt(100, 2000), {120, 2022 - 450, 540, 900}},
-        {"at the left string of rink 3", 3, jackAt(4700, 3000), {4740, 3022 - 450, 540, 900}},
-        {"at the bank of rink 4", 4, jackAt(9300, 3000), {9345 - 540, 3022 - 450, 540, 900}},
-        {"in the ditch", 3, jackAt(5865, kJackDitchTop), {5887 - 270, head::kShownTop, 540, 900}},
-        {"near the mat", 4, jackAt(8175, 6700), {8197 - 270, head::kTurfBottom - 900, 540, 900}},
+        {"centred", 2, jackAt(3545, 2600), {3300, 2175, 540, 900}},
+        {"at the string of rink 1", 1, jackAt(2380, 2000), {2430 - 540, 1575, 540, 900}},
+        {"at the bank of rink 1", 1, jackAt(100, 2000), {120, 1575, 540, 900}},
+        {"at the left string of rink 3", 3, jackAt(4700, 3000), {4740, 2565, 540, 900}},
+        {"at the bank of rink 4", 4, jackAt(9300, 3000), {9345 - 540, 2565, 540, 900}},
+        {"in the ditch", 3, jackAt(5865, kJackDitchTop), {5610, head::kShownTop, 540, 900}},
+        {"near the mat", 4, jackAt(8175, 6700), {7920, head::kTurfBottom - 900, 540, 900}},
     };
     for (const Case& c : cases) {
         const Area v = head::viewAround(c.rink, c.jack);
@@ -82,6 +84,8 @@ TEST(Head, TheViewIsCentredOnTheJackAndKeptOnTheMatchRink)
         EXPECT_GE(v.left, strip.left) << c.what;
         EXPECT_LE(v.right(), strip.right()) << c.what;
         EXPECT_TRUE(head::inView(v, c.jack, kJackSize, kJackSize)) << c.what;
+        EXPECT_EQ(v.left % 15, 0) << c.what;
+        EXPECT_EQ(v.top % 15, 0) << c.what;
     }
     EXPECT_TRUE(head::showsDitch(head::viewAround(3, jackAt(5865, kJackDitchTop))));
     EXPECT_FALSE(head::showsDitch(head::viewAround(3, jackAt(5865, 2000))));

@@ -15,6 +15,7 @@
 #include "green/Match.h"
 #include "platform/AnimatedPicture.h"
 #include "platform/MessageBox.h"
+#include "platform/Timings.h"
 #include "platform/Twips.h"
 
 using namespace kestamo;
@@ -111,15 +112,12 @@ class HeadWindowTest : public QObject {
         });
     }
 
-    // Where a bowl's centre is drawn in the panel: the panel's picture is
-    // centred on the jack, four times the green's size.
-    static QPointF drawnCentre(const Piece& jack, const Piece& bowl)
+    // Where a bowl's centre is drawn in the panel: four times its distance
+    // from the view's corner, inside the frame.
+    static QPointF drawnCentre(const head::Area& view, const Piece& bowl)
     {
-        const double dx = bowl.left + kBowlWidth / 2.0 - (jack.left + kJackSize / 2);
-        const double dy = bowl.top + kBowlHeight / 2.0 - (jack.top + kJackSize / 2);
-        const QPointF middle(HeadView::kFrame + HeadView::kPictureWidth / 2.0,
-                             HeadView::kFrame + HeadView::kPictureHeight / 2.0);
-        return middle + QPointF(dx, dy) * 4.0 / 15.0;
+        return QPointF(HeadView::kFrame + (bowl.left + kBowlWidth / 2.0 - view.left) * 4.0 / 15.0,
+                       HeadView::kFrame + (bowl.top + kBowlHeight / 2.0 - view.top) * 4.0 / 15.0);
     }
 
 private slots:
@@ -148,20 +146,26 @@ private slots:
         QCOMPARE(s.Shot2, 0);
 
         QCOMPARE(head->size(), QSize(148, 276));
+        // A change shows at the panel's next frame.
+        QTest::qWait(timings::kHeadFrameMs + 20);
         const Picture pic = pictureOf(head);
         saveShot(head, QStringLiteral("fours-head"));
         saveShot(&g, QStringLiteral("fours-green"));
         QCOMPARE(pic.image.size(), head->size() * pic.scale);
 
         const QColor jackWhite(246, 246, 238);
-        const QPointF middle(HeadView::kFrame + HeadView::kPictureWidth / 2.0,
-                             HeadView::kFrame + HeadView::kPictureHeight / 2.0);
-        QVERIFY(away(pic.at(middle), jackWhite) < 40);
+        // Centred on the jack to a pixel of the green.
+        const head::Area view = head->view();
+        QVERIFY(std::abs(view.left + view.width / 2.0 - (s.jack.left + kJackSize / 2.0)) <= 7.5);
+        QVERIFY(std::abs(view.top + view.height / 2.0 - (s.jack.top + kJackSize / 2.0)) <= 7.5);
+        const QPointF jackAt(HeadView::kFrame + (s.jack.left + kJackSize / 2.0 - view.left) * 4.0 / 15.0,
+                             HeadView::kFrame + (s.jack.top + kJackSize / 2.0 - view.top) * 4.0 / 15.0);
+        QVERIFY(away(pic.at(jackAt), jackWhite) < 40);
         int letter[3] = {0, 0, 0};
         for (const Cell& c : kFoursHead) {
             const BowlBox box = boxOf(c.side, letter[c.side]++);
             const Piece& bowl = s.bowl(box);
-            const QPointF centre = drawnCentre(s.jack, bowl);
+            const QPointF centre = drawnCentre(view, bowl);
             const QColor own = colourOfCode(c.side == 1 ? s.Lab1 : s.Lab2);
             const QColor other = colourOfCode(c.side == 1 ? s.Lab2 : s.Lab1);
             const QString where = QStringLiteral("box %1 at %2,%3").arg(int(box)).arg(c.dx).arg(c.dy);
@@ -252,6 +256,7 @@ private slots:
         QVERIFY(!sandy(pictureOf(head).at(top)));
         g.state().jack.top = kJackDitchTop;
         g.syncView();
+        QTest::qWait(timings::kHeadFrameMs + 20);
         QVERIFY(head::showsDitch(head->view()));
         QCOMPARE(head->view().top, head::kShownTop);
         QVERIFY(sandy(pictureOf(head).at(top)));
@@ -298,7 +303,7 @@ private slots:
         const Piece& rested = g.state().bowl(boxOfSlot(2, 1));
         QVERIFY(head::inView(head->view(), rested, kBowlWidth, kBowlHeight));
         QCOMPARE(head->pos(), panel);
-        QTest::qWait(20);
+        QTest::qWait(timings::kHeadFrameMs + 20);
         const Picture pic = pictureOf(head);
         const QPointF centre = head->spotOf(rested.left, rested.top, kBowlWidth, kBowlHeight).center();
         QVERIFY(away(pic.at(centre + QPointF(0, 6)), colourOfCode(g.state().Lab2)) < 40);
