@@ -27,6 +27,7 @@ class QPainter;
 namespace kestamo {
 
 class AnimatedPicture;
+class HeadView;
 
 // An aim line: drawn on the green, not a widget. X1, Y1 is the far end.
 struct AimLine {
@@ -159,6 +160,8 @@ public:
 
     // Brings every control in line with the match state.
     void syncView();
+    // The head up close beside the match rink, hidden until turned on.
+    HeadView* headView() const { return headView_; }
 
     // Controls under their names; index 0 is number 1.
     std::array<QLabel*, 4> Jack{};
@@ -262,6 +265,7 @@ private:
     std::shared_ptr<const GreenOverlay> overlay_;
     std::vector<TracedPath> paths_;
     QWidget* turnFrame_ = nullptr;
+    HeadView* headView_ = nullptr;
     std::array<QWidget*, green::kMaxBowls> shotRings_{};
     std::array<QLabel*, 2> positionBoxes_{};
     void syncPositions();

@@ -7,6 +7,7 @@
 #include "green/Colours.h"
 #include "green/Green.h"
 #include "green/GreenLayout.h"
+#include "green/HeadView.h"
 #include "platform/AnimatedPicture.h"
 #include "platform/Pictures.h"
 #include "platform/Twips.h"
@@ -150,6 +151,7 @@ void Green::buildControls()
     turnFrame_ = new TurnFrame(this);
     // Its place is under the first badge, which comes with rink 1.
     turnFrame_->stackUnder(templates.value(QLatin1String(kTemplateNames[0])));
+    headView_ = new HeadView(*this);
 }
 
 void Green::setShowWhoseTurn(bool on)
@@ -201,6 +203,7 @@ void Green::syncComforts()
         shotRings_[b]->setVisible(marked);
     }
     syncStraightHint();
+    headView_->sync();
 }
 
 void Green::syncStraightHint()

@@ -55,6 +55,21 @@ bool showPaths(bool inPractice)
 }
 void setShowPaths(bool inPractice, bool on) { write(inPractice ? "practice/showPaths" : "green/showPaths", on); }
 
+namespace {
+const char* headKey(PlayKind kind)
+{
+    switch (kind) {
+    case PlayKind::singles: return "green/showHeadSingles";
+    case PlayKind::teams: return "green/showHeadTeams";
+    case PlayKind::practice: return "practice/showHead";
+    }
+    return "green/showHeadSingles";
+}
+}  // namespace
+
+bool showHeadUpClose(PlayKind kind) { return read(headKey(kind), kind != PlayKind::singles); }
+void setShowHeadUpClose(PlayKind kind, bool on) { write(headKey(kind), on); }
+
 int practiceChoice(const char* name, int fallback)
 {
     return number(QStringLiteral("practice/") + QLatin1String(name), fallback);

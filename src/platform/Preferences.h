@@ -20,6 +20,13 @@ void setShowShotBowls(bool on);
 bool showPaths(bool inPractice);
 void setShowPaths(bool inPractice, bool on);
 
+// What is played on the green, for the choices kept apart for each.
+enum class PlayKind { singles, teams, practice };
+// Draw the head up close beside the rink. Off in singles unless turned on,
+// on in the team games and in practice unless turned off.
+bool showHeadUpClose(PlayKind kind);
+void setShowHeadUpClose(PlayKind kind, bool on);
+
 // Practice's own choices, as whole numbers; `fallback` when never chosen.
 int practiceChoice(const char* name, int fallback);
 void setPracticeChoice(const char* name, int value);

@@ -24,6 +24,10 @@ inline constexpr int kComputerPaceWatchedMs = 1;
 // "right after this handler" step.
 inline constexpr int kNextStepMs = 0;
 
+// The head up close is drawn at most this often: in a watched match the
+// bowls change faster than anyone can follow.
+inline constexpr int kHeadFrameMs = 40;
+
 // Frame times of the drawn animations (resources/animations/index.txt holds
 // the same numbers for each strip).
 inline constexpr int kMeterFrameMs = 100;

@@ -4,6 +4,7 @@
 
 #include "green/Green.h"
 #include "platform/Twips.h"
+#include "green/Metres.h"
 #include "practice/PracticeRules.h"
 
 namespace kestamo {
@@ -18,14 +19,14 @@ void PracticeDistances::paint(QPainter& p, const Green& green) const
     f.setPixelSize(8);
     p.save();
     p.setFont(f);
-    const auto nearest = practice::nearestBowl(s);
+    const auto nearest = green::nearestBowl(s);
     for (int b = 0; b < green::kBowls; ++b) {
         const auto box = static_cast<green::BowlBox>(b);
-        const auto metres = practice::metresFromJack(s, box);
+        const auto metres = green::metresFromJack(s, box);
         if (!metres)
             continue;
         const green::Piece& bowl = s.bowl(box);
-        const QString text = QString::fromStdString(practice::metresText(*metres));
+        const QString text = QString::fromStdString(green::metresText(*metres));
         const QPoint at(px(bowl.left + green::kBowlWidth) + 2, px(bowl.top) + 6);
         p.setPen(QColor(20, 28, 10));
         p.drawText(at + QPoint(1, 1), text);

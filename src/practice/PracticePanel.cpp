@@ -10,6 +10,7 @@
 
 #include "green/Green.h"
 #include "green/GreenPanel.h"
+#include "green/Metres.h"
 #include "platform/Preferences.h"
 #include "practice/PracticeDistances.h"
 
@@ -163,13 +164,13 @@ void PracticePanel::refresh()
 {
     distances->clear();
     const green::MatchState& s = green_.state();
-    const auto nearest = practice::nearestBowl(s);
+    const auto nearest = green::nearestBowl(s);
     const int delivered = practice::deliveredCount(s);
     for (int d = 1; d <= delivered; ++d) {
         const green::BowlBox box = practice::boxOfDelivery(d);
-        const auto metres = practice::metresFromJack(s, box);
+        const auto metres = green::metresFromJack(s, box);
         QString line = QStringLiteral("%1.  ").arg(d);
-        line += metres ? QString::fromStdString(practice::metresText(*metres)) : QStringLiteral("out of play");
+        line += metres ? QString::fromStdString(green::metresText(*metres)) : QStringLiteral("out of play");
         if (nearest == box)
             line += kNearestMark;
         auto* item = new QListWidgetItem(line, distances);

@@ -1,7 +1,6 @@
 #include "practice/PracticeRules.h"
 
 #include <algorithm>
-#include <cmath>
 
 #include "green/Match.h"
 #include "green/MatchDraws.h"
@@ -26,50 +25,6 @@ int jackTopFor(int length, Random& random)
     const int longest = green::kStartJackLow;
     // Whole twips, the ends exact.
     return shortest - ((shortest - longest) * (length - 1) + (kLengthSteps - 1) / 2) / (kLengthSteps - 1);
-}
-
-double metresOfTwips(double twips)
-{
-    return twips * kRunMetres / kRunTwips;
-}
-
-std::optional<double> metresFromJack(const green::MatchState& s, green::BowlBox box)
-{
-    const green::Piece& b = s.bowl(box);
-    if (!b.visible || b.top >= green::kWaitingTop)
-        return std::nullopt;
-    const double dx = b.left + green::kBowlWidth / 2.0 - (s.jack.left + green::kJackSize / 2.0);
-    const double dy = b.top + green::kBowlHeight / 2.0 - (s.jack.top + green::kJackSize / 2.0);
-    return metresOfTwips(std::sqrt(dx * dx + dy * dy));
-}
-
-std::string metresText(double metres)
-{
-    const long centimetres = std::lround(metres * 100.0);
-    const long m = centimetres / 100;
-    const long cm = centimetres % 100;
-    std::string text;
-    if (m > 0) {
-        text = std::to_string(m) + " m ";
-        if (cm < 10)
-            text += '0';
-    }
-    return text + std::to_string(cm) + " cm";
-}
-
-std::optional<green::BowlBox> nearestBowl(const green::MatchState& s)
-{
-    std::optional<green::BowlBox> best;
-    double bestMetres = 0;
-    for (int i = 0; i < green::kBowls; ++i) {
-        const auto box = static_cast<green::BowlBox>(i);
-        const auto m = metresFromJack(s, box);
-        if (m && (!best || *m < bestMetres)) {
-            best = box;
-            bestMetres = *m;
-        }
-    }
-    return best;
 }
 
 green::BowlBox boxOfDelivery(int delivery)

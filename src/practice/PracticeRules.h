@@ -1,10 +1,8 @@
 #pragma once
-// Practice on an empty rink: the choices, the jack's length, and how far each
-// bowl rests from the jack in metres. The green plays the bowls; nothing here
-// touches a file or a window.
+// Practice on an empty rink: the choices and the jack's length. The green
+// plays the bowls and measures them (green/Metres.h); nothing here touches a
+// file or a window.
 #include <array>
-#include <optional>
-#include <string>
 
 #include "green/MatchState.h"
 #include "green/BowlRun.h"
@@ -29,22 +27,6 @@ Choices sanitized(Choices c);
 
 // The jack's top for a length step (a far jack has a small top).
 int jackTopFor(int length, Random& random);
-
-// The fixed scale: from the mat's front edge to the far ditch is 36 m.
-inline constexpr double kRunMetres = 36.0;
-inline constexpr int kMatTop = green::kLineNearY - 10;
-inline constexpr int kRunTwips = kMatTop - green::kDitchTop;
-double metresOfTwips(double twips);
-
-// Centre to centre, as the count measures it; nothing for a bowl that is not
-// on the green (waiting, or taken out of play).
-std::optional<double> metresFromJack(const green::MatchState& s, green::BowlBox box);
-
-// "1 m 07 cm"; under a metre "45 cm".
-std::string metresText(double metres);
-
-// The box of the delivered bowl nearest the jack, if any is on the green.
-std::optional<green::BowlBox> nearestBowl(const green::MatchState& s);
 
 // Slot order: the person delivers all eight, box by box.
 green::BowlBox boxOfDelivery(int delivery);

@@ -11,9 +11,11 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QSignalBlocker>
 #include <functional>
 
 #include "green/Green.h"
+#include "green/HeadView.h"
 #include "opponent/Form3.h"
 #include "platform/MessageBox.h"
 #include "platform/Pictures.h"
@@ -189,6 +191,21 @@ void Form1::buildMenus()
         green_->setShowPaths(on);
     });
     green_->setShowPaths(mnuShowPaths->isChecked());
+    // Kept apart for singles, the team games and practice: whatever comes on
+    // the green shows the choice last made for its kind.
+    mnuShowHead = addChoice(QStringLiteral("Show the Head Up Close"), false, [this](bool on) {
+        preferences::setShowHeadUpClose(HeadView::playOf(green_->state()), on);
+        green_->headView()->setOn(on);
+    });
+    mnuShowHead->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_H));
+    const auto headForPlay = [this] {
+        const bool on = preferences::showHeadUpClose(HeadView::playOf(green_->state()));
+        const QSignalBlocker quiet(mnuShowHead);
+        mnuShowHead->setChecked(on);
+        green_->headView()->setOn(on);
+    };
+    connect(green_, &Green::matchChanged, this, headForPlay);
+    headForPlay();
     // Qt sets the scale of every window before the first one opens, so the
     // new size waits for the next start; the player is told so.
     // On a screen too small for it the choice is kept for a larger one, and

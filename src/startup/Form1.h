@@ -76,6 +76,7 @@ public:
     QAction* mnuMatchRecord = nullptr;
     QAction* mnuStatistics = nullptr;
     QAction* mnuShowPaths = nullptr;
+    QAction* mnuShowHead = nullptr;
     std::array<QAction*, 6> mnuScene{};
     QAction* mnuShowWhoseTurn = nullptr;
     QAction* mnuShowShotBowls = nullptr;

@@ -4,6 +4,7 @@
 
 #include "green/Match.h"
 #include "green/MatchDraws.h"
+#include "green/Metres.h"
 #include "green/Scoring.h"
 #include "practice/PracticeRules.h"
 
@@ -27,19 +28,6 @@ TEST(Practice, JackLengthsRunFromTheShortestDealtToTheLongest)
     EXPECT_GT(random.size(), 100u);
 }
 
-TEST(Practice, DistancesInMetresOnTheFixedScale)
-{
-    // The whole run, mat to ditch, is 36 m.
-    EXPECT_DOUBLE_EQ(metresOfTwips(kRunTwips), 36.0);
-    struct Case {
-        double metres;
-        const char* text;
-    };
-    const Case cases[] = {{0.0, "0 cm"},        {0.004, "0 cm"},       {0.456, "46 cm"},  {0.999, "1 m 00 cm"},
-                          {1.07, "1 m 07 cm"},  {12.345, "12 m 35 cm"}, {36.0, "36 m 00 cm"}};
-    for (const auto& c : cases) EXPECT_EQ(metresText(c.metres), c.text) << c.metres;
-}
-
 TEST(Practice, ARoundIsEightBowlsOfThePersonsThatStayWhereTheyRest)
 {
     green::MatchState s;
@@ -51,7 +39,7 @@ TEST(Practice, ARoundIsEightBowlsOfThePersonsThatStayWhereTheyRest)
     EXPECT_EQ(s.Lab1, 6);
     EXPECT_EQ(s.Lab2, 6);
     EXPECT_EQ(deliveredCount(s), 0);
-    EXPECT_FALSE(nearestBowl(s));
+    EXPECT_FALSE(green::nearestBowl(s));
     for (int slot = 1; slot <= green::kBowls; ++slot) {
         s.Bowl = slot;
         EXPECT_TRUE(green::personDue(s)) << slot;
@@ -70,15 +58,15 @@ TEST(Practice, ARoundIsEightBowlsOfThePersonsThatStayWhereTheyRest)
     second.left = s.jack.left + 400;
     second.top = s.jack.top - 22;
     EXPECT_EQ(deliveredCount(s), 2);
-    const auto d1 = metresFromJack(s, boxOfDelivery(1));
-    const auto d2 = metresFromJack(s, boxOfDelivery(2));
+    const auto d1 = green::metresFromJack(s, boxOfDelivery(1));
+    const auto d2 = green::metresFromJack(s, boxOfDelivery(2));
     ASSERT_TRUE(d1 && d2);
-    EXPECT_NEAR(*d1, metresOfTwips(300 + 22.5), 1e-9);
+    EXPECT_NEAR(*d1, green::metresOfTwips(300 + 22.5), 1e-9);
     const auto twips = green::allSlotDistances(s);
-    EXPECT_NEAR(*d1, metresOfTwips(twips[0]), metresOfTwips(1));
-    EXPECT_NEAR(*d2, metresOfTwips(twips[1]), metresOfTwips(1));
-    EXPECT_EQ(nearestBowl(s), boxOfDelivery(1));
-    EXPECT_FALSE(metresFromJack(s, boxOfDelivery(3))) << "still waiting";
+    EXPECT_NEAR(*d1, green::metresOfTwips(twips[0]), green::metresOfTwips(1));
+    EXPECT_NEAR(*d2, green::metresOfTwips(twips[1]), green::metresOfTwips(1));
+    EXPECT_EQ(green::nearestBowl(s), boxOfDelivery(1));
+    EXPECT_FALSE(green::metresFromJack(s, boxOfDelivery(3))) << "still waiting";
 
     // A match prepared afterwards is no practice.
     green::prepareMatch(s, 1, green::jackHome(1), 1, 2000, 1, 2);

@@ -16,6 +16,7 @@
 #include "platform/AnimatedPicture.h"
 #include "platform/MessageBox.h"
 #include "practice/PracticePanel.h"
+#include "green/Metres.h"
 #include "practice/PracticeRules.h"
 #include "store/AppData.h"
 #include "startup/Form1.h"
@@ -87,14 +88,14 @@ private slots:
         QVERIFY(boxes.isEmpty());  // no "End Completed" in practice
 
         QCOMPARE(panel->distances->count(), green::kBowls);
-        const auto nearest = practice::nearestBowl(s);
+        const auto nearest = green::nearestBowl(s);
         int marked = 0;
         for (int d = 1; d <= green::kBowls; ++d) {
             const green::BowlBox box = practice::boxOfDelivery(d);
-            const auto metres = practice::metresFromJack(s, box);
+            const auto metres = green::metresFromJack(s, box);
             const QString line = panel->distances->item(d - 1)->text();
             const QString expected = QStringLiteral("%1.  ").arg(d) +
-                                     (metres ? QString::fromStdString(practice::metresText(*metres))
+                                     (metres ? QString::fromStdString(green::metresText(*metres))
                                              : QStringLiteral("out of play"));
             QVERIFY2(line.startsWith(expected), qPrintable(line + " / " + expected));
             if (line.endsWith(QStringLiteral("\u25c0"))) {

@@ -13,6 +13,8 @@
 #include <cstdio>
 
 #include "green/Green.h"
+#include "green/HeadView.h"
+#include "green/Match.h"
 #include "platform/MessageBox.h"
 #include "platform/Preferences.h"
 #include "startup/Form1.h"
@@ -151,19 +153,86 @@ private slots:
         QVERIFY(items.size() >= 9);
         const qsizetype n = items.size();
         QVERIFY(items.size() >= 11);
-        QCOMPARE(items[n - 4], f.mnuShowWhoseTurn);
-        QCOMPARE(items[n - 3], f.mnuShowShotBowls);
-        QCOMPARE(items[n - 2], f.mnuShowPaths);
+        QCOMPARE(items[n - 5], f.mnuShowWhoseTurn);
+        QCOMPARE(items[n - 4], f.mnuShowShotBowls);
+        QCOMPARE(items[n - 3], f.mnuShowPaths);
+        QCOMPARE(items[n - 2], f.mnuShowHead);
+        QCOMPARE(f.mnuShowHead->text(), QStringLiteral("Show the Head Up Close"));
         QCOMPARE(items[n - 1], f.mnuLargeWindow);
-        QVERIFY(items[n - 5]->isSeparator());
-        QCOMPARE(items[n - 6], f.mnuScene[5]);
-        for (QAction* a : {f.mnuShowWhoseTurn, f.mnuShowShotBowls, f.mnuShowPaths, f.mnuLargeWindow})
+        QVERIFY(items[n - 6]->isSeparator());
+        QCOMPARE(items[n - 7], f.mnuScene[5]);
+        for (QAction* a : {f.mnuShowWhoseTurn, f.mnuShowShotBowls, f.mnuShowPaths, f.mnuShowHead, f.mnuLargeWindow})
             QVERIFY(a->isCheckable());
-        // Large Window has a shortcut of its own.
-        QVERIFY(!f.mnuLargeWindow->shortcut().isEmpty());
-        for (QAction* a : f.findChildren<QAction*>())
-            if (a != f.mnuLargeWindow)
-                QVERIFY(a->shortcut() != f.mnuLargeWindow->shortcut());
+        // Large Window and the head have shortcuts of their own.
+        QCOMPARE(f.mnuShowHead->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_H));
+        for (QAction* own : {f.mnuLargeWindow, f.mnuShowHead}) {
+            QVERIFY(!own->shortcut().isEmpty());
+            for (QAction* a : f.findChildren<QAction*>())
+                if (a != own)
+                    QVERIFY(a->shortcut() != own->shortcut());
+        }
+    }
+
+    // The head up close is kept apart for singles (off at first), the team
+    // games and practice (on at first), as each was last chosen, and from
+    // one start to the next; the menu and the green always agree.
+    void headUpCloseIsKeptApartForSinglesTeamsAndPractice()
+    {
+        QFile::remove(configFile());
+        const auto headOf = [](Form1& f) { return f.mnuShowHead; };
+        const auto lay = [](Form1& f, const char* kind) {
+            Green& g = *f.green();
+            g.setSettings(2, 1, 7, 4, 6);
+            if (qstrcmp(kind, "practice") == 0) {
+                g.layOutEnd([](green::MatchState& s) {
+                    green::prepareMatch(s, 2, green::jackHome(2), 1, 2600, 1, 1);
+                    s.soloEnd = true;
+                    green::layOutMatch(s);
+                });
+                return;
+            }
+            const auto format = qstrcmp(kind, "singles") == 0 ? green::Format::singles
+                                : qstrcmp(kind, "pairs") == 0 ? green::Format::pairs
+                                                              : green::Format::fours;
+            g.prepareMatch(3, green::jackHome(3), 1, 2600, 1, 2, format);
+            g.activateMatch();
+        };
+        // What the menu and the green show for each kind of play, in turn.
+        const auto shown = [&](Form1& f) {
+            QString out;
+            for (const char* kind : {"singles", "pairs", "practice", "fours", "singles"}) {
+                lay(f, kind);
+                const bool ticked = headOf(f)->isChecked();
+                const bool drawn = f.green()->headView()->isVisible();
+                out += QStringLiteral("%1=%2 ").arg(QLatin1String(kind)).arg(ticked == drawn ? int(ticked) : -1);
+            }
+            return out.trimmed();
+        };
+        {
+            Form1 f;
+            f.show();
+            QVERIFY(headOf(f));
+            QCOMPARE(shown(f), QStringLiteral("singles=0 pairs=1 practice=1 fours=1 singles=0"));
+            // Turned on in singles, off in a team game: each kind keeps its own.
+            headOf(f)->trigger();
+            QVERIFY(f.green()->headView()->isVisible());
+            lay(f, "fours");
+            headOf(f)->trigger();
+            QVERIFY(!f.green()->headView()->isVisible());
+            QCOMPARE(shown(f), QStringLiteral("singles=1 pairs=0 practice=1 fours=0 singles=1"));
+        }
+        windows() = Windows{};
+        {
+            Form1 f;
+            f.show();
+            QCOMPARE(shown(f), QStringLiteral("singles=1 pairs=0 practice=1 fours=0 singles=1"));
+            lay(f, "practice");
+            headOf(f)->trigger();
+        }
+        windows() = Windows{};
+        Form1 f;
+        f.show();
+        QCOMPARE(shown(f), QStringLiteral("singles=1 pairs=0 practice=0 fours=0 singles=1"));
     }
 
     void choicesAreOnByDefaultAndReadBackAtTheNextStart()

@@ -1,0 +1,52 @@
+#pragma once
+// The head up close: which part of the green it shows, magnified, and on
+// which rink's turf it stands. All places are in twips, as the pieces'.
+#include "green/BowlRun.h"
+#include "green/MatchState.h"
+
+namespace kestamo::green::head {
+
+// A bowl of 5 x 6 pixels is drawn 20 x 24.
+inline constexpr int kMagnification = 4;
+// The part of the green shown, 36 x 60 of its pixels: as wide as a rink
+// allows, and deep, as a head spreads more along the rink than across it.
+inline constexpr int kViewWidth = 540;
+inline constexpr int kViewHeight = 900;
+// The banner covers the green above this; the turf ends at the bottom.
+inline constexpr int kShownTop = 900;
+inline constexpr int kTurfBottom = 6885;
+
+struct Area {
+    int left = 0;
+    int top = 0;
+    int width = 0;
+    int height = 0;
+
+    int right() const { return left + width; }
+    int bottom() const { return top + height; }
+    bool overlaps(const Area& o) const
+    {
+        return left < o.right() && o.left < right() && top < o.bottom() && o.top < bottom();
+    }
+    bool operator==(const Area&) const = default;
+};
+
+// Rink 1..4 between its strings, the outer rinks to the bank, from the top
+// shown to the turf's bottom.
+Area rinkStrip(int rink);
+
+// Centred on the jack's centre to the nearest pixel of the green, then kept
+// on the match rink's strip: a jack in the ditch brings the ditch into view.
+Area viewAround(int rink, const Piece& jack);
+
+// The ditch lies in the view.
+inline bool showsDitch(const Area& view) { return view.top < kDitchTop; }
+
+// Part of a piece of this size lies in the view.
+bool inView(const Area& view, const Piece& p, int width, int height);
+
+// The rink whose turf holds the panel: next to the match rink, towards the
+// middle of the green, and never the rink practice puts its own panel on.
+int panelRink(int matchRink);
+
+}  // namespace kestamo::green::head
