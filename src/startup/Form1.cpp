@@ -292,9 +292,11 @@ void Form1::showAgain()
 Form1::~Form1()
 {
     qApp->removeEventFilter(this);
-    // It points into the green, which goes with the other children.
+    // They point into the green, which goes with the other children.
     delete network_;
     network_ = nullptr;
+    delete greenLog_;
+    greenLog_ = nullptr;
     if (windows().form3 == form3_.get())
         windows().form3 = nullptr;
     if (windows().form1 == this)
