@@ -122,6 +122,20 @@ bool goodChat(const std::string& s) { return chatRefusal(s).empty(); }
 
 bool goodName(const std::string& utf8) { return printable(utf8, 1, kMaxNameLength); }
 
+// The match's settings, as a welcome and a watcher's greeting both carry them.
+template <class Settings>
+void readSettings(Fields& f, Settings& w, std::string& format)
+{
+    f.text("format", [](const std::string& s) { return formatOf(s).has_value(); },
+           "singles, pairs, triples or fours", format);
+    f.whole("shots", 1, 25, w.shots);
+    f.flag("interact", w.interact);
+    f.whole("rink", 0, 4, w.rink);
+    f.whole("colour1", 1, 8, w.colour1);
+    f.whole("colour2", 1, 8, w.colour2);
+    f.text("name", goodName, "1 to 24 printable characters", w.name);
+}
+
 std::string chatRefusal(const std::string& utf8)
 {
     const QString q = QString::fromStdString(utf8);
@@ -343,14 +357,7 @@ ReadMessage readMessage(const QByteArray& body)
         std::string format;
         f.whole("protocol", 1, 1000000, w.protocol);
         f.text("version", goodVersion, "the program's version", w.version);
-        f.text("format", [](const std::string& s) { return formatOf(s).has_value(); },
-               "singles, pairs, triples or fours", format);
-        f.whole("shots", 1, 25, w.shots);
-        f.flag("interact", w.interact);
-        f.whole("rink", 0, 4, w.rink);
-        f.whole("colour1", 1, 8, w.colour1);
-        f.whole("colour2", 1, 8, w.colour2);
-        f.text("name", goodName, "1 to 24 printable characters", w.name);
+        readSettings(f, w, format);
         f.text("token", goodToken, "32 hex digits", w.token);
         w.format = formatOf(format).value_or(green::Format::singles);
         done(w);
@@ -420,14 +427,7 @@ ReadMessage readMessage(const QByteArray& body)
     } else if (type == "watching") {
         Watching w;
         std::string format;
-        f.text("format", [](const std::string& s) { return formatOf(s).has_value(); },
-               "singles, pairs, triples or fours", format);
-        f.whole("shots", 1, 25, w.shots);
-        f.flag("interact", w.interact);
-        f.whole("rink", 0, 4, w.rink);
-        f.whole("colour1", 1, 8, w.colour1);
-        f.whole("colour2", 1, 8, w.colour2);
-        f.text("name", goodName, "1 to 24 printable characters", w.name);
+        readSettings(f, w, format);
         w.format = formatOf(format).value_or(green::Format::singles);
         done(w);
     } else if (type == "begin") {

@@ -131,6 +131,8 @@ public:
     bool watchReplay(const replay::MatchLog& log, const QString& title);
     replay::ReplayPanel* replayPanel();
     bool replayOn() const;
+    // What a new match or Game Setup replaces: practice and a replay leave the green.
+    void endPracticeAndReplay();
     // File > Open Match File...: a match file chosen, read and watched.
     void openMatchFile();
     // A kept match's log written to a match file where the player chooses.

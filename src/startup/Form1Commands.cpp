@@ -122,6 +122,14 @@ void Form1::updateCommands()
     mnuFileNetwork->setEnabled(friendlyAllowed());
 }
 
+void Form1::endPracticeAndReplay()
+{
+    if (practice_)
+        practice_->end();
+    if (replay_)
+        replay_->end();
+}
+
 void Form1::startPractice()
 {
     closeHelpView();
@@ -164,10 +172,7 @@ void Form1::playFriendly(const friendly::Choices& choices)
     const auto opponent = friendly::opponentOf(choices.code);
     if (!opponent)
         return;
-    if (practice_)
-        practice_->end();
-    if (replay_)
-        replay_->end();
+    endPracticeAndReplay();
     showPathsFor(false);
     const Form2* setup = windows().form2;
     friendly::applySettings(green_->state(), choices, setup ? setup->Lab1 : 1, setup ? setup->Lab2 : 5);
@@ -345,10 +350,7 @@ void Form1::gameSetupEntry()
     if (!leaveNetworkMatch())
         return;
     // A game to set up ends practice; the green is empty for it.
-    if (practice_)
-        practice_->end();
-    if (replay_)
-        replay_->end();
+    endPracticeAndReplay();
     Form7* form7 = windows().form7;
     bool due = false;
     withData(this, [&] { due = store::hintDue(dataStore(), 2); });

@@ -46,10 +46,7 @@ void Form1::startNetworkMatch()
     closeHelpView();
     if (!friendlyAllowed())
         return;
-    if (practice_)
-        practice_->end();
-    if (replay_)
-        replay_->end();
+    endPracticeAndReplay();
     showPathsFor(false);
     net::NetworkMatch* match = networkMatch();
     // The last match's panel and peer go before a new one starts.
