@@ -7,20 +7,22 @@ namespace kestamo::net {
 
 std::optional<record::MatchRow> recordRowOf(const Peer& peer, std::string finishedAt)
 {
-    const PeerOutcome& out = peer.outcome();
     const Lockstep* m = peer.match();
-    using Kind = PeerOutcome::Kind;
-    // Never kept as a win for a side that broke the match off.
-    const char* agreement = out.kind == Kind::agreed      ? "agreed"
-                            : out.kind == Kind::differ    ? "differ"
-                            : out.kind == Kind::abandoned ? "abandoned"
-                                                          : nullptr;
-    if (!agreement || !m || !out.log || m->held() == 0)
+    if (!m || !peer.outcome().log)
         return std::nullopt;
-    const record::Tag tag = record::networkTag(m->setup().name1, m->setup().name2, peer.side());
+    return recordRowOf(*m, peer.side(), endedWord(peer.outcome().kind), std::move(finishedAt));
+}
+
+std::optional<record::MatchRow> recordRowOf(const Lockstep& m, int side, const std::string& ended,
+                                            std::string finishedAt)
+{
+    // Never kept as a win for a side that broke the match off.
+    if ((ended != "agreed" && ended != "differ" && ended != "abandoned") || m.held() == 0)
+        return std::nullopt;
+    const record::Tag tag = record::networkTag(m.setup().name1, m.setup().name2, side);
     // The lockstep's state, which both machines played, is what is kept.
-    record::MatchRow row = record::networkRowOf(m->state(), tag, std::move(finishedAt), agreement);
-    row.log = replay::writeMatchText(*out.log);
+    record::MatchRow row = record::networkRowOf(m.state(), tag, std::move(finishedAt), ended);
+    row.log = replay::writeMatchText(m.log());
     return row;
 }
 

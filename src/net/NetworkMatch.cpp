@@ -123,6 +123,10 @@ std::string NetworkMatch::start(PeerOptions options)
     options.player = nullptr;
     if (options.dataFolder.isEmpty())
         options.dataFolder = dataFolder_;
+    if (options.sessionFile.isEmpty() && !sessionFile_.isEmpty()) {
+        options.sessionFile = sessionFile_;
+        options.sessionKeptAtEnd = true;
+    }
     peer_ = std::make_unique<Peer>(std::move(options));
     connect(peer_.get(), &Peer::listening, this, &NetworkMatch::listening);
     connect(peer_.get(), &Peer::status, this, [this](const QString& text) {

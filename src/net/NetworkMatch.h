@@ -46,6 +46,10 @@ public:
     void leaveAndWait(const std::string& reason, int ms);
     // Where a disagreement's file goes when the options name no folder.
     void setDataFolder(const QString& folder) { dataFolder_ = folder; }
+    // Where the match is kept while it lasts, so that the game started again
+    // after a crash takes it up; it stays, marked ended, until the owner has
+    // the match in the record and removes it. Used when the options name none.
+    void setSessionFile(const QString& path) { sessionFile_ = path; }
     // Takes the match off the green (after it ended, or before a new one).
     void close();
 
@@ -111,6 +115,7 @@ private:
     int serial_ = -1;
     QString status_;
     QString dataFolder_;
+    QString sessionFile_;
     std::optional<std::string> fault_;
 };
 

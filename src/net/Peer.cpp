@@ -109,6 +109,24 @@ Peer::~Peer()
         }
 }
 
+std::string endedWord(PeerOutcome::Kind kind)
+{
+    switch (kind) {
+    case PeerOutcome::Kind::agreed:
+        return "agreed";
+    case PeerOutcome::Kind::differ:
+        return "differ";
+    case PeerOutcome::Kind::abandoned:
+        return "abandoned";
+    case PeerOutcome::Kind::disagreed:
+        return "disagreed";
+    case PeerOutcome::Kind::playing:
+    case PeerOutcome::Kind::refused:
+        break;
+    }
+    return {};
+}
+
 std::string Peer::start()
 {
     std::optional<Session> resumed;
@@ -122,6 +140,8 @@ std::string Peer::start()
                    std::to_string(options_.times.abandonMs / 1000) + " s; its match is abandoned";
         if (read.session->host != options_.host)
             return options_.sessionFile.toStdString() + ": the session is the other side's";
+        if (!read.session->ended.empty())
+            return options_.sessionFile.toStdString() + ": its match has ended (" + read.session->ended + ")";
         resumed = std::move(read.session);
     }
     if (resumed) {
@@ -131,14 +151,11 @@ std::string Peer::start()
         options_.port = resumed->port;
         if (!options_.host)
             options_.address = QString::fromStdString(resumed->address);
-        match_ = std::make_unique<Lockstep>(options_.setup, resumed->seed);
-        for (const Delivery& d : resumed->deliveries) {
-            const std::string why = match_->refusal(d, match_->sideDue());
-            if (!why.empty())
-                return options_.sessionFile.toStdString() + ": damaged at delivery " + std::to_string(d.seq) +
-                       ": " + why;
-            match_->play(d);
-        }
+        options_.allowWatchers = resumed->allowWatchers;
+        RebuiltMatch rebuilt = rebuildMatch(*resumed);
+        if (!rebuilt.match)
+            return options_.sessionFile.toStdString() + ": " + rebuilt.error;
+        match_ = std::move(rebuilt.match);
         outcome_.peerName = options_.host ? options_.setup.name2 : options_.setup.name1;
         welcomed_ = revealed_ = true;
         abandon_.start();
@@ -722,6 +739,7 @@ void Peer::finish(PeerOutcome::Kind kind, const std::string& message)
         return;
     outcome_.kind = kind;
     outcome_.message = message;
+    outcome_.finishedAt = QDateTime::currentDateTimeUtc().toString(Qt::ISODate).toStdString();
     if (match_) {
         outcome_.shots1 = match_->state().Total1;
         outcome_.shots2 = match_->state().Total2;
@@ -731,8 +749,13 @@ void Peer::finish(PeerOutcome::Kind kind, const std::string& message)
     for (QTimer* t : {&heartbeat_, &silence_, &abandon_, &retry_, &handshake_, &turn_, &disagreeWait_})
         t->stop();
     // A match that ended needs no resuming; one that stopped is over too.
-    if (!options_.sessionFile.isEmpty() && match_ && kind != PeerOutcome::Kind::refused)
-        QFile::remove(options_.sessionFile);
+    // Its owner may want the session until the record holds the match.
+    if (!options_.sessionFile.isEmpty() && match_ && kind != PeerOutcome::Kind::refused) {
+        if (options_.sessionKeptAtEnd)
+            saveSessionNow();
+        else
+            QFile::remove(options_.sessionFile);
+    }
     if (server_)
         server_->close();
     if (hall_) {
@@ -812,6 +835,9 @@ void Peer::saveSessionNow()
     for (int seq = 1; seq <= match_->held(); ++seq)
         s.deliveries.push_back(*match_->played(seq));
     s.savedAt = QDateTime::currentMSecsSinceEpoch();
+    s.allowWatchers = options_.allowWatchers;
+    s.ended = endedWord(outcome_.kind);
+    s.finishedAt = outcome_.finishedAt;
     if (const std::string err = saveSession(options_.sessionFile, s); !err.empty())
         emit status(QStringLiteral("The session could not be kept: %1").arg(QString::fromStdString(err)));
 }

@@ -49,6 +49,9 @@ struct PeerOptions {
     bool person = false;
     int paceMs = 0;
     QString sessionFile;                      // empty: no session kept
+    // The session stays, marked with how the match ended, until its owner
+    // removes it (once the record holds the match); else it goes at the end.
+    bool sessionKeptAtEnd = false;
     QString dataFolder;                       // where a disagreement is written
     PeerTimes times;
     bool allowWatchers = false;               // the host's: others may watch with the join code
@@ -64,7 +67,12 @@ struct PeerOutcome {
     std::optional<replay::MatchLog> log; // the match as far as it went
     std::string peerName;
     std::string file;                    // a disagreement's file
+    std::string finishedAt;              // when it ended here, ISO 8601 UTC
 };
+
+// How a match ended, as a session and the record word it: empty while it is
+// played or when nothing of it is kept (refused).
+std::string endedWord(PeerOutcome::Kind kind);
 
 class Peer : public QObject {
     Q_OBJECT

@@ -38,6 +38,11 @@ std::string saveSession(const QString& path, const Session& s)
         list.append(mapOf(d));
     m.insert(QLatin1String("deliveries"), list);
     m.insert(QLatin1String("saved"), static_cast<qint64>(s.savedAt));
+    m.insert(QLatin1String("watchers"), s.allowWatchers);
+    if (!s.ended.empty()) {
+        m.insert(QLatin1String("ended"), str(s.ended));
+        m.insert(QLatin1String("finished"), str(s.finishedAt));
+    }
 
     QSaveFile f(path);
     if (!f.open(QIODevice::WriteOnly))
@@ -90,7 +95,30 @@ SessionRead loadSession(const QString& path)
         s.deliveries.push_back(std::get<Delivery>(*d.message));
     }
     s.savedAt = whole(m, "saved");
+    // Both absent from sessions kept before they were.
+    s.allowWatchers = m.value(QLatin1String("watchers")).toBool(false);
+    s.ended = text(m, "ended");
+    s.finishedAt = text(m, "finished");
+    if (!s.ended.empty() && s.ended != "agreed" && s.ended != "differ" && s.ended != "abandoned" &&
+        s.ended != "disagreed")
+        return bad("damaged");
     out.session = std::move(s);
+    return out;
+}
+
+RebuiltMatch rebuildMatch(const Session& session)
+{
+    RebuiltMatch out;
+    auto match = std::make_unique<Lockstep>(session.setup, session.seed);
+    for (const Delivery& d : session.deliveries) {
+        const std::string why = match->refusal(d, match->sideDue());
+        if (!why.empty()) {
+            out.error = "damaged at delivery " + std::to_string(d.seq) + ": " + why;
+            return out;
+        }
+        match->play(d);
+    }
+    out.match = std::move(match);
     return out;
 }
 

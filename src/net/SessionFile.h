@@ -5,6 +5,7 @@
 // is the player's alone (mode 0600).
 #include <QString>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -23,6 +24,11 @@ struct Session {
     std::uint64_t seed = 0;
     std::vector<Delivery> deliveries;
     std::int64_t savedAt = 0;  // ms since the epoch
+    bool allowWatchers = false;  // the host's
+    // How the match ended on this side ("agreed", "differ", "abandoned",
+    // "disagreed"), kept until the record holds it; empty while it lasts.
+    std::string ended;
+    std::string finishedAt;  // ISO 8601 UTC, with `ended`
 
     bool operator==(const Session&) const = default;
 };
@@ -35,5 +41,12 @@ struct SessionRead {
     std::string error;
 };
 SessionRead loadSession(const QString& path);
+
+// The match a session holds, every delivery played again and checked.
+struct RebuiltMatch {
+    std::unique_ptr<Lockstep> match;
+    std::string error;
+};
+RebuiltMatch rebuildMatch(const Session& session);
 
 }  // namespace kestamo::net

@@ -120,6 +120,10 @@ public:
     // Asks before a network match is left (Exit, New Game, closing the
     // window); true when there is none or the person left it.
     bool leaveNetworkMatch();
+    // The network match this game was playing when it last stopped: taken up
+    // again while the other side still waits (true), else kept in the record
+    // as far as it went, with a message.
+    bool takeUpNetworkSession();
     // History > Statistics: opens the window (window-modal) and returns it;
     // null, with a message, when the statistics cannot be had.
     QDialog* openStatistics();
@@ -174,7 +178,10 @@ private:
     bool leavingNetwork_ = false;
     void matchFinished();
     void networkEnded();
-    void recordRow(const record::MatchRow& row);
+    // False when the row could not be written (the person has been told).
+    bool recordRow(const record::MatchRow& row);
+    // The record already has this match (the same mode, names and time).
+    bool recordHolds(const record::MatchRow& row);
     const record::RecordEntry* readRecord(const QString& title, const QString& what, QString* path,
                                           std::vector<record::MatchRow>* rows, QString* problem);
     // A kept match's log, read and checked; nothing, with a message, when it

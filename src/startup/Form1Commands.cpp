@@ -1,5 +1,6 @@
 // The main window's menu commands, help view and quit procedure.
 #include <QApplication>
+#include <algorithm>
 #include <QFile>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -242,16 +243,29 @@ void Form1::matchFinished()
         form4->matchCompleted(serial);
 }
 
-void Form1::recordRow(const record::MatchRow& row)
+bool Form1::recordRow(const record::MatchRow& row)
 {
     const QString path = recordPath();
     if (path.isEmpty())
-        return;
+        return false;
     if (!recorder_)
         recorder_ = std::make_unique<record::MatchRecorder>(path, [this](const QString& message) {
             MessageBox::show(this, QStringLiteral(" Match Record"), message);
         });
-    recorder_->record(row);
+    return recorder_->record(row);
+}
+
+bool Form1::recordHolds(const record::MatchRow& row)
+{
+    const QString path = recordPath();
+    QString problem;
+    const record::RecordEntry* entry = record::recordEntry(&problem);
+    std::vector<record::MatchRow> rows;
+    if (path.isEmpty() || !entry || !QFile::exists(path) || !entry->readAll(path, &rows, &problem))
+        return false;
+    return std::any_of(rows.begin(), rows.end(), [&row](const record::MatchRow& r) {
+        return r.mode == row.mode && r.finishedAt == row.finishedAt && r.name1 == row.name1 && r.name2 == row.name2;
+    });
 }
 
 // What the record's windows open on: the module, the file and its rows, or

@@ -1,5 +1,7 @@
 // The main window's load: the data files of this run, a season lost by the
 // last run, the scene and the welcome hint.
+#include <QTimer>
+
 #include "green/Green.h"
 #include "platform/MessageBox.h"
 #include "platform/PictureButton.h"
@@ -100,6 +102,9 @@ void Form1::load()
     if (!w.form7)
         w.form7 = new Form7(this);
     w.form7->View = hint1Due ? 1 : 0;
+    // Once events run: a network match this game was playing when it last
+    // stopped, taken up again while the other side still waits.
+    QTimer::singleShot(0, this, [this] { takeUpNetworkSession(); });
     startTrace("hint window made");
     if (w.form7->View == 1)
         w.form7->exec();

@@ -1,12 +1,14 @@
 // The main window's network match: the dialog that hosts or joins, leaving
 // a match, and keeping a finished one in the record.
 #include <QDateTime>
+#include <QFile>
 #include <QLabel>
 
 #include "green/Green.h"
 #include "net/NetworkDialog.h"
 #include "net/NetRecord.h"
 #include "net/NetworkMatch.h"
+#include "net/SessionFile.h"
 #include "platform/MessageBox.h"
 #include "practice/PracticePanel.h"
 #include "replay/MatchFile.h"
@@ -19,6 +21,19 @@ namespace kestamo {
 namespace {
 // Long enough for the other side to read a Stop on any network a person plays over.
 constexpr int kLeaveWaitMs = 2000;
+const QString kTitle = QStringLiteral(" Network Match");
+
+// The match this game plays, kept while it lasts; none without a data folder.
+QString sessionPath()
+{
+    return dataFolderBroken() ? QString()
+                              : QString::fromStdString((dataStore().root() / "network-match.session").string());
+}
+
+QString qs(const std::string& s)
+{
+    return QString::fromStdString(s);
+}
 }  // namespace
 
 net::NetworkMatch* Form1::networkMatch()
@@ -28,6 +43,7 @@ net::NetworkMatch* Form1::networkMatch()
         network_->stackUnder(Head);
         if (!dataFolderBroken())
             network_->setDataFolder(QString::fromStdString(dataStore().root().string()));
+        network_->setSessionFile(sessionPath());
         // Queued: the match ends from inside the peer's own handling.
         connect(network_, &net::NetworkMatch::ended, this, &Form1::networkEnded, Qt::QueuedConnection);
         connect(network_, &net::NetworkMatch::began, this, &Form1::updateCommands);
@@ -48,6 +64,8 @@ void Form1::startNetworkMatch()
         return;
     endPracticeAndReplay();
     showPathsFor(false);
+    if (takeUpNetworkSession())
+        return;
     net::NetworkMatch* match = networkMatch();
     // The last match's panel and peer go before a new one starts.
     match->close();
@@ -75,6 +93,9 @@ bool Form1::leaveNetworkMatch()
     network_->leaveAndWait("the other person left the match", kLeaveWaitMs);
     network_->close();
     leavingNetwork_ = false;
+    // The one who leaves keeps nothing of the match; the other side keeps it as abandoned.
+    if (const QString path = sessionPath(); !path.isEmpty())
+        QFile::remove(path);
     updateCommands();
     return true;
 }
@@ -87,9 +108,11 @@ void Form1::networkEnded()
     const net::PeerOutcome& out = peer.outcome();
     const net::Lockstep* m = peer.match();
     QString text = QString::fromStdString(out.message);
-    const QString now = QDateTime::currentDateTimeUtc().toString(Qt::ISODate);
-    if (const auto row = net::recordRowOf(peer, now.toStdString()))
-        recordRow(*row);
+    // The session goes once the record holds the match, so that a crash
+    // before then keeps it at the next start.
+    const auto row = net::recordRowOf(peer, out.finishedAt);
+    if ((!row || recordRow(*row)) && !sessionPath().isEmpty())
+        QFile::remove(sessionPath());
     if (out.kind == net::PeerOutcome::Kind::agreed && m && out.log) {
         text = QStringLiteral("%1 %2 - %3 %4\n\nThe match is over.")
                    .arg(network_->nameOf(1))
@@ -99,7 +122,7 @@ void Form1::networkEnded()
     }
     if (network_->fault())
         text += QStringLiteral("\n\n%1").arg(QString::fromStdString(*network_->fault()));
-    MessageBox::show(this, QStringLiteral(" Network Match"), text);
+    MessageBox::show(this, kTitle, text);
     // A finished match lies on the green as any does; one that stopped
     // part-way is taken off it, so the menus are free again.
     if (out.kind == net::PeerOutcome::Kind::agreed && !network_->fault())
@@ -107,6 +130,72 @@ void Form1::networkEnded()
     else
         network_->close();
     updateCommands();
+}
+
+bool Form1::takeUpNetworkSession()
+{
+    const QString path = sessionPath();
+    if (path.isEmpty() || networkOn() || !QFile::exists(path))
+        return false;
+    const net::SessionRead read = net::loadSession(path);
+    net::RebuiltMatch rebuilt;
+    if (read.session)
+        rebuilt = net::rebuildMatch(*read.session);
+    if (!rebuilt.match) {
+        // Never destroyed: put aside where a person can still find it.
+        const QString aside = path + QStringLiteral(".damaged");
+        QFile::remove(aside);
+        QFile::rename(path, aside);
+        MessageBox::show(this, kTitle,
+                         QStringLiteral("The network match this game was playing cannot be taken up again: %1.\n\n"
+                                        "Its file is kept as %2.")
+                             .arg(qs(read.session ? rebuilt.error : read.error), aside));
+        return false;
+    }
+    const net::Session& s = *read.session;
+    const int side = s.host ? 1 : 2;
+    const QString other = qs(s.host ? s.setup.name2 : s.setup.name1);
+    const qint64 age = QDateTime::currentMSecsSinceEpoch() - s.savedAt;
+    QString why;
+    if (s.ended.empty()) {
+        if (age >= 0 && age <= net::PeerTimes{}.abandonMs) {
+            net::PeerOptions o;
+            o.host = s.host;
+            o.name = s.host ? s.setup.name1 : s.setup.name2;
+            const std::string refused = networkMatch()->start(o);
+            if (refused.empty()) {
+                updateCommands();
+                return true;
+            }
+            why = qs(refused);
+        } else {
+            why = QStringLiteral("the other side waits %1 s at most").arg(net::PeerTimes{}.abandonMs / 1000);
+        }
+    }
+    // Kept as far as it went, unless the record already has it.
+    const std::string ended = s.ended.empty() ? "abandoned" : s.ended;
+    const std::string at = s.finishedAt.empty()
+                               ? QDateTime::currentDateTimeUtc().toString(Qt::ISODate).toStdString()
+                               : s.finishedAt;
+    const auto row = net::recordRowOf(*rebuilt.match, side, ended, at);
+    const bool kept = !row || recordHolds(*row) || recordRow(*row);
+    if (kept)
+        QFile::remove(path);
+    const green::MatchState& st = rebuilt.match->state();
+    QString text;
+    if (!why.isEmpty())
+        text = QStringLiteral("The network match with %1 cannot be taken up again: %2.").arg(other, why);
+    else
+        text = QStringLiteral("The network match with %1 ended before Kestamo stopped.").arg(other);
+    text += QStringLiteral("\n\n%1 %2 - %3 %4")
+                .arg(qs(s.setup.name1))
+                .arg(st.Total1)
+                .arg(st.Total2)
+                .arg(qs(s.setup.name2));
+    if (row && kept)
+        text += QStringLiteral("\n\nIt is kept in the match record as %1.").arg(qs(ended));
+    MessageBox::show(this, kTitle, text);
+    return false;
 }
 
 }  // namespace kestamo

@@ -4,6 +4,8 @@
 #include <QCoreApplication>
 #include <QCborMap>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTcpSocket>
 #include <QTimer>
 #include <algorithm>
@@ -12,6 +14,7 @@
 #include <vector>
 
 #include "net/Peer.h"
+#include "net/SessionFile.h"
 #include "net/Watcher.h"
 
 namespace {
@@ -481,6 +484,54 @@ TEST(NetPeer, StopTellsTheOtherSide)
 }
 
 }  // namespace
+
+// A side whose owner keeps the session until the record has the match finds
+// it marked with how the match ended; a side that does not finds none. A
+// session so marked is never played on again.
+TEST(NetPeer, ASessionKeptAtTheEndSaysHowTheMatchEnded)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    net::PeerOptions ho = hostOptions();
+    ho.setup.format = green::Format::singles;
+    ho.setup.shots = 3;
+    ho.paceMs = 0;
+    ho.sessionFile = dir.filePath(QStringLiteral("host.session"));
+    ho.sessionKeptAtEnd = true;
+    ho.allowWatchers = true;
+    playByComputer(ho, 8);
+    net::Peer host(ho);
+    ASSERT_EQ(host.start(), "");
+    net::PeerOptions jo = joinOptions(host);
+    jo.paceMs = 0;
+    jo.sessionFile = dir.filePath(QStringLiteral("join.session"));
+    playByComputer(jo, 7);
+    net::Peer join(jo);
+    ASSERT_EQ(join.start(), "");
+    ASSERT_TRUE(runUntil(
+        [&] {
+            return host.outcome().kind != net::PeerOutcome::Kind::playing &&
+                   join.outcome().kind != net::PeerOutcome::Kind::playing;
+        },
+        60000));
+    ASSERT_EQ(host.outcome().kind, net::PeerOutcome::Kind::agreed);
+
+    EXPECT_FALSE(QFile::exists(jo.sessionFile));
+    const net::SessionRead read = net::loadSession(ho.sessionFile);
+    ASSERT_TRUE(read.session) << read.error;
+    EXPECT_EQ(read.session->ended, "agreed");
+    EXPECT_EQ(read.session->finishedAt, host.outcome().finishedAt);
+    EXPECT_TRUE(read.session->allowWatchers);
+    const net::RebuiltMatch rebuilt = net::rebuildMatch(*read.session);
+    ASSERT_TRUE(rebuilt.match) << rebuilt.error;
+    EXPECT_TRUE(rebuilt.match->over());
+    EXPECT_EQ(rebuilt.match->logDigest(), host.outcome().digest);
+
+    net::PeerOptions again = hostOptions();
+    again.sessionFile = ho.sessionFile;
+    net::Peer late(again);
+    EXPECT_NE(late.start().find("its match has ended (agreed)"), std::string::npos);
+}
 
 int main(int argc, char** argv)
 {

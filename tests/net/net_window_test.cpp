@@ -14,6 +14,7 @@
 #include <QtTest>
 
 #include <algorithm>
+#include <cstdio>
 #include <map>
 #include <memory>
 
@@ -22,9 +23,11 @@
 #include "net/NetworkChat.h"
 #include "net/NetworkDialog.h"
 #include "net/NetworkMatch.h"
+#include "net/SessionFile.h"
 #include "platform/AnimatedPicture.h"
 #include "platform/MessageBox.h"
 #include "platform/Windows.h"
+#include "store/AppData.h"
 #include "record/MatchDatabase.h"
 #include "replay/MatchLog.h"
 #include "replay/ReplayPanel.h"
@@ -239,6 +242,8 @@ private slots:
         net::NetworkMatch* m = form1->networkMatch();
         QVERIFY(form1->networkOn());
         QVERIFY(m->matchShown());
+        // Kept while it lasts, for a start after a crash.
+        QVERIFY(QTest::qWaitFor([&] { return QFile::exists(sessionFile()); }, 5000));
         QVERIFY(!form1->mnuFileFriendly->isEnabled());
         QVERIFY(!form1->mnuFileNetwork->isEnabled());
         QCOMPARE(m->namesLabel->text(), QStringLiteral("Simon v Cleo"));
@@ -250,6 +255,7 @@ private slots:
         QCOMPARE(sim.value("shots2"), green->state().Total2);
         QVERIFY(boxes.contains(QStringLiteral(" Network Match")));
         QVERIFY2(texts.last().contains(QLatin1String("The match is over")), qPrintable(texts.last()));
+        QVERIFY(!QFile::exists(sessionFile()));
 
         // Kept as network, against Simon, with a log that replays.
         const QString recordFile = tmp->path() + QStringLiteral("/kestamo/matches.sqlite");
@@ -315,6 +321,9 @@ private slots:
         QVERIFY2(lost.startsWith(QLatin1String("The link is lost; waiting for Eve (")), qPrintable(lost));
         QVERIFY(form1->networkOn());
 
+        // The record cannot take the match at its end.
+        const QString recordFile = tmp->path() + QStringLiteral("/kestamo/matches.sqlite");
+        QVERIFY(QDir().mkpath(recordFile));
         Sim again;
         QVERIFY(again.start({"net", "join", "--session", session}));
         QVERIFY(QTest::qWaitFor([&] { return m->peer()->linkUp() && m->peer()->resumes() >= 1; }, 15000));
@@ -327,6 +336,31 @@ private slots:
         QVERIFY(!m->fault());
         QCOMPARE(again.value("shots1"), green->state().Total1);
         first.reset();
+
+        // The match stays in its session, marked agreed, and is kept at the
+        // next start once the record can be written.
+        QVERIFY2(QTest::qWaitFor([&] { return boxes.contains(QStringLiteral(" Match Record")); }, 5000),
+                 qPrintable(boxes.join(QLatin1Char('|')) + texts.join(QLatin1Char('|'))));
+        const net::SessionRead read = net::loadSession(sessionFile());
+        QVERIFY2(read.session, read.error.c_str());
+        QCOMPARE(read.session->ended, std::string("agreed"));
+        delete form1;
+        form1 = nullptr;
+        windows() = Windows{};
+        QVERIFY(QDir(recordFile).removeRecursively());
+        texts.clear();
+        openWindow();
+        QVERIFY(QTest::qWaitFor([&] { return !texts.isEmpty(); }, 5000));
+        QVERIFY2(texts.front().contains(QLatin1String("The network match with Eve ended before Kestamo stopped")),
+                 qPrintable(texts.front()));
+        QVERIFY(!QFile::exists(sessionFile()));
+        record::MatchDatabase db(recordFile);
+        QString error;
+        const auto rows = db.readAll(&error);
+        QVERIFY2(rows, qPrintable(error));
+        QCOMPARE(rows->size(), std::size_t{1});
+        QCOMPARE(rows->front().agreement, std::string("agreed"));
+        QCOMPARE(rows->front().name2, std::string("Eve"));
     }
 
     // Chat between the window and kestamo-sim net: T opens the line, what is
@@ -494,9 +528,230 @@ private slots:
         QVERIFY(!green::matchInProgress(green->state()));
         QVERIFY(form1->friendlyAllowed());
         QVERIFY(form1->mnuFileNetwork->isEnabled());
+        // The one who left keeps nothing to take up at the next start.
+        QVERIFY(!QFile::exists(sessionFile()));
+    }
+
+    // The game killed in the middle of an end, as joiner or as host, and
+    // started again at once: it takes the match up where the session has it,
+    // lays the bowls played so far, and plays on to an agreed end.
+    void aKilledGameTakesItsMatchUpAgain_data()
+    {
+        QTest::addColumn<bool>("host");
+        QTest::newRow("the game joins") << false;
+        QTest::newRow("the game hosts") << true;
+    }
+    void aKilledGameTakesItsMatchUpAgain()
+    {
+        QFETCH(bool, host);
+        QProcess game;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("KESTAMO_KILLED_HOME"), tmp->path());
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        Sim other;
+        const QString otherData = tmp->path() + QStringLiteral("/sim");
+        if (!host) {
+            QVERIFY(other.start({"net", "host", "--listen", "127.0.0.1", "--port", "0", "--format", "singles",
+                                 "--shots", "3", "--computer", "8", "--pace", "50", "--name", "Simon", "--data",
+                                 otherData}));
+            QVERIFY(other.waitForCode());
+            env.insert(QStringLiteral("KESTAMO_KILLED_JOIN"),
+                       QStringLiteral("%1 %2").arg(other.port).arg(other.code));
+        }
+        game.setProcessEnvironment(env);
+        QByteArray gameOut;
+        connect(&game, &QProcess::readyReadStandardOutput, this, [&] { gameOut += game.readAllStandardOutput(); });
+        game.start(QCoreApplication::applicationFilePath(), {QStringLiteral("theGameToBeKilled")});
+        QVERIFY(game.waitForStarted(5000));
+        if (host) {
+            QVERIFY2(QTest::qWaitFor([&] { return gameOut.contains("hosting "); }, 30000), gameOut.constData());
+            const QList<QByteArray> words = gameOut.mid(gameOut.indexOf("hosting ")).split('\n').front().split(' ');
+            QCOMPARE(words.size(), 3);
+            QVERIFY(other.start({"net", "join", "--host", "127.0.0.1", "--port", QString::fromLatin1(words[1]),
+                                 "--code", QString::fromLatin1(words[2]), "--name", "Simon", "--computer", "8",
+                                 "--pace", "50", "--data", otherData}));
+        }
+        // Killed once the session holds five bowls: the middle of the first end.
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                const net::SessionRead read = net::loadSession(sessionFile());
+                return read.session && read.session->deliveries.size() >= 5;
+            },
+            60000));
+        game.kill();
+        QVERIFY(game.waitForFinished(5000));
+        const net::SessionRead left = net::loadSession(sessionFile());
+        QVERIFY2(left.session, left.error.c_str());
+        QVERIFY(left.session->ended.empty());
+
+        openWindow();
+        const auto career = careerFiles(tmp->path());
+        net::NetworkMatch* m = form1->networkMatch();
+        QVERIFY(QTest::qWaitFor([&] { return form1->networkOn() && m->matchShown(); }, 10000));
+        QVERIFY(m->shown() >= 5);
+        QCOMPARE(m->nameOf(host ? 2 : 1), QStringLiteral("Simon"));
+        QVERIFY(QTest::qWaitFor([&] { return m->peer()->linkUp(); }, 20000));
+        playUntilTheEnd(*m);
+        QVERIFY(other.ended());
+        QCOMPARE(other.process.exitCode(), 0);
+        QCOMPARE(other.value("shots1"), green->state().Total1);
+        QCOMPARE(other.value("shots2"), green->state().Total2);
+        QVERIFY(other.out.contains("digest=" + QByteArray::fromStdString(m->peer()->outcome().digest)));
+
+        // One match in the record, agreed, and nothing left to take up.
+        record::MatchDatabase db(tmp->path() + QStringLiteral("/kestamo/matches.sqlite"));
+        QString error;
+        const auto rows = db.readAll(&error);
+        QVERIFY2(rows, qPrintable(error));
+        QCOMPARE(rows->size(), std::size_t{1});
+        QCOMPARE(rows->front().agreement, std::string("agreed"));
+        QVERIFY(!QFile::exists(sessionFile()));
+        QVERIFY(careerFiles(tmp->path()) == career);
+    }
+
+    // Played only as the process aKilledGameTakesItsMatchUpAgain kills: the
+    // game's window joins (or hosts, printing its port and code) and bowls
+    // until it is killed.
+    void theGameToBeKilled()
+    {
+        const QString home = qEnvironmentVariable("KESTAMO_KILLED_HOME");
+        if (home.isEmpty())
+            QSKIP("played as a process of its own by aKilledGameTakesItsMatchUpAgain");
+        qputenv("XDG_DATA_HOME", home.toLocal8Bit());
+        qputenv("XDG_CONFIG_HOME", (home + QStringLiteral("/config")).toLocal8Bit());
+        setDataFolder(home.toStdString() + "/kestamo/");
+        openWindow();
+        const QStringList join = qEnvironmentVariable("KESTAMO_KILLED_JOIN").split(QLatin1Char(' '));
+        if (join.size() == 2) {
+            joinThroughTheDialog(join[0].toInt(), join[1], QStringLiteral("Cleo"));
+        } else {
+            int port = 0;
+            QString code;
+            hostThroughTheDialog(QStringLiteral("Cleo"), &port, &code, [&] {
+                std::printf("hosting %d %s\n", port, qPrintable(code));
+                std::fflush(stdout);
+            });
+        }
+        net::NetworkMatch* m = form1->networkMatch();
+        int turn = 0;
+        QTimer driver;
+        connect(&driver, &QTimer::timeout, this, [&] { bowlWhenDue(*m, *green, form1, turn); });
+        driver.start(5);
+        QVERIFY(QTest::qWaitFor([&] { return !form1->networkOn(); }, 240000));
+        QFAIL("the match ended before the game was killed");
+    }
+
+    // A session the game cannot take up is kept as far as it went, and
+    // never twice; a damaged one is put aside; one the record cannot take
+    // stays for the next start.
+    void aSessionNotTakenUpIsKeptAsFarAsItWent()
+    {
+        struct Case {
+            const char* name;
+            std::string ended;
+            qint64 ageMs;
+            const char* says;
+            const char* keptAs;
+        };
+        const Case cases[] = {
+            {"older than the wait", "", 120000, "cannot be taken up again: the other side waits 90 s at most",
+             "abandoned"},
+            {"ended before the record had it", "agreed", 1000, "ended before Kestamo stopped", "agreed"},
+            {"the other left before the record had it", "abandoned", 1000, "ended before Kestamo stopped",
+             "abandoned"},
+        };
+        openWindow();
+        const QString recordFile = tmp->path() + QStringLiteral("/kestamo/matches.sqlite");
+        std::size_t kept = 0;
+        for (const Case& c : cases) {
+            net::Session session = playedSession(12);
+            session.savedAt = QDateTime::currentMSecsSinceEpoch() - c.ageMs;
+            session.ended = c.ended;
+            session.finishedAt = QStringLiteral("2026-12-14T10:00:%1Z").arg(kept, 2, 10, QLatin1Char('0')).toStdString();
+            // The second time the record already holds it.
+            for (int time = 1; time <= 2; ++time) {
+                QVERIFY(net::saveSession(sessionFile(), session).empty());
+                texts.clear();
+                QVERIFY(!form1->takeUpNetworkSession());
+                QVERIFY2(!form1->networkOn(), c.name);
+                QCOMPARE(texts.size(), 1);
+                QVERIFY2(texts.front().contains(QLatin1String(c.says)), qPrintable(texts.front()));
+                const auto played = net::rebuildMatch(session).match;
+                QVERIFY(texts.front().contains(QStringLiteral("Hal %1 - %2 Ivy")
+                                                   .arg(played->state().Total1)
+                                                   .arg(played->state().Total2)));
+                QVERIFY2(!QFile::exists(sessionFile()), c.name);
+            }
+            ++kept;
+            record::MatchDatabase db(recordFile);
+            QString error;
+            const auto rows = db.readAll(&error);
+            QVERIFY2(rows, qPrintable(error));
+            QCOMPARE(rows->size(), kept);
+            const record::MatchRow& row = rows->back();
+            QCOMPARE(row.agreement, std::string(c.keptAs));
+            QCOMPARE(row.mode, record::Mode::Network);
+            QCOMPARE(row.name2, std::string("Ivy"));
+            QVERIFY(row.hasLog);
+        }
+
+        // Damaged: put aside whole, with its name in the box.
+        QFile damaged(sessionFile());
+        QVERIFY(damaged.open(QIODevice::WriteOnly));
+        damaged.write("\xa1\x64kind");
+        damaged.close();
+        texts.clear();
+        QVERIFY(!form1->takeUpNetworkSession());
+        QCOMPARE(texts.size(), 1);
+        QVERIFY2(texts.front().contains(sessionFile() + QStringLiteral(".damaged")), qPrintable(texts.front()));
+        QVERIFY(!QFile::exists(sessionFile()));
+        QFile aside(sessionFile() + QStringLiteral(".damaged"));
+        QVERIFY(aside.open(QIODevice::ReadOnly));
+        QCOMPARE(aside.readAll(), QByteArray("\xa1\x64kind"));
+
+        // The record cannot be written: the session stays for the next start.
+        QVERIFY(QFile::remove(recordFile));
+        QVERIFY(QDir().mkpath(recordFile));
+        net::Session session = playedSession(5);
+        session.savedAt = QDateTime::currentMSecsSinceEpoch() - 120000;
+        QVERIFY(net::saveSession(sessionFile(), session).empty());
+        boxes.clear();
+        QVERIFY(!form1->takeUpNetworkSession());
+        QVERIFY(boxes.contains(QStringLiteral(" Match Record")));
+        QVERIFY(QFile::exists(sessionFile()));
+        QCOMPARE(net::loadSession(sessionFile()).session, std::optional<net::Session>(session));
+
+        // The next command works.
+        QVERIFY(form1->friendlyAllowed());
+        form1->playFriendly({7, 1, true, green::Format::singles});
+        QVERIFY(form1->friendlyOn());
     }
 
 private:
+    QString sessionFile() const { return tmp->path() + QStringLiteral("/kestamo/network-match.session"); }
+
+    // Hal's session as host against Ivy, `bowls` deliveries into a singles match.
+    static net::Session playedSession(int bowls)
+    {
+        net::Session s;
+        s.host = true;
+        s.port = net::kDefaultPort;
+        s.code = "ABCDEF";
+        s.token = std::string(net::kTokenHexLength, 'a');
+        s.setup.shots = 3;
+        s.setup.name1 = "Hal";
+        s.setup.name2 = "Ivy";
+        s.seed = 4242;
+        net::Lockstep m(s.setup, s.seed);
+        net::ComputerSeat seat(8, 1);
+        while (m.held() < bowls && !m.over()) {
+            const net::Delivery d = m.next(seat.choose(m.state(), m.sideDue()));
+            m.play(d);
+            s.deliveries.push_back(d);
+        }
+        return s;
+    }
+
     void openWindow()
     {
         form1 = testing::openMainWindow();
