@@ -174,6 +174,7 @@ private:
     bool leavingNetwork_ = false;
     void matchFinished();
     void networkEnded();
+    void watchingEnded();
     void recordRow(const record::MatchRow& row);
     const record::RecordEntry* readRecord(const QString& title, const QString& what, QString* path,
                                           std::vector<record::MatchRow>* rows, QString* problem);
