@@ -209,11 +209,7 @@ void NetworkDialog::host()
     o.setup.colour1 = preferences::networkChoice("colour1", 1);
     o.setup.colour2 = preferences::networkChoice("colour2", 5);
     setBusy(true);
-    const std::string why = match_.start(o);
-    if (!why.empty()) {
-        setBusy(false);
-        hostInfo->setText(QStringLiteral("The game cannot be hosted: %1").arg(QString::fromStdString(why)));
-    }
+    started(match_.start(o), hostInfo, QStringLiteral("The game cannot be hosted: %1"));
 }
 
 void NetworkDialog::onListening(int port, const QString& code)
@@ -268,7 +264,7 @@ void NetworkDialog::join()
     o.host = false;
     setBusy(true);
     joinInfo->setText(QStringLiteral("Joining %1...").arg(o.address));
-    started(match_.start(o));
+    started(match_.start(o), joinInfo, QStringLiteral("Cannot join: %1"));
 }
 
 void NetworkDialog::watch()
@@ -278,15 +274,15 @@ void NetworkDialog::watch()
         return;
     setBusy(true);
     joinInfo->setText(QStringLiteral("Joining %1 to watch...").arg(o.address));
-    started(match_.watch(o));
+    started(match_.watch(o), joinInfo, QStringLiteral("Cannot join: %1"));
 }
 
-void NetworkDialog::started(const std::string& why)
+void NetworkDialog::started(const std::string& why, QLabel* info, const QString& told)
 {
     if (why.empty())
         return;
     setBusy(false);
-    joinInfo->setText(QStringLiteral("Cannot join: %1").arg(QString::fromStdString(why)));
+    info->setText(told.arg(QString::fromStdString(why)));
 }
 
 void NetworkDialog::onEnded()

@@ -73,7 +73,8 @@ private:
     // The Join tab's name, address, port and code, checked and the name
     // remembered; false with the reason shown when one will not do.
     bool readJoinTab(std::string& name, QString& address, int& port, std::string& code);
-    void started(const std::string& why);
+    // After a start: busy no more, and `told` with why, when it did not.
+    void started(const std::string& why, QLabel* info, const QString& told);
 
     NetworkMatch& match_;
     std::unique_ptr<Publisher> publisher_;

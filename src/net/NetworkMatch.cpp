@@ -155,6 +155,7 @@ std::string NetworkMatch::follow(std::unique_ptr<MatchFeed> feed, const QString&
     endedSent_ = false;
     chat->clear();
     status_ = waiting;
+    leaveButton->setText(feed_->side() == 0 ? QStringLiteral("Stop Watching") : QStringLiteral("Leave Match"));
     const std::string why = feed_->start();
     if (!why.empty()) {
         feed_.reset();

@@ -580,12 +580,7 @@ private slots:
         const QString final = QStringLiteral("Hal %1 - %2 Ivy").arg(green->state().Total1).arg(green->state().Total2);
         QVERIFY2(texts.last().startsWith(final), qPrintable(texts.last()));
 
-        // Nothing kept, the career untouched, and the next match starts.
-        QCOMPARE(keptMatches(tmp->path()), 0);
-        QVERIFY(careerFiles(tmp->path()) == career);
-        QVERIFY(form1->friendlyAllowed());
-        form1->playFriendly({7, 1, true, green::Format::singles});
-        QVERIFY(form1->friendlyOn());
+        nothingKeptAndTheNextMatchStarts(career);
     }
 
     // Leaving while watching asks first: Cancel keeps watching, whichever way
@@ -594,6 +589,7 @@ private slots:
     void aWatcherLeavesAndTheMatchGoesOn()
     {
         openWindow();
+        const auto career = careerFiles(tmp->path());
         Sim host, joiner;
         startPlayers(host, joiner, {"--shots", "5"}, {"--pace", "100"});
         const QString told = joinThroughTheDialog(host.port, host.code, QStringLiteral("Wyn"), "watchButton");
@@ -623,6 +619,7 @@ private slots:
 
         answer = BoxAnswer::Ok;
         const auto asked = boxes.size();
+        QCOMPARE(m->leaveButton->text(), QStringLiteral("Stop Watching"));
         m->leaveButton->click();
         QVERIFY(!form1->networkOn());
         QVERIFY(!m->isVisible());
@@ -632,11 +629,8 @@ private slots:
         QCOMPARE(joiner.process.exitCode(), 0);
         QVERIFY(host.process.readAllStandardError().contains("Wyn stopped watching"));
         QCOMPARE(boxes.size(), asked + 1);
-        QCOMPARE(keptMatches(tmp->path()), 0);
         QVERIFY(!green::matchInProgress(green->state()));
-        QVERIFY(form1->friendlyAllowed());
-        form1->playFriendly({7, 1, true, green::Format::singles});
-        QVERIFY(form1->friendlyOn());
+        nothingKeptAndTheNextMatchStarts(career);
     }
 
     // Watching that ends without the players' result says why in a box,
@@ -669,11 +663,7 @@ private slots:
         QVERIFY2(texts.last().startsWith(reason), qPrintable(texts.last()));
         QVERIFY(!m->isVisible());
         QVERIFY(!green::matchInProgress(green->state()));
-        QCOMPARE(keptMatches(tmp->path()), 0);
-        QVERIFY(careerFiles(tmp->path()) == career);
-        QVERIFY(form1->friendlyAllowed());
-        form1->playFriendly({7, 1, true, green::Format::singles});
-        QVERIFY(form1->friendlyOn());
+        nothingKeptAndTheNextMatchStarts(career);
     }
 
     // A watcher the host turns away is told why in words, and may try again.
@@ -834,6 +824,17 @@ private:
             return false;
         });
         return told;
+    }
+
+    // Watching over: nothing in the match record, the career's files as they
+    // were, and the next match starts.
+    void nothingKeptAndTheNextMatchStarts(const std::map<QString, QByteArray>& career)
+    {
+        QCOMPARE(keptMatches(tmp->path()), 0);
+        QVERIFY(careerFiles(tmp->path()) == career);
+        QVERIFY(form1->friendlyAllowed());
+        form1->playFriendly({7, 1, true, green::Format::singles});
+        QVERIFY(form1->friendlyOn());
     }
 
     // Two kestamo-sim net players, Hal hosting with watchers allowed and Ivy,
