@@ -287,6 +287,9 @@ void NetworkDialog::started(const std::string& why, QLabel* info, const QString&
 
 void NetworkDialog::onEnded()
 {
+    // A match that ends as soon as it is laid out is the main window's to end.
+    if (match_.matchShown())
+        return;
     // Refused, or the host could not be reached: the person may try again.
     const QString why = QString::fromStdString(match_.outcomeMessage());
     match_.close();

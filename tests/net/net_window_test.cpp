@@ -10,6 +10,8 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -24,6 +26,7 @@
 #include "net/NetworkDialog.h"
 #include "net/NetworkMatch.h"
 #include "net/Watcher.h"
+#include "net/Wire.h"
 #include "platform/AnimatedPicture.h"
 #include "platform/MessageBox.h"
 #include "platform/Windows.h"
@@ -64,6 +67,32 @@ std::map<QString, QByteArray> careerFiles(const QString& root)
     }
     return out;
 }
+
+// A host on 127.0.0.1 that lets any watcher in, then sends it the first bowl
+// of a match with a digest no rules give.
+struct LyingHost {
+    QTcpServer server;
+    net::Lockstep match{{green::Format::singles, 7, true, 0, 1, 5, "Hal", "Ivy"}, 0xab};
+
+    bool listen()
+    {
+        QObject::connect(&server, &QTcpServer::newConnection, [this] {
+            QTcpSocket* socket = server.nextPendingConnection();
+            QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
+                socket->readAll();
+                const net::MatchSetup& s = match.setup();
+                socket->write(net::frameOf(
+                    net::Watching{s.format, s.shots, s.interact, s.rink, s.colour1, s.colour2, s.name1}));
+                socket->write(net::frameOf(net::Begin{s.name2, "00000000000000ab"}));
+                net::ComputerSeat seat(8, 1);
+                const net::Delivery d = match.next(seat.choose(match.state(), match.sideDue()));
+                socket->write(net::frameOf(d));
+                socket->write(net::frameOf(net::Digest{d.seq, std::string(64, '0')}));
+            });
+        });
+        return server.listen(QHostAddress::LocalHost, 0);
+    }
+};
 
 // Matches in the game's match record; none when it was never written.
 int keptMatches(const QString& root)
@@ -637,27 +666,41 @@ private slots:
     // takes the match off the green, keeps nothing, and the next match starts.
     void watchingEndsWithItsReason_data()
     {
-        QTest::addColumn<bool>("hostGoes");
+        QTest::addColumn<QString>("gone");
         QTest::addColumn<QString>("reason");
-        QTest::newRow("the host's link lost") << true << QStringLiteral("Watching ended: The host closed the link");
-        QTest::newRow("a player gone") << false
+        QTest::newRow("the host's link lost") << "host" << QStringLiteral("Watching ended: The host closed the link");
+        QTest::newRow("a player gone") << "joiner"
                                        << QStringLiteral("Watching ended: The match ended without a result: ");
+        QTest::newRow("a digest that disagrees")
+            << "digest" << QStringLiteral("Watching ended: The match watched disagrees with the host's at end 1, bowl 1");
     }
     void watchingEndsWithItsReason()
     {
-        QFETCH(bool, hostGoes);
+        QFETCH(QString, gone);
         QFETCH(QString, reason);
         openWindow();
         const auto career = careerFiles(tmp->path());
         Sim host, joiner;
-        startPlayers(host, joiner, {"--shots", "25"}, {"--pace", "100", "--abandon-after", "1"});
-        const QString told = joinThroughTheDialog(host.port, host.code, QStringLiteral("Wyn"), "watchButton");
+        LyingHost liar;
+        int port = 0;
+        QString code;
+        if (gone == QLatin1String("digest")) {
+            QVERIFY(liar.listen());
+            port = liar.server.serverPort();
+            code = QStringLiteral("ABCDEF");
+        } else {
+            startPlayers(host, joiner, {"--shots", "25"}, {"--pace", "100", "--abandon-after", "1"});
+            port = host.port;
+            code = host.code;
+        }
+        const QString told = joinThroughTheDialog(port, code, QStringLiteral("Wyn"), "watchButton");
         net::NetworkMatch* m = form1->networkMatch();
-        QVERIFY2(m->matchShown(), qPrintable(told));
-        const int held = m->watcher()->match()->held();
-        QVERIFY(QTest::qWaitFor([&] { return m->shown() > held; }, 20000));
-
-        (hostGoes ? host : joiner).process.kill();
+        if (gone != QLatin1String("digest")) {
+            QVERIFY2(m->matchShown(), qPrintable(told));
+            const int held = m->watcher()->match()->held();
+            QVERIFY(QTest::qWaitFor([&] { return m->shown() > held; }, 20000));
+            (gone == QLatin1String("host") ? host : joiner).process.kill();
+        }
         QVERIFY(QTest::qWaitFor([&] { return !form1->networkOn(); }, 30000));
         QVERIFY(QTest::qWaitFor([&] { return boxes.contains(QStringLiteral(" Network Match")); }, 5000));
         QVERIFY2(texts.last().startsWith(reason), qPrintable(texts.last()));
