@@ -138,7 +138,13 @@ NetworkDialog::NetworkDialog(NetworkMatch& match, QWidget* parent) : QDialog(par
     joinLayout->addLayout(joinForm);
     joinButton = new QPushButton(QStringLiteral("Join"), joinPage);
     joinButton->setObjectName(QStringLiteral("joinButton"));
-    joinLayout->addWidget(joinButton);
+    watchButton = new QPushButton(QStringLiteral("Only Watch"), joinPage);
+    watchButton->setObjectName(QStringLiteral("watchButton"));
+    watchButton->setToolTip(QStringLiteral("Follow the match and chat; the host must allow watchers"));
+    auto* joinButtons = new QHBoxLayout;
+    joinButtons->addWidget(joinButton, 1);
+    joinButtons->addWidget(watchButton, 1);
+    joinLayout->addLayout(joinButtons);
     joinInfo = plainLabel(joinPage, "joinInfo");
     joinLayout->addWidget(joinInfo);
     tabs->addTab(joinPage, QStringLiteral("Join"));
@@ -152,6 +158,7 @@ NetworkDialog::NetworkDialog(NetworkMatch& match, QWidget* parent) : QDialog(par
 
     connect(hostButton, &QPushButton::clicked, this, &NetworkDialog::host);
     connect(joinButton, &QPushButton::clicked, this, &NetworkDialog::join);
+    connect(watchButton, &QPushButton::clicked, this, &NetworkDialog::watch);
     connect(cancelButton, &QPushButton::clicked, this, &NetworkDialog::reject);
     connect(gamesList, &QListWidget::currentRowChanged, this, &NetworkDialog::pickGame);
     connect(&match_, &NetworkMatch::listening, this, &NetworkDialog::onListening);
@@ -175,7 +182,7 @@ void NetworkDialog::setBusy(bool busy)
     busy_ = busy;
     for (QWidget* w : std::initializer_list<QWidget*>{nameEdit, formatBox, shotsBox, knockBox, watchersBox,
                                                       hostPortBox, hostButton, gamesList, addressEdit, joinPortBox,
-                                                      codeEdit, joinButton})
+                                                      codeEdit, joinButton, watchButton})
         w->setEnabled(!busy);
     tabs->tabBar()->setEnabled(!busy);
 }
@@ -202,11 +209,7 @@ void NetworkDialog::host()
     o.setup.colour1 = preferences::networkChoice("colour1", 1);
     o.setup.colour2 = preferences::networkChoice("colour2", 5);
     setBusy(true);
-    const std::string why = match_.start(o);
-    if (!why.empty()) {
-        setBusy(false);
-        hostInfo->setText(QStringLiteral("The game cannot be hosted: %1").arg(QString::fromStdString(why)));
-    }
+    started(match_.start(o), hostInfo, QStringLiteral("The game cannot be hosted: %1"));
 }
 
 void NetworkDialog::onListening(int port, const QString& code)
@@ -229,43 +232,66 @@ void NetworkDialog::onListening(int port, const QString& code)
     hostInfo->setText(text);
 }
 
-void NetworkDialog::join()
+bool NetworkDialog::readJoinTab(std::string& name, QString& address, int& port, std::string& code)
 {
-    const QString name = nameEdit->text().trimmed();
-    if (const QString why = nameProblem(name); !why.isEmpty()) {
+    const QString person = nameEdit->text().trimmed();
+    if (const QString why = nameProblem(person); !why.isEmpty()) {
         joinInfo->setText(why);
-        return;
+        return false;
     }
-    const QString address = addressEdit->text().trimmed();
+    address = addressEdit->text().trimmed();
     if (address.isEmpty()) {
         joinInfo->setText(QStringLiteral("Choose a game from the list or type the host's name or address."));
-        return;
+        return false;
     }
-    const QString code = codeEdit->text().trimmed().toUpper();
-    if (code.size() != kJoinCodeLength) {
+    const QString typed = codeEdit->text().trimmed().toUpper();
+    if (typed.size() != kJoinCodeLength) {
         joinInfo->setText(QStringLiteral("The join code has %1 characters; the host shows it.").arg(kJoinCodeLength));
-        return;
+        return false;
     }
-    preferences::setNetworkName(name);
+    preferences::setNetworkName(person);
+    name = person.toStdString();
+    port = joinPortBox->value();
+    code = typed.toStdString();
+    return true;
+}
+
+void NetworkDialog::join()
+{
     PeerOptions o;
+    if (!readJoinTab(o.name, o.address, o.port, o.code))
+        return;
     o.host = false;
-    o.address = address;
-    o.port = joinPortBox->value();
-    o.code = code.toStdString();
-    o.name = name.toStdString();
     setBusy(true);
-    joinInfo->setText(QStringLiteral("Joining %1...").arg(address));
-    const std::string why = match_.start(o);
-    if (!why.empty()) {
-        setBusy(false);
-        joinInfo->setText(QStringLiteral("Cannot join: %1").arg(QString::fromStdString(why)));
-    }
+    joinInfo->setText(QStringLiteral("Joining %1...").arg(o.address));
+    started(match_.start(o), joinInfo, QStringLiteral("Cannot join: %1"));
+}
+
+void NetworkDialog::watch()
+{
+    WatcherOptions o;
+    if (!readJoinTab(o.name, o.address, o.port, o.code))
+        return;
+    setBusy(true);
+    joinInfo->setText(QStringLiteral("Joining %1 to watch...").arg(o.address));
+    started(match_.watch(o), joinInfo, QStringLiteral("Cannot join: %1"));
+}
+
+void NetworkDialog::started(const std::string& why, QLabel* info, const QString& told)
+{
+    if (why.empty())
+        return;
+    setBusy(false);
+    info->setText(told.arg(QString::fromStdString(why)));
 }
 
 void NetworkDialog::onEnded()
 {
+    // A match that ends as soon as it is laid out is the main window's to end.
+    if (match_.matchShown())
+        return;
     // Refused, or the host could not be reached: the person may try again.
-    const QString why = match_.peer() ? QString::fromStdString(match_.peer()->outcome().message) : QString();
+    const QString why = QString::fromStdString(match_.outcomeMessage());
     match_.close();
     publisher_.reset();
     setBusy(false);

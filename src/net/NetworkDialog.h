@@ -6,6 +6,7 @@
 // laid out on the green; Cancel stops listening or joining.
 #include <QDialog>
 #include <memory>
+#include <string>
 
 class QCheckBox;
 class QComboBox;
@@ -50,11 +51,14 @@ public:
     QSpinBox* joinPortBox = nullptr;
     QLineEdit* codeEdit = nullptr;
     QPushButton* joinButton = nullptr;
+    // The same game, only watched: nothing this machine sends moves it.
+    QPushButton* watchButton = nullptr;
     QLabel* joinInfo = nullptr;
     QPushButton* cancelButton = nullptr;
 
     void host();
     void join();
+    void watch();
 
 protected:
     void reject() override;
@@ -66,6 +70,11 @@ private:
     void removeGame(const QString& service);
     void pickGame();
     void setBusy(bool busy);
+    // The Join tab's name, address, port and code, checked and the name
+    // remembered; false with the reason shown when one will not do.
+    bool readJoinTab(std::string& name, QString& address, int& port, std::string& code);
+    // After a start: busy no more, and `told` with why, when it did not.
+    void started(const std::string& why, QLabel* info, const QString& told);
 
     NetworkMatch& match_;
     std::unique_ptr<Publisher> publisher_;

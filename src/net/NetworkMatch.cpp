@@ -85,7 +85,7 @@ NetworkMatch::NetworkMatch(Green& green, QWidget* parent) : QFrame(parent), gree
     chat = new NetworkChat(parent);
     chat->keysHome = &green_;
     chat->send = [this](const std::string& text) {
-        return peer_ ? peer_->sendChat(text) : std::string("Nobody is linked to hear the line");
+        return feed_ ? feed_->sendChat(text) : std::string("Nobody is linked to hear the line");
     };
     chat->hide();
     scoreName1->setObjectName(QStringLiteral("scoreName1"));
@@ -110,7 +110,7 @@ NetworkMatch::NetworkMatch(Green& green, QWidget* parent) : QFrame(parent), gree
 NetworkMatch::~NetworkMatch()
 {
     unhook();
-    dropPeer();
+    dropFeed();
     delete scoreName1;
     delete scoreName2;
     delete chat;
@@ -127,51 +127,63 @@ std::string NetworkMatch::start(PeerOptions options)
         options.sessionFile = sessionFile_;
         options.sessionKeptAtEnd = true;
     }
-    peer_ = std::make_unique<Peer>(std::move(options));
-    connect(peer_.get(), &Peer::listening, this, &NetworkMatch::listening);
-    connect(peer_.get(), &Peer::status, this, [this](const QString& text) {
+    const QString waiting = options.host ? QStringLiteral("Waiting for a player...") : QStringLiteral("Joining...");
+    return follow(MatchFeed::playing(std::move(options)), waiting);
+}
+
+std::string NetworkMatch::watch(WatcherOptions options)
+{
+    close();
+    return follow(MatchFeed::watching(std::move(options)), QStringLiteral("Joining as a watcher..."));
+}
+
+std::string NetworkMatch::follow(std::unique_ptr<MatchFeed> feed, const QString& waiting)
+{
+    feed_ = std::move(feed);
+    connect(feed_.get(), &MatchFeed::listening, this, &NetworkMatch::listening);
+    connect(feed_.get(), &MatchFeed::status, this, [this](const QString& text) {
         status_ = text;
-        onPeerSignal();
+        onFeedSignal();
         // The peer tells of a lost link before it starts counting the wait.
         QTimer::singleShot(0, this, &NetworkMatch::refresh);
     });
-    connect(peer_.get(), &Peer::chat, chat, &NetworkChat::said);
-    connect(peer_.get(), &Peer::played, this, &NetworkMatch::onPeerSignal);
-    connect(peer_.get(), &Peer::due, this, &NetworkMatch::onPeerSignal);
-    connect(peer_.get(), &Peer::finished, this, [this] {
-        peerFinished_ = true;
-        onPeerSignal();
+    connect(feed_.get(), &MatchFeed::chat, chat, &NetworkChat::said);
+    connect(feed_.get(), &MatchFeed::moved, this, &NetworkMatch::onFeedSignal);
+    connect(feed_.get(), &MatchFeed::finished, this, [this] {
+        feedFinished_ = true;
+        onFeedSignal();
     });
-    peerFinished_ = false;
+    feedFinished_ = false;
     shown_ = 0;
     fault_.reset();
     endedSent_ = false;
     chat->clear();
-    status_ = peer_->side() == 1 ? QStringLiteral("Waiting for a player...") : QStringLiteral("Joining...");
-    const std::string why = peer_->start();
+    status_ = waiting;
+    leaveButton->setText(feed_->side() == 0 ? QStringLiteral("Stop Watching") : QStringLiteral("Leave Match"));
+    const std::string why = feed_->start();
     if (!why.empty()) {
-        peer_.reset();
+        feed_.reset();
         return why;
     }
     on_ = true;
     tick_.start();
-    onPeerSignal();
+    onFeedSignal();
     return {};
 }
 
 QString NetworkMatch::nameOf(int side) const
 {
-    const Lockstep* m = peer_ ? peer_->match() : nullptr;
+    const Lockstep* m = feed_ ? feed_->match() : nullptr;
     if (!m)
         return {};
     return qs(side == 1 ? m->setup().name1 : m->setup().name2);
 }
 
-void NetworkMatch::onPeerSignal()
+void NetworkMatch::onFeedSignal()
 {
-    if (!peer_)
+    if (!feed_)
         return;
-    if (!replayer_ && peer_->match() && !endedSent_)
+    if (!replayer_ && feed_->match() && !endedSent_)
         layOut();
     catchUp();
     refresh();
@@ -180,7 +192,7 @@ void NetworkMatch::onPeerSignal()
 
 void NetworkMatch::layOut()
 {
-    const Lockstep* m = peer_->match();
+    const Lockstep* m = feed_->match();
     replayer_ = std::make_unique<replay::Replayer>(m->log());
     green_.layOutEnd([this](green::MatchState& s) { replayer_->start(s); });
     serial_ = green_.matchSerial();
@@ -248,18 +260,18 @@ void NetworkMatch::unhook()
 
 bool NetworkMatch::personDue() const
 {
-    if (!peer_ || !replayer_ || fault_ || serial_ != green_.matchSerial() ||
-        peer_->outcome().kind != PeerOutcome::Kind::playing)
+    if (!feed_ || feed_->side() == 0 || !replayer_ || fault_ || serial_ != green_.matchSerial() ||
+        !feed_->going())
         return false;
-    const Lockstep* m = peer_->match();
-    return shown_ == m->held() && !green_.running() && !settling_ && m->sideDue() == peer_->side();
+    const Lockstep* m = feed_->match();
+    return shown_ == m->held() && !green_.running() && !settling_ && m->sideDue() == feed_->side();
 }
 
 void NetworkMatch::catchUp()
 {
     if (!replayer_ || fault_ || green_.running() || settling_ || serial_ != green_.matchSerial())
         return;
-    const Lockstep* m = peer_->match();
+    const Lockstep* m = feed_->match();
     if (shown_ >= m->held())
         return;
     green::MatchState& s = green_.state();
@@ -267,7 +279,7 @@ void NetworkMatch::catchUp()
     const auto d = replayer_->deliver(s);
     if (!d) {
         fault_ = replayer_->fault() ? replayer_->fault()->text() : std::string("the log ended");
-        peer_->stop("this side's green parted from the match: " + *fault_);
+        feed_->stop("this side's green parted from the match: " + *fault_);
         return;
     }
     const replay::LoggedDelivery& logged = m->log().deliveries[static_cast<std::size_t>(shown_)];
@@ -297,23 +309,23 @@ void NetworkMatch::runEnded()
 void NetworkMatch::settle()
 {
     settling_ = false;
-    if (!replayer_ || !peer_)
+    if (!replayer_ || !feed_)
         return;
     green::MatchState& s = green_.state();
     const auto after = replayer_->settle(s);
     if (!after) {
         fault_ = replayer_->fault()->text();
-        peer_->stop("this side's green parted from the match: " + *fault_);
+        feed_->stop("this side's green parted from the match: " + *fault_);
         refresh();
         finishIfDone();
         return;
     }
     ++shown_;
     s.CpuTurn = 0;
-    const Lockstep* m = peer_->match();
+    const Lockstep* m = feed_->match();
     if (replay::canonicalState(s) != m->stateText(shown_)) {
         fault_ = m->disagreement(shown_) + " (the green and the rules)";
-        peer_->stop("this side's green parted from the match");
+        feed_->stop("this side's green parted from the match");
     }
     if (after->newEnd)
         green_.clearPaths();
@@ -329,7 +341,7 @@ bool NetworkMatch::deliverFromGreen(const green::Delivery& d, int aim)
     if (!personDue())
         return true;
     green_.state().Play = 0;
-    const std::string why = peer_->deliver({d.Weight, aim});
+    const std::string why = feed_->deliver({d.Weight, aim});
     if (!why.empty()) {
         status_ = QStringLiteral("Your bowl was refused: %1").arg(QString::fromStdString(why));
         refresh();
@@ -339,18 +351,15 @@ bool NetworkMatch::deliverFromGreen(const green::Delivery& d, int aim)
 
 void NetworkMatch::refresh()
 {
-    const Lockstep* m = peer_ ? peer_->match() : nullptr;
+    const Lockstep* m = feed_ ? feed_->match() : nullptr;
     if (!m) {
         namesLabel->setText(QString());
         turnLabel->setText(status_);
-        linkLabel->setText(peer_ && peer_->outcome().kind != PeerOutcome::Kind::playing
-                               ? QString::fromStdString(peer_->outcome().message)
-                               : QString());
+        linkLabel->setText(feed_ && !feed_->going() ? QString::fromStdString(feed_->message()) : QString());
         emit changed();
         return;
     }
-    const int mine = peer_->side();
-    const int other = 3 - mine;
+    const int mine = feed_->side();
     namesLabel->setText(QStringLiteral("%1 v %2").arg(nameOf(1), nameOf(2)));
     green::MatchState& s = green_.state();
     const bool onGreen = replayer_ && serial_ == green_.matchSerial();
@@ -370,15 +379,15 @@ void NetworkMatch::refresh()
     else if (m->sideDue() == mine)
         turn = QStringLiteral("Your bowl, %1").arg(nameOf(mine));
     else
-        turn = QStringLiteral("Waiting for %1").arg(nameOf(other));
+        turn = QStringLiteral("Waiting for %1").arg(nameOf(m->sideDue()));
     turnLabel->setText(turn);
 
     QString link;
-    if (peer_->outcome().kind != PeerOutcome::Kind::playing) {
-        link = QString::fromStdString(peer_->outcome().message);
-    } else if (!peer_->linkUp()) {
-        const int left = peer_->abandonLeftMs();
-        link = QStringLiteral("The link is lost; waiting for %1").arg(nameOf(other));
+    if (!feed_->going()) {
+        link = QString::fromStdString(feed_->message());
+    } else if (!feed_->linkUp()) {
+        const int left = feed_->abandonLeftMs();
+        link = QStringLiteral("The link is lost; waiting for %1").arg(nameOf(3 - mine));
         if (left >= 0)
             link += QStringLiteral(" (%1 s left)").arg((left + 999) / 1000);
         link += QStringLiteral(". Reconnecting...");
@@ -391,9 +400,9 @@ void NetworkMatch::refresh()
 
 void NetworkMatch::finishIfDone()
 {
-    if (!peer_ || endedSent_ || peer_->outcome().kind == PeerOutcome::Kind::playing)
+    if (!feed_ || endedSent_ || feed_->going())
         return;
-    const Lockstep* m = peer_->match();
+    const Lockstep* m = feed_->match();
     const bool onGreen = replayer_ && serial_ == green_.matchSerial();
     if (onGreen && !fault_ && m && (shown_ < m->held() || green_.running() || settling_))
         return;  // the last bowls are still shown
@@ -409,19 +418,19 @@ void NetworkMatch::finishIfDone()
 
 void NetworkMatch::leave(const std::string& reason)
 {
-    if (peer_)
-        peer_->stop(reason);
-    onPeerSignal();
+    if (feed_)
+        feed_->stop(reason);
+    onFeedSignal();
 }
 
 void NetworkMatch::leaveAndWait(const std::string& reason, int ms)
 {
     leave(reason);
-    if (!peer_ || peerFinished_)
+    if (!feed_ || feedFinished_)
         return;
     QEventLoop loop;
     QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    connect(peer_.get(), &Peer::finished, &loop, &QEventLoop::quit);
+    connect(feed_.get(), &MatchFeed::finished, &loop, &QEventLoop::quit);
     loop.exec();
 }
 
@@ -448,8 +457,8 @@ void NetworkMatch::hideEvent(QHideEvent* event)
 
 void NetworkMatch::close()
 {
-    if (peer_ && peer_->outcome().kind == PeerOutcome::Kind::playing)
-        peer_->stop("the other person closed the match");
+    if (feed_ && feed_->going())
+        feed_->stop("the other person closed the match");
     unhook();
     tick_.stop();
     const bool onGreen = replayer_ && serial_ == green_.matchSerial();
@@ -457,24 +466,24 @@ void NetworkMatch::close()
     serial_ = -1;
     if (onGreen)
         green_.clearGreen();
-    dropPeer();
+    dropFeed();
     on_ = false;
     hide();
 }
 
-void NetworkMatch::dropPeer()
+void NetworkMatch::dropFeed()
 {
-    if (!peer_)
+    if (!feed_)
         return;
     // A peer that has just stopped is still telling the other side; it goes
     // once it has, since cutting its socket now could lose that Stop.
-    Peer* old = peer_.release();
-    old->disconnect(this);
-    if (peerFinished_) {
+    MatchFeed* old = feed_.release();
+    old->disconnect();
+    if (feedFinished_) {
         delete old;
         return;
     }
-    connect(old, &Peer::finished, old, &QObject::deleteLater);
+    connect(old, &MatchFeed::finished, old, &QObject::deleteLater);
     QTimer::singleShot(5000, old, &QObject::deleteLater);
 }
 

@@ -4,7 +4,8 @@
 // the pace of play with the draws it was played with, and is checked against
 // the lockstep after each. The local person aims and sets the meter with the
 // usual keys; the press goes to the Peer, and the bowl runs once the
-// lockstep has played it, as the other side's do.
+// lockstep has played it, as the other side's do. A watcher's green follows
+// its Watcher's lockstep the same way, and its keys bowl nothing.
 #include <QFrame>
 #include <QTimer>
 
@@ -12,7 +13,9 @@
 #include <optional>
 #include <string>
 
+#include "net/MatchFeed.h"
 #include "net/Peer.h"
+#include "net/Watcher.h"
 #include "replay/Replay.h"
 
 class QLabel;
@@ -34,7 +37,12 @@ public:
 
     // Starts this side (the options' person is set here); empty, or why not.
     std::string start(PeerOptions options);
-    Peer* peer() const { return peer_.get(); }
+    // Comes in to watch a match that others play; empty, or why not.
+    std::string watch(WatcherOptions options);
+    Peer* peer() const { return feed_ ? feed_->peer() : nullptr; }
+    Watcher* watcher() const { return feed_ ? feed_->watcher() : nullptr; }
+    // How the match ended, or why it could not be joined or watched.
+    std::string outcomeMessage() const { return feed_ ? feed_->message() : std::string(); }
     // From start() until the match has ended on the green and been handed over.
     bool isOn() const { return on_; }
     // Laid out on the green.
@@ -90,7 +98,7 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
-    void onPeerSignal();
+    void onFeedSignal();
     void layOut();
     void catchUp();
     void runEnded();
@@ -100,17 +108,18 @@ private:
     void finishIfDone();
     void placeScoreNames();
     void unhook();
-    void dropPeer();
+    std::string follow(std::unique_ptr<MatchFeed> feed, const QString& waiting);
+    void dropFeed();
 
     Green& green_;
-    std::unique_ptr<Peer> peer_;
+    std::unique_ptr<MatchFeed> feed_;
     std::unique_ptr<replay::Replayer> replayer_;
     QTimer wait_;
     QTimer tick_;
     bool on_ = false;
     bool settling_ = false;
     bool endedSent_ = false;
-    bool peerFinished_ = false;
+    bool feedFinished_ = false;
     int shown_ = 0;
     int serial_ = -1;
     QString status_;

@@ -86,6 +86,11 @@ std::string Watcher::sendChat(const std::string& text)
     return {};
 }
 
+void Watcher::stop(const std::string& message)
+{
+    finish(WatchOutcome::Kind::left, message);
+}
+
 void Watcher::onData()
 {
     QPointer<QTcpSocket> socket = socket_;

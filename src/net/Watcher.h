@@ -29,8 +29,9 @@ struct WatcherOptions {
 };
 
 struct WatchOutcome {
-    // agreed: both players agreed and the match watched ends where theirs did.
-    enum class Kind { watching, agreed, ended, refused, lost, disagreed };
+    // agreed: both players agreed and the match watched ends where theirs did;
+    // left: this machine stopped watching while the match went on.
+    enum class Kind { watching, agreed, ended, refused, lost, disagreed, left };
     Kind kind = Kind::watching;
     std::string message;
     int shots1 = 0;
@@ -48,6 +49,8 @@ public:
     std::string start();
     // A line of chat to everyone in the match; empty when it went, or why not.
     std::string sendChat(const std::string& text);
+    // Stops watching; the host lets the link go and the match goes on.
+    void stop(const std::string& message);
 
     const Lockstep* match() const { return match_.get(); }
     const MatchSetup& setup() const { return setup_; }

@@ -178,6 +178,7 @@ private:
     bool leavingNetwork_ = false;
     void matchFinished();
     void networkEnded();
+    void watchingEnded();
     // False when the row could not be written (the person has been told).
     bool recordRow(const record::MatchRow& row);
     // The record already has this match (the same mode, names and time).

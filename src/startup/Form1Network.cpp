@@ -79,18 +79,21 @@ bool Form1::leaveNetworkMatch()
 {
     if (!networkOn())
         return true;
-    const QString other = network_->matchShown() ? network_->nameOf(3 - network_->peer()->side()) : QString();
-    const BoxAnswer answer = MessageBox::show(
-        this, QStringLiteral(" Network Match"),
-        other.isEmpty() ? QStringLiteral("Stop waiting for the other player?")
-                        : QStringLiteral("Leave the network match with %1?\n\nThe match is abandoned for both of "
-                                         "you.")
-                              .arg(other),
-        BoxButtons::OkCancel);
-    if (answer != BoxAnswer::Ok)
+    const bool watching = network_->watcher() != nullptr;
+    QString ask;
+    if (watching)
+        ask = QStringLiteral("Stop watching %1?\n\nThe match goes on for the players.")
+                  .arg(network_->matchShown() ? QStringLiteral("%1 v %2").arg(network_->nameOf(1), network_->nameOf(2))
+                                              : QStringLiteral("the match"));
+    else if (network_->matchShown())
+        ask = QStringLiteral("Leave the network match with %1?\n\nThe match is abandoned for both of you.")
+                  .arg(network_->nameOf(3 - network_->peer()->side()));
+    else
+        ask = QStringLiteral("Stop waiting for the other player?");
+    if (MessageBox::show(this, QStringLiteral(" Network Match"), ask, BoxButtons::OkCancel) != BoxAnswer::Ok)
         return false;
     leavingNetwork_ = true;
-    network_->leaveAndWait("the other person left the match", kLeaveWaitMs);
+    network_->leaveAndWait(watching ? "You stopped watching" : "the other person left the match", kLeaveWaitMs);
     network_->close();
     leavingNetwork_ = false;
     // The one who leaves keeps nothing of the match; the other side keeps it as abandoned.
@@ -102,6 +105,8 @@ bool Form1::leaveNetworkMatch()
 
 void Form1::networkEnded()
 {
+    if (network_ && !leavingNetwork_ && network_->watcher())
+        return watchingEnded();
     if (!network_ || leavingNetwork_ || !network_->peer())
         return;
     const net::Peer& peer = *network_->peer();
@@ -196,6 +201,27 @@ bool Form1::takeUpNetworkSession()
         text += QStringLiteral("\n\nIt is kept in the match record as %1.").arg(qs(ended));
     MessageBox::show(this, kTitle, text);
     return false;
+}
+
+// A watcher keeps nothing: the players' records hold the match.
+void Form1::watchingEnded()
+{
+    const net::WatchOutcome& out = network_->watcher()->outcome();
+    const bool whole = out.kind == net::WatchOutcome::Kind::agreed && !network_->fault();
+    QString text = whole ? QStringLiteral("%1 %2 - %3 %4\n\nThe match you watched is over.")
+                               .arg(network_->nameOf(1))
+                               .arg(out.shots1)
+                               .arg(out.shots2)
+                               .arg(network_->nameOf(2))
+                         : QStringLiteral("Watching ended: %1").arg(QString::fromStdString(out.message));
+    if (network_->fault())
+        text += QStringLiteral("\n\n%1").arg(QString::fromStdString(*network_->fault()));
+    MessageBox::show(this, QStringLiteral(" Network Match"), text);
+    if (whole)
+        network_->hide();
+    else
+        network_->close();
+    updateCommands();
 }
 
 }  // namespace kestamo

@@ -10,11 +10,14 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -24,6 +27,8 @@
 #include "net/NetworkDialog.h"
 #include "net/NetworkMatch.h"
 #include "net/SessionFile.h"
+#include "net/Watcher.h"
+#include "net/Wire.h"
 #include "platform/AnimatedPicture.h"
 #include "platform/MessageBox.h"
 #include "platform/Windows.h"
@@ -64,6 +69,43 @@ std::map<QString, QByteArray> careerFiles(const QString& root)
             out[f.fileName()] = f.readAll();
     }
     return out;
+}
+
+// A host on 127.0.0.1 that lets any watcher in, then sends it the first bowl
+// of a match with a digest no rules give.
+struct LyingHost {
+    QTcpServer server;
+    net::Lockstep match{{green::Format::singles, 7, true, 0, 1, 5, "Hal", "Ivy"}, 0xab};
+
+    bool listen()
+    {
+        QObject::connect(&server, &QTcpServer::newConnection, [this] {
+            QTcpSocket* socket = server.nextPendingConnection();
+            QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
+                socket->readAll();
+                const net::MatchSetup& s = match.setup();
+                socket->write(net::frameOf(
+                    net::Watching{s.format, s.shots, s.interact, s.rink, s.colour1, s.colour2, s.name1}));
+                socket->write(net::frameOf(net::Begin{s.name2, "00000000000000ab"}));
+                net::ComputerSeat seat(8, 1);
+                const net::Delivery d = match.next(seat.choose(match.state(), match.sideDue()));
+                socket->write(net::frameOf(d));
+                socket->write(net::frameOf(net::Digest{d.seq, std::string(64, '0')}));
+            });
+        });
+        return server.listen(QHostAddress::LocalHost, 0);
+    }
+};
+
+// Matches in the game's match record; none when it was never written.
+int keptMatches(const QString& root)
+{
+    const QString file = root + QStringLiteral("/kestamo/matches.sqlite");
+    if (!QFile::exists(file))
+        return 0;
+    QString error;
+    const auto rows = record::MatchDatabase(file).readAll(&error);
+    return rows ? static_cast<int>(rows->size()) : -1;
 }
 
 // kestamo-sim net with these arguments; its port and code once it prints them.
@@ -491,6 +533,275 @@ private slots:
         first.reset();
     }
 
+    // Two kestamo-sim net players; the window watches from the third end
+    // through the dialog. The bowls so far are laid at once and the rest run
+    // at their pace; it ends on the players' state, score and digest. Chat
+    // goes both ways, its keys deliver nothing, nothing is kept, and the next
+    // match starts.
+    void theWindowWatchesFromTheThirdEnd()
+    {
+        openWindow();
+        const auto career = careerFiles(tmp->path());
+        Sim host, joiner;
+        startPlayers(host, joiner, {"--shots", "13", "--chat", "Welcome, watchers", "--chat-watchers", "2"},
+                     {"--pace", "150"});
+        // A watcher of the test's own says when the third end is on.
+        net::WatcherOptions so;
+        so.address = QStringLiteral("127.0.0.1");
+        so.port = host.port;
+        so.code = host.code.toStdString();
+        so.name = "Scout";
+        net::Watcher scout(so);
+        QCOMPARE(scout.start(), std::string());
+        QVERIFY(QTest::qWaitFor([&] { return scout.match() && scout.match()->end() >= 3; }, 60000));
+        const int before = scout.match()->held();
+
+        net::NetworkMatch* m = form1->networkMatch();
+        int shownAtFirst = -1, endAtFirst = 0;
+        connect(m, &net::NetworkMatch::began, this, [&] {
+            shownAtFirst = m->shown();
+            endAtFirst = m->watcher() ? m->watcher()->match()->end() : 0;
+        });
+        const QString told = joinThroughTheDialog(host.port, host.code, QStringLiteral("Wyn"), "watchButton");
+        QVERIFY2(m->matchShown(), qPrintable(told));
+        QVERIFY(m->watcher());
+        QVERIFY(form1->networkOn());
+        QVERIFY(!form1->mnuFileFriendly->isEnabled());
+        QCOMPARE(m->namesLabel->text(), QStringLiteral("Hal v Ivy"));
+        QCOMPARE(m->scoreName1->text(), QStringLiteral("Hal"));
+        QCOMPARE(m->scoreName2->text(), QStringLiteral("Ivy"));
+        // The first two ends were laid at once, never run.
+        QVERIFY2(shownAtFirst >= before && endAtFirst >= 3,
+                 qPrintable(QStringLiteral("%1 laid of %2, end %3").arg(shownAtFirst).arg(before).arg(endAtFirst)));
+
+        // The watcher's keys aim nothing, meter nothing and deliver nothing;
+        // its Space hurries nothing.
+        QSet<QString> turns;
+        int runs = 0, strayKeys = 0, spaces = 0, hurried = 0;
+        bool wasRunning = false;
+        QTimer driver;
+        connect(&driver, &QTimer::timeout, this, [&] {
+            if (!form1->networkOn())
+                return;
+            turns << m->turnLabel->text();
+            QCOMPARE(m->personDue(), false);
+            if (green->running()) {
+                runs += !wasRunning;
+                wasRunning = true;
+                QTest::keyClick(green, Qt::Key_Space);
+                ++spaces;
+                hurried = std::max(hurried, green->hurriedSteps());
+                return;
+            }
+            wasRunning = false;
+            const green::MatchState& s = green->state();
+            const int aim = s.lineFarX;
+            const int shown = m->shown();
+            QTest::keyClick(form1, Qt::Key_Right);
+            QTest::keyClick(form1, Qt::Key_Return);
+            QTest::keyClick(form1, Qt::Key_Return);
+            strayKeys += s.lineFarX != aim || (green->running() && m->shown() == shown &&
+                                               m->watcher()->match()->held() == shown);
+        });
+        driver.start(5);
+
+        // A player's line reaches the watcher; the watcher's reaches the players.
+        QVERIFY(QTest::qWaitFor(
+            [&] { return m->chat->linesLabel->text().contains(QLatin1String("Hal: Welcome, watchers")); }, 20000));
+        QTest::keyClick(green, Qt::Key_T);
+        QVERIFY(m->chat->isOpen());
+        QTest::keyClicks(m->chat->edit, QStringLiteral("Fine bowling"));
+        QTest::keyClick(m->chat->edit, Qt::Key_Return);
+        QTest::keyClick(m->chat->edit, Qt::Key_Escape);
+        QVERIFY(QTest::qWaitFor([&] { return host.out.contains("chat Wyn (watching): Fine bowling"); }, 10000));
+        QVERIFY(QTest::qWaitFor([&] { return joiner.out.contains("chat Wyn (watching): Fine bowling"); }, 10000));
+
+        QVERIFY(QTest::qWaitFor([&] { return !form1->networkOn(); }, 240000));
+        QVERIFY(QTest::qWaitFor([&] { return boxes.contains(QStringLiteral(" Network Match")); }, 5000));
+        driver.stop();
+        QVERIFY(host.ended());
+        QVERIFY(joiner.ended());
+        QCOMPARE(host.process.exitCode(), 0);
+        QCOMPARE(joiner.process.exitCode(), 0);
+
+        const net::Watcher& w = *m->watcher();
+        QVERIFY2(!m->fault(), m->fault() ? m->fault()->c_str() : "");
+        QCOMPARE(w.outcome().kind, net::WatchOutcome::Kind::agreed);
+        QVERIFY2(w.match()->end() >= 4, qPrintable(QString::number(w.match()->end())));
+        QCOMPARE(m->shown(), w.match()->held());
+        QCOMPARE(replay::canonicalState(green->state()), w.match()->stateText(w.match()->held()));
+        QCOMPARE(host.value("shots1"), green->state().Total1);
+        QCOMPARE(host.value("shots2"), green->state().Total2);
+        QCOMPARE(joiner.value("shots1"), green->state().Total1);
+        QVERIFY(host.out.contains("digest=" + QByteArray::fromStdString(w.outcome().digest) + '\n'));
+        QVERIFY(joiner.out.contains("digest=" + QByteArray::fromStdString(w.outcome().digest) + '\n'));
+        QVERIFY(runs > 0);
+        QCOMPARE(strayKeys, 0);
+        QVERIFY(spaces > 0);
+        QCOMPARE(hurried, 0);
+        QVERIFY(turns.contains(QStringLiteral("Hal bowls")) || turns.contains(QStringLiteral("Ivy bowls")));
+        const QString final = QStringLiteral("Hal %1 - %2 Ivy").arg(green->state().Total1).arg(green->state().Total2);
+        QVERIFY2(texts.last().startsWith(final), qPrintable(texts.last()));
+
+        nothingKeptAndTheNextMatchStarts(career);
+    }
+
+    // Leaving while watching asks first: Cancel keeps watching, whichever way
+    // it was asked; OK lets go, and the players go on to end agreed. Nothing
+    // is kept, no box follows, and the next match starts.
+    void aWatcherLeavesAndTheMatchGoesOn()
+    {
+        openWindow();
+        const auto career = careerFiles(tmp->path());
+        Sim host, joiner;
+        startPlayers(host, joiner, {"--shots", "5"}, {"--pace", "100"});
+        const QString told = joinThroughTheDialog(host.port, host.code, QStringLiteral("Wyn"), "watchButton");
+        net::NetworkMatch* m = form1->networkMatch();
+        QVERIFY2(m->matchShown(), qPrintable(told));
+
+        BoxAnswer answer = BoxAnswer::Cancel;
+        MessageBox::setAnswerer([&](const QString& title, const QString& text, BoxButtons) {
+            boxes << title;
+            texts << text;
+            return answer;
+        });
+        const std::vector<std::pair<const char*, std::function<void()>>> ways{
+            {"Leave", [&] { m->leaveButton->click(); }},
+            {"New Game", [&] { form1->mnuFileNewGame->trigger(); }},
+            {"Exit", [&] { form1->mnuFileExit->trigger(); }},
+            {"closing the window", [&] { form1->close(); }},
+        };
+        for (const auto& [way, ask] : ways) {
+            const auto asked = boxes.size();
+            ask();
+            QVERIFY2(QTest::qWaitFor([&] { return boxes.size() > asked; }, 5000), way);
+            QVERIFY2(texts.last().startsWith(QLatin1String("Stop watching Hal v Ivy?")), qPrintable(texts.last()));
+            QVERIFY2(form1->networkOn() && m->watcher()->outcome().kind == net::WatchOutcome::Kind::watching, way);
+            QVERIFY2(form1->isVisible() && !form1->ending(), way);
+        }
+
+        answer = BoxAnswer::Ok;
+        const auto asked = boxes.size();
+        QCOMPARE(m->leaveButton->text(), QStringLiteral("Stop Watching"));
+        m->leaveButton->click();
+        QVERIFY(!form1->networkOn());
+        QVERIFY(!m->isVisible());
+        QVERIFY(host.ended());
+        QVERIFY(joiner.ended());
+        QCOMPARE(host.process.exitCode(), 0);
+        QCOMPARE(joiner.process.exitCode(), 0);
+        QVERIFY(host.process.readAllStandardError().contains("Wyn stopped watching"));
+        QCOMPARE(boxes.size(), asked + 1);
+        QVERIFY(!green::matchInProgress(green->state()));
+        nothingKeptAndTheNextMatchStarts(career);
+    }
+
+    // Watching that ends without the players' result says why in a box,
+    // takes the match off the green, keeps nothing, and the next match starts.
+    void watchingEndsWithItsReason_data()
+    {
+        QTest::addColumn<QString>("gone");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("the host's link lost") << "host" << QStringLiteral("Watching ended: The host closed the link");
+        QTest::newRow("a player gone") << "joiner"
+                                       << QStringLiteral("Watching ended: The match ended without a result: ");
+        QTest::newRow("a digest that disagrees")
+            << "digest" << QStringLiteral("Watching ended: The match watched disagrees with the host's at end 1, bowl 1");
+    }
+    void watchingEndsWithItsReason()
+    {
+        QFETCH(QString, gone);
+        QFETCH(QString, reason);
+        openWindow();
+        const auto career = careerFiles(tmp->path());
+        Sim host, joiner;
+        LyingHost liar;
+        int port = 0;
+        QString code;
+        if (gone == QLatin1String("digest")) {
+            QVERIFY(liar.listen());
+            port = liar.server.serverPort();
+            code = QStringLiteral("ABCDEF");
+        } else {
+            startPlayers(host, joiner, {"--shots", "25"}, {"--pace", "100", "--abandon-after", "1"});
+            port = host.port;
+            code = host.code;
+        }
+        const QString told = joinThroughTheDialog(port, code, QStringLiteral("Wyn"), "watchButton");
+        net::NetworkMatch* m = form1->networkMatch();
+        if (gone != QLatin1String("digest")) {
+            QVERIFY2(m->matchShown(), qPrintable(told));
+            const int held = m->watcher()->match()->held();
+            QVERIFY(QTest::qWaitFor([&] { return m->shown() > held; }, 20000));
+            (gone == QLatin1String("host") ? host : joiner).process.kill();
+        }
+        QVERIFY(QTest::qWaitFor([&] { return !form1->networkOn(); }, 30000));
+        QVERIFY(QTest::qWaitFor([&] { return boxes.contains(QStringLiteral(" Network Match")); }, 5000));
+        QVERIFY2(texts.last().startsWith(reason), qPrintable(texts.last()));
+        QVERIFY(!m->isVisible());
+        QVERIFY(!green::matchInProgress(green->state()));
+        nothingKeptAndTheNextMatchStarts(career);
+    }
+
+    // A watcher the host turns away is told why in words, and may try again.
+    void aRefusedWatcherIsToldWhy_data()
+    {
+        QTest::addColumn<bool>("allowed");
+        QTest::addColumn<bool>("rightCode");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("wrong code") << true << false << QStringLiteral("The host refused: Wrong join code");
+        QTest::newRow("no watchers") << false << true
+                                     << QStringLiteral("The host refused: The host does not allow watchers");
+    }
+    void aRefusedWatcherIsToldWhy()
+    {
+        QFETCH(bool, allowed);
+        QFETCH(bool, rightCode);
+        QFETCH(QString, reason);
+        openWindow();
+        Sim host;
+        QVERIFY(host.start({"net", "host", "--listen", "127.0.0.1", "--port", "0", "--name", "Hal", "--watchers",
+                            allowed ? "yes" : "no", "--data", tmp->path() + "/host"}));
+        QVERIFY(host.waitForCode());
+        QString code = host.code;
+        if (!rightCode)
+            code[0] = code[0] == QLatin1Char('A') ? QLatin1Char('B') : QLatin1Char('A');
+        const QString told = joinThroughTheDialog(host.port, code, QStringLiteral("Wyn"), "watchButton");
+        QCOMPARE(told, reason);
+        QVERIFY(!form1->networkOn());
+        QVERIFY(!form1->networkMatch()->matchShown());
+        QCOMPARE(keptMatches(tmp->path()), 0);
+        // The host still waits for its player.
+        QCOMPARE(host.process.state(), QProcess::Running);
+        QVERIFY(form1->friendlyAllowed());
+    }
+
+    // On a 1024 x 768 screen the dialog fits, and the Join tab shows every
+    // control, watching included, whole.
+    void theDialogFitsASmallScreen()
+    {
+        openWindow();
+        QStringList problems;
+        inTheDialog([&](net::NetworkDialog& d) {
+            d.tabs->setCurrentIndex(1);
+            d.adjustSize();
+            if (d.frameGeometry().width() > 1024 || d.frameGeometry().height() > 768)
+                problems << QStringLiteral("the dialog is %1 x %2").arg(d.frameGeometry().width()).arg(d.frameGeometry().height());
+            QWidget* page = d.tabs->currentWidget();
+            const QRect inside(QPoint(0, 0), page->size());
+            for (const char* name : {"gamesList", "addressEdit", "joinPortBox", "codeEdit", "joinButton", "watchButton"}) {
+                auto* w = page->findChild<QWidget*>(QString::fromLatin1(name));
+                if (!w || !w->isVisible())
+                    problems << QStringLiteral("%1 is not shown").arg(QLatin1String(name));
+                else if (!inside.contains(QRect(w->mapTo(page, QPoint(0, 0)), w->size())) || w->width() < 40)
+                    problems << QStringLiteral("%1 is cut").arg(QLatin1String(name));
+            }
+            d.cancelButton->click();
+            return true;
+        });
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1String("; "))));
+    }
+
     // Leaving asks first; Cancel keeps the match, OK tells the other side,
     // which ends it as abandoned, and the green is free again.
     void leavingAsksAndTellsTheOtherSide()
@@ -760,27 +1071,83 @@ private:
         green->setRunPace(0.02);
     }
 
-    // File > Network Match..., the Join tab filled in as a person does.
-    void joinThroughTheDialog(int port, const QString& code, const QString& name)
+    // File > Network Match...: `step` runs while the dialog is up until it returns true.
+    void inTheDialog(const std::function<bool(net::NetworkDialog&)>& step)
     {
         QTimer filler;
         connect(&filler, &QTimer::timeout, this, [&] {
             auto* d = form1->findChild<net::NetworkDialog*>();
-            if (!d || !d->isVisible() || !d->joinButton->isEnabled())
-                return;
-            filler.stop();
-            d->nameEdit->setText(name);
-            d->tabs->setCurrentIndex(1);
-            // When no daemon runs the list says so.
-            QVERIFY(!d->browseInfo->text().isEmpty() || d->gamesList->count() >= 0);
-            d->addressEdit->setText(QStringLiteral("127.0.0.1"));
-            d->joinPortBox->setValue(port);
-            d->codeEdit->setText(code);
-            d->joinButton->click();
+            if (d && d->isVisible() && step(*d))
+                filler.stop();
         });
         filler.start(10);
         QVERIFY(form1->mnuFileNetwork->isEnabled());
         form1->mnuFileNetwork->trigger();
+    }
+
+    // File > Network Match..., the Join tab filled in as a person does and
+    // `button` pressed. When the dialog stays up, what the tab says once the
+    // try is over; the dialog is then cancelled.
+    QString joinThroughTheDialog(int port, const QString& code, const QString& name,
+                                 const char* button = "joinButton")
+    {
+        QString told;
+        bool pressed = false;
+        inTheDialog([&](net::NetworkDialog& d) {
+            auto* press = d.findChild<QPushButton*>(QString::fromLatin1(button));
+            if (!press) {
+                told = QStringLiteral("no %1 in the dialog").arg(QLatin1String(button));
+                d.cancelButton->click();
+                return true;
+            }
+            if (pressed) {
+                if (!press->isEnabled() || d.joinInfo->text().isEmpty())
+                    return false;
+                told = d.joinInfo->text();
+                d.cancelButton->click();
+                return true;
+            }
+            if (!press->isEnabled())
+                return false;
+            d.nameEdit->setText(name);
+            d.tabs->setCurrentIndex(1);
+            // When no daemon runs the list says so.
+            if (d.browseInfo->text().isEmpty() && d.gamesList->count() < 0)
+                told = QStringLiteral("the list of games neither lists nor says why");
+            d.addressEdit->setText(QStringLiteral("127.0.0.1"));
+            d.joinPortBox->setValue(port);
+            d.codeEdit->setText(code);
+            pressed = true;
+            press->click();
+            return false;
+        });
+        return told;
+    }
+
+    // Watching over: nothing in the match record, the career's files as they
+    // were, and the next match starts.
+    void nothingKeptAndTheNextMatchStarts(const std::map<QString, QByteArray>& career)
+    {
+        QCOMPARE(keptMatches(tmp->path()), 0);
+        QVERIFY(careerFiles(tmp->path()) == career);
+        QVERIFY(form1->friendlyAllowed());
+        form1->playFriendly({7, 1, true, green::Format::singles});
+        QVERIFY(form1->friendlyOn());
+    }
+
+    // Two kestamo-sim net players, Hal hosting with watchers allowed and Ivy,
+    // singles at the computer's skill 8, with more for the host and for both.
+    void startPlayers(Sim& host, Sim& joiner, const QStringList& hostMore, const QStringList& both)
+    {
+        QVERIFY(host.start(QStringList{"net", "host", "--listen", "127.0.0.1", "--port", "0", "--format", "singles",
+                                       "--computer", "8", "--name", "Hal", "--watchers", "yes", "--data",
+                                       tmp->path() + "/host"} +
+                           hostMore + both));
+        QVERIFY(host.waitForCode());
+        QVERIFY(joiner.start(QStringList{"net", "join", "--host", "127.0.0.1", "--port", QString::number(host.port),
+                                         "--code", host.code, "--name", "Ivy", "--computer", "8", "--data",
+                                         tmp->path() + "/join"} +
+                             both));
     }
 
     // File > Network Match..., Host: `onCode` runs once the port and code show.

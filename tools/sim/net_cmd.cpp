@@ -28,7 +28,7 @@ namespace {
 const char* const kUsage =
     "usage: kestamo-sim net host [--port P] [--listen ADDR] [--format F] [--shots S] [--interact yes|no]\n"
     "                            [--rink R] [--name NAME] [PLAY] [--session FILE] [--data DIR] [--log PATH]\n"
-    "                            [--watchers yes|no] [--chat TEXT]\n"
+    "                            [--watchers yes|no] [--chat TEXT [--chat-watchers N]]\n"
     "       kestamo-sim net join --host H [--port P] --code C [--name NAME] [PLAY] [--session FILE]\n"
     "                            [--data DIR] [--log PATH] [--chat TEXT]\n"
     "       kestamo-sim net watch --host H [--port P] --code C [--name NAME] [--chat TEXT]\n"
@@ -48,6 +48,7 @@ const char* const kUsage =
     "  --watchers: whether others may watch with the join code (default no; at most 8)\n"
     "  --chat: a line of chat sent once the match is on; every line of chat is printed\n"
     "     as chat NAME: TEXT\n"
+    "  --chat-watchers: the host's line waits until N watchers are in (default 0)\n"
     "  A watcher is sent the match so far and every bowl, plays them on its own rules and\n"
     "  exits 0 only when the match ended agreed on the digest it saw.\n"
     "  The host prints port= and code= once it listens; each side prints shots1=, shots2= and\n"
@@ -167,7 +168,8 @@ int runNetCommand(const std::vector<std::string>& allArgs)
     const bool host = allArgs[0] == "host";
     const std::vector<std::string> args(allArgs.begin() + 1, allArgs.end());
 
-    long long port = kestamo::net::kDefaultPort, shots = 21, rink = 0, computer = 8, pace = 0, abandonAfter = 90;
+    long long port = kestamo::net::kDefaultPort, shots = 21, rink = 0, computer = 8, pace = 0, abandonAfter = 90,
+              chatWatchers = 0;
     std::string interact = "yes", formatWord = "singles", watchers = "no";
     std::optional<std::string> listen, address, code, name, deliveries, session, data, logPath, chat;
     std::vector<SimOption> options{
@@ -192,6 +194,8 @@ int runNetCommand(const std::vector<std::string>& allArgs)
         options.push_back(wordOption("--interact", {"yes", "no"}, interact, "--interact takes yes or no"));
         options.push_back(numberOption("--rink", 0, 4, rink, "--rink takes 0 to 4"));
         options.push_back(wordOption("--watchers", {"yes", "no"}, watchers, "--watchers takes yes or no"));
+        options.push_back(numberOption("--chat-watchers", 0, kestamo::net::kMaxWatchers, chatWatchers,
+                                       "--chat-watchers takes a number of watchers from 0 to 8"));
     } else {
         options.push_back(textOption("--host", address, "--host takes the host's address"));
         options.push_back(textOption("--code", code, "--code takes the join code"));
@@ -273,9 +277,10 @@ int runNetCommand(const std::vector<std::string>& allArgs)
     kestamo::net::Peer peer(o);
     peerPtr = &peer;
     bool chatSent = false;
-    QObject::connect(&peer, &kestamo::net::Peer::status, [&peer, &chat, &chatSent](const QString& text) {
+    QObject::connect(&peer, &kestamo::net::Peer::status, [&](const QString& text) {
         std::cerr << "kestamo-sim net: " << text.toStdString() << std::endl;
-        if (chat && !chatSent && peer.match()) {
+        // A watcher's coming in is told as a status too.
+        if (chat && !chatSent && peer.match() && peer.watchers() >= chatWatchers) {
             chatSent = true;
             if (const std::string why = peer.sendChat(*chat); !why.empty())
                 std::cerr << "kestamo-sim net: the line was not sent: " << why << std::endl;
