@@ -216,7 +216,9 @@ void NetworkMatch::layOut()
     green_.onRunEnded = [this] { runEnded(); };
     green_.onDeliver = [this](const green::Delivery& d, int aim) { return deliverFromGreen(d, aim); };
     for (int side = 1; side <= 2; ++side)
-        green_.dressFigure(side, qs(green::kPersonFigure.figure), qs(green::kPersonFigure.badge));
+        // "ME" marks this machine's person only; a watcher is neither side.
+        green_.dressFigure(side, qs(green::kPersonFigure.figure),
+                           side == feed_->side() ? qs(green::kPersonFigure.badge) : QString());
     green_.syncView();
     green_.update();
     show();

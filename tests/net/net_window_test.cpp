@@ -289,6 +289,10 @@ private slots:
         QVERIFY(!form1->mnuFileFriendly->isEnabled());
         QVERIFY(!form1->mnuFileNetwork->isEnabled());
         QCOMPARE(m->namesLabel->text(), QStringLiteral("Simon v Cleo"));
+        // Only Cleo, this machine's person, wears the badge.
+        const int rink = green->state().Rink;
+        QVERIFY(!green->Who[static_cast<std::size_t>(2 * (rink - 1) + 1)]->pixmap().isNull());
+        QVERIFY(green->Who[static_cast<std::size_t>(2 * (rink - 1))]->pixmap().isNull());
 
         playUntilTheEnd(*m);
         QVERIFY(sim.ended());
@@ -568,6 +572,9 @@ private slots:
         QVERIFY(form1->networkOn());
         QVERIFY(!form1->mnuFileFriendly->isEnabled());
         QCOMPARE(m->namesLabel->text(), QStringLiteral("Hal v Ivy"));
+        // Neither side is the watcher's own.
+        for (int i : {0, 1})
+            QVERIFY(green->Who[static_cast<std::size_t>(2 * (green->state().Rink - 1) + i)]->pixmap().isNull());
         QCOMPARE(m->scoreName1->text(), QStringLiteral("Hal"));
         QCOMPARE(m->scoreName2->text(), QStringLiteral("Ivy"));
         // The first two ends were laid at once, never run.
