@@ -12,6 +12,7 @@
 #include <QTabWidget>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -1026,6 +1027,25 @@ private slots:
         QFile aside(sessionFile() + QStringLiteral(".damaged"));
         QVERIFY(aside.open(QIODevice::ReadOnly));
         QCOMPARE(aside.readAll(), QByteArray("\xa1\x64kind"));
+
+        // Young enough, but its port is taken now: kept as abandoned, saying why.
+        {
+            QTcpServer taken;
+            QVERIFY(taken.listen(QHostAddress::Any, 0));
+            net::Session session = playedSession(6);
+            session.port = taken.serverPort();
+            session.savedAt = QDateTime::currentMSecsSinceEpoch();
+            QVERIFY(net::saveSession(sessionFile(), session).empty());
+            texts.clear();
+            QVERIFY(!form1->takeUpNetworkSession());
+            QVERIFY(!form1->networkOn());
+            QCOMPARE(texts.size(), 1);
+            QVERIFY2(texts.front().contains(
+                         QStringLiteral("cannot be taken up again: cannot listen on port %1").arg(session.port)),
+                     qPrintable(texts.front()));
+            QVERIFY(texts.front().contains(QLatin1String("kept in the match record as abandoned")));
+            QVERIFY(!QFile::exists(sessionFile()));
+        }
 
         // The record cannot be written: the session stays for the next start.
         QVERIFY(QFile::remove(recordFile));
