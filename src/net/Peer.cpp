@@ -291,6 +291,9 @@ void Peer::handleResume(QTcpSocket* socket, const Resume& r, FrameReader& reader
         old->deleteLater();
     }
     adoptLink(socket, std::move(reader));
+    // A joiner holding nothing may have lost our nonce with the link.
+    if (r.held == 0 && !nonce_.empty())
+        send(Reveal{nonce_});
     send(Resumed{match_->held()});
     ++resumes_;
     abandon_.stop();
@@ -372,6 +375,11 @@ void Peer::handle(const Message& m)
     } else if (const auto* r = std::get_if<Refuse>(&m)) {
         if (options_.host || welcomed_)
             return outOfPlace();
+        if (seedPending_) {
+            // The host never had the seed: the hello again, on a new link.
+            forgetSeed();
+            return linkLost(QStringLiteral("the host had not begun the match"));
+        }
         finish(PeerOutcome::Kind::refused, "The host refused: " + r->reason);
     } else if (const auto* c = std::get_if<Commit>(&m)) {
         if (!welcomed_ || !peerCommit_.empty() || match_)
@@ -379,6 +387,8 @@ void Peer::handle(const Message& m)
         peerCommit_ = c->digest;
         maybeReveal();
     } else if (const auto* r = std::get_if<Reveal>(&m)) {
+        if (match_ && !options_.host && r->nonce == peerNonce_)
+            return;  // sent again with a resume, for a joiner that may have lost it
         if (peerCommit_.empty() || !peerNonce_.empty() || !revealed_ || match_)
             return outOfPlace();
         if (commitmentOf(r->nonce) != peerCommit_) {
@@ -419,8 +429,12 @@ void Peer::handle(const Message& m)
     } else if (const auto* c = std::get_if<Said>(&m)) {
         onPeerSaid(*c);
     } else if (const auto* r = std::get_if<Resumed>(&m)) {
-        if (options_.host || !match_)
+        if (options_.host)
             return outOfPlace();
+        if (!match_) {
+            const std::string why = "the host resumed a match whose seed this side never had";
+            return fail(why, "The match could not begin: " + why);
+        }
         ++resumes_;
         abandon_.stop();
         emit status(QStringLiteral("The link is back"));
@@ -445,9 +459,20 @@ void Peer::maybeReveal()
     revealed_ = true;
 }
 
+void Peer::forgetSeed()
+{
+    seedPending_ = revealed_ = false;
+    nonce_.clear();
+    peerCommit_.clear();
+    peerNonce_.clear();
+    token_.clear();
+}
+
 void Peer::beginMatch(std::uint64_t seed)
 {
     handshake_.stop();
+    seedPending_ = false;
+    welcomed_ = true;
     match_ = std::make_unique<Lockstep>(options_.setup, seed);
     saveSessionNow();
     if (hall_)
@@ -657,6 +682,8 @@ void Peer::connectToHost()
         adoptLink(socket, FrameReader{});
         if (match_)
             send(Resume{token_, match_->held()});
+        else if (seedPending_)
+            send(Resume{token_, 0});
         else
             send(Hello{kProtocolVersion, KESTAMO_VERSION, rulesDigest(), options_.name, options_.code});
     });
@@ -665,7 +692,8 @@ void Peer::connectToHost()
             return;  // the link's own closing is handled there
         const std::string why = socket->errorString().toStdString();
         socket->deleteLater();
-        if (!match_ && !welcomed_)
+        // One that may hold our seed is tried until the handshake's time is up.
+        if (!match_ && !welcomed_ && !seedPending_)
             finish(PeerOutcome::Kind::abandoned, "Cannot reach the host: " + why);
     });
     socket->connectToHost(options_.address, static_cast<quint16>(options_.port));
@@ -687,11 +715,17 @@ void Peer::linkLost(const QString& why)
     turn_.stop();
     reader_.clear();
     if (!match_) {
-        // Nothing is played before the seed: the handshake starts again from the hello.
-        welcomed_ = revealed_ = false;
-        nonce_.clear();
-        peerCommit_.clear();
-        peerNonce_.clear();
+        // A joiner that revealed its nonce may have given the host the seed;
+        // it comes back with its token for the host's nonce. Else nothing is
+        // played yet: the handshake starts again from the hello.
+        seedPending_ = !options_.host && revealed_ && !peerCommit_.empty();
+        welcomed_ = false;
+        if (!seedPending_) {
+            revealed_ = false;
+            nonce_.clear();
+            peerCommit_.clear();
+            peerNonce_.clear();
+        }
         if (options_.host) {
             // The host keeps its door open for the next joiner.
             handshake_.stop();
@@ -700,7 +734,8 @@ void Peer::linkLost(const QString& why)
         if (++handshakeTries_ >= kHandshakeTries)
             return finish(PeerOutcome::Kind::abandoned,
                           "The link was lost before the match began: " + why.toStdString());
-        token_.clear();
+        if (!seedPending_)
+            token_.clear();
         emit status(QStringLiteral("The link was lost before the match began (%1); trying again").arg(why));
         handshake_.start();
         retry_.start();

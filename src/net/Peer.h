@@ -157,6 +157,7 @@ private:
     void sendOn(QTcpSocket* socket, const Message& m);
     void saveSessionNow();
     void beginMatch(std::uint64_t seed);
+    void forgetSeed();
     QString awaited() const;
     void onPeerChat(const Chat& c);
     void onPeerSaid(const Said& c);
@@ -198,6 +199,9 @@ private:
     std::string peerNonce_;
     bool revealed_ = false;
     int handshakeTries_ = 0;  // the joiner's links lost before the seed
+    // The joiner's link was lost after it revealed its nonce: it resumes to
+    // learn whether the host began the match.
+    bool seedPending_ = false;
 
     std::unique_ptr<Lockstep> match_;
     std::map<int, std::string> peerDigests_;

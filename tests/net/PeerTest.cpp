@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
 #include <algorithm>
@@ -531,6 +532,98 @@ TEST(NetPeer, ASessionKeptAtTheEndSaysHowTheMatchEnded)
     again.sessionFile = ho.sessionFile;
     net::Peer late(again);
     EXPECT_NE(late.start().find("its match has ended (agreed)"), std::string::npos);
+}
+
+// Between a joiner and the host on 127.0.0.1: passes every frame on, but the
+// first nonce revealed by the side it watches cuts both links instead.
+class NonceCutter : public QObject {
+public:
+    NonceCutter(int hostPort, bool hostsNonce) : hostPort_(hostPort), hostsNonce_(hostsNonce)
+    {
+        server_.listen(QHostAddress::LocalHost, 0);
+        connect(&server_, &QTcpServer::newConnection, this, &NonceCutter::accept);
+    }
+    int port() const { return server_.serverPort(); }
+    bool cut = false;
+
+private:
+    void accept()
+    {
+        while (QTcpSocket* in = server_.nextPendingConnection()) {
+            in->setParent(this);
+            auto* out = new QTcpSocket(this);
+            out->connectToHost(QHostAddress::LocalHost, static_cast<quint16>(hostPort_));
+            // What is still to be written goes before the close.
+            connect(in, &QTcpSocket::disconnected, out, &QTcpSocket::disconnectFromHost);
+            connect(out, &QTcpSocket::disconnected, in, &QTcpSocket::disconnectFromHost);
+            pass(in, out, !hostsNonce_);
+            pass(out, in, hostsNonce_);
+        }
+    }
+
+    // Frames from `from` to `to`; written before the host answers, they wait
+    // in the socket until it does.
+    void pass(QTcpSocket* from, QTcpSocket* to, bool watched)
+    {
+        auto reader = std::make_shared<net::FrameReader>();
+        connect(from, &QTcpSocket::readyRead, to, [this, from, to, watched, reader] {
+            reader->feed(from->readAll());
+            QByteArray body;
+            while (reader->next(body) == net::FrameReader::Next::frame) {
+                const net::ReadMessage read = net::readMessage(body);
+                ASSERT_TRUE(read.message) << read.error;
+                if (watched && !cut && std::holds_alternative<net::Reveal>(*read.message)) {
+                    cut = true;
+                    from->abort();
+                    to->abort();
+                    return;
+                }
+                to->write(net::frameOf(*read.message));
+            }
+        });
+    }
+
+    int hostPort_;
+    bool hostsNonce_;
+    QTcpServer server_;
+};
+
+// The link lost while the seed is agreed: when the host has it and the joiner
+// has not, the joiner comes back with its token and is given the host's nonce
+// again; when the host never had the joiner's nonce, the joiner starts again
+// from its hello. Either way the match is played to an agreed end.
+TEST(NetPeer, ALinkLostWhileTheSeedIsAgreedIsTakenUp)
+{
+    for (const bool hostsNonce : {true, false}) {
+        SCOPED_TRACE(hostsNonce ? "the host's nonce lost" : "the joiner's nonce lost");
+        net::PeerOptions ho = hostOptions();
+        ho.setup.format = green::Format::singles;
+        ho.setup.shots = 3;
+        ho.paceMs = 0;
+        playByComputer(ho, 8);
+        net::Peer host(ho);
+        ASSERT_EQ(host.start(), "");
+        NonceCutter cutter(host.port(), hostsNonce);
+        net::PeerOptions jo = joinOptions(host);
+        jo.port = cutter.port();
+        jo.paceMs = 0;
+        jo.times.retryMs = 50;
+        playByComputer(jo, 7);
+        net::Peer join(jo);
+        ASSERT_EQ(join.start(), "");
+        ASSERT_TRUE(runUntil(
+            [&] {
+                return host.outcome().kind != net::PeerOutcome::Kind::playing &&
+                       join.outcome().kind != net::PeerOutcome::Kind::playing;
+            },
+            30000));
+        EXPECT_TRUE(cutter.cut);
+        EXPECT_EQ(join.outcome().kind, net::PeerOutcome::Kind::agreed) << join.outcome().message;
+        EXPECT_EQ(host.outcome().kind, net::PeerOutcome::Kind::agreed) << host.outcome().message;
+        EXPECT_EQ(join.outcome().digest, host.outcome().digest);
+        // Only a match the host had begun is resumed.
+        EXPECT_EQ(join.resumes(), hostsNonce ? 1 : 0);
+    }
 }
 
 int main(int argc, char** argv)
