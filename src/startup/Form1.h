@@ -179,6 +179,9 @@ private:
     void matchFinished();
     void networkEnded();
     void watchingEnded();
+    // The box at a network match's end, then the match left on the green
+    // when it was played whole, else taken off it.
+    void showNetworkEnd(QString text, bool whole);
     // False when the row could not be written (the person has been told).
     bool recordRow(const record::MatchRow& row);
     // The record already has this match (the same mode, names and time).

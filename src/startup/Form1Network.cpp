@@ -90,7 +90,7 @@ bool Form1::leaveNetworkMatch()
                   .arg(network_->nameOf(3 - network_->peer()->side()));
     else
         ask = QStringLiteral("Stop waiting for the other player?");
-    if (MessageBox::show(this, QStringLiteral(" Network Match"), ask, BoxButtons::OkCancel) != BoxAnswer::Ok)
+    if (MessageBox::show(this, kTitle, ask, BoxButtons::OkCancel) != BoxAnswer::Ok)
         return false;
     leavingNetwork_ = true;
     network_->leaveAndWait(watching ? "You stopped watching" : "the other person left the match", kLeaveWaitMs);
@@ -125,12 +125,17 @@ void Form1::networkEnded()
                    .arg(m->state().Total2)
                    .arg(network_->nameOf(2));
     }
+    showNetworkEnd(text, out.kind == net::PeerOutcome::Kind::agreed);
+}
+
+void Form1::showNetworkEnd(QString text, bool whole)
+{
     if (network_->fault())
-        text += QStringLiteral("\n\n%1").arg(QString::fromStdString(*network_->fault()));
+        text += QStringLiteral("\n\n%1").arg(qs(*network_->fault()));
     MessageBox::show(this, kTitle, text);
     // A finished match lies on the green as any does; one that stopped
     // part-way is taken off it, so the menus are free again.
-    if (out.kind == net::PeerOutcome::Kind::agreed && !network_->fault())
+    if (whole && !network_->fault())
         network_->hide();
     else
         network_->close();
@@ -142,21 +147,20 @@ bool Form1::takeUpNetworkSession()
     const QString path = sessionPath();
     if (path.isEmpty() || networkOn() || !QFile::exists(path))
         return false;
-    const net::SessionRead read = net::loadSession(path);
-    net::RebuiltMatch rebuilt;
-    if (read.session)
-        rebuilt = net::rebuildMatch(*read.session);
-    if (!rebuilt.match) {
-        // Never destroyed: put aside where a person can still find it.
+    // Never destroyed: put aside where a person can still find it.
+    const auto putAside = [this, &path](const std::string& error) {
         const QString aside = path + QStringLiteral(".damaged");
         QFile::remove(aside);
         QFile::rename(path, aside);
         MessageBox::show(this, kTitle,
                          QStringLiteral("The network match this game was playing cannot be taken up again: %1.\n\n"
                                         "Its file is kept as %2.")
-                             .arg(qs(read.session ? rebuilt.error : read.error), aside));
+                             .arg(qs(error), aside));
         return false;
-    }
+    };
+    const net::SessionRead read = net::loadSession(path);
+    if (!read.session)
+        return putAside(read.error);
     const net::Session& s = *read.session;
     const int side = s.host ? 1 : 2;
     const QString other = qs(s.host ? s.setup.name2 : s.setup.name1);
@@ -164,6 +168,7 @@ bool Form1::takeUpNetworkSession()
     QString why;
     if (s.ended.empty()) {
         if (age >= 0 && age <= net::PeerTimes{}.abandonMs) {
+            // The peer plays the session's bowls again as it takes it up.
             net::PeerOptions o;
             o.host = s.host;
             o.name = s.host ? s.setup.name1 : s.setup.name2;
@@ -177,6 +182,9 @@ bool Form1::takeUpNetworkSession()
             why = QStringLiteral("the other side waits %1 s at most").arg(net::PeerTimes{}.abandonMs / 1000);
         }
     }
+    const net::RebuiltMatch rebuilt = net::rebuildMatch(s);
+    if (!rebuilt.match)
+        return putAside(rebuilt.error);
     // Kept as far as it went, unless the record already has it.
     const std::string ended = s.ended.empty() ? "abandoned" : s.ended;
     const std::string at = s.finishedAt.empty()
@@ -208,20 +216,13 @@ void Form1::watchingEnded()
 {
     const net::WatchOutcome& out = network_->watcher()->outcome();
     const bool whole = out.kind == net::WatchOutcome::Kind::agreed && !network_->fault();
-    QString text = whole ? QStringLiteral("%1 %2 - %3 %4\n\nThe match you watched is over.")
+    showNetworkEnd(whole ? QStringLiteral("%1 %2 - %3 %4\n\nThe match you watched is over.")
                                .arg(network_->nameOf(1))
                                .arg(out.shots1)
                                .arg(out.shots2)
                                .arg(network_->nameOf(2))
-                         : QStringLiteral("Watching ended: %1").arg(QString::fromStdString(out.message));
-    if (network_->fault())
-        text += QStringLiteral("\n\n%1").arg(QString::fromStdString(*network_->fault()));
-    MessageBox::show(this, QStringLiteral(" Network Match"), text);
-    if (whole)
-        network_->hide();
-    else
-        network_->close();
-    updateCommands();
+                         : QStringLiteral("Watching ended: %1").arg(qs(out.message)),
+                   whole);
 }
 
 }  // namespace kestamo

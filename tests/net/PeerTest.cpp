@@ -489,32 +489,48 @@ TEST(NetPeer, StopTellsTheOtherSide)
 // A side whose owner keeps the session until the record has the match finds
 // it marked with how the match ended; a side that does not finds none. A
 // session so marked is never played on again.
-TEST(NetPeer, ASessionKeptAtTheEndSaysHowTheMatchEnded)
+// A short singles match both sides' computers play to its end, at once.
+net::PeerOptions quickHost()
 {
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    net::PeerOptions ho = hostOptions();
-    ho.setup.format = green::Format::singles;
-    ho.setup.shots = 3;
-    ho.paceMs = 0;
-    ho.sessionFile = dir.filePath(QStringLiteral("host.session"));
-    ho.sessionKeptAtEnd = true;
-    ho.allowWatchers = true;
-    playByComputer(ho, 8);
-    net::Peer host(ho);
-    ASSERT_EQ(host.start(), "");
-    net::PeerOptions jo = joinOptions(host);
-    jo.paceMs = 0;
-    jo.sessionFile = dir.filePath(QStringLiteral("join.session"));
-    playByComputer(jo, 7);
-    net::Peer join(jo);
-    ASSERT_EQ(join.start(), "");
-    ASSERT_TRUE(runUntil(
+    net::PeerOptions o = hostOptions();
+    o.setup.format = green::Format::singles;
+    o.setup.shots = 3;
+    o.paceMs = 0;
+    playByComputer(o, 8);
+    return o;
+}
+net::PeerOptions quickJoin(const net::Peer& host)
+{
+    net::PeerOptions o = joinOptions(host);
+    o.paceMs = 0;
+    playByComputer(o, 7);
+    return o;
+}
+bool bothEnded(const net::Peer& host, const net::Peer& join)
+{
+    return runUntil(
         [&] {
             return host.outcome().kind != net::PeerOutcome::Kind::playing &&
                    join.outcome().kind != net::PeerOutcome::Kind::playing;
         },
-        60000));
+        60000);
+}
+
+TEST(NetPeer, ASessionKeptAtTheEndSaysHowTheMatchEnded)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    net::PeerOptions ho = quickHost();
+    ho.sessionFile = dir.filePath(QStringLiteral("host.session"));
+    ho.sessionKeptAtEnd = true;
+    ho.allowWatchers = true;
+    net::Peer host(ho);
+    ASSERT_EQ(host.start(), "");
+    net::PeerOptions jo = quickJoin(host);
+    jo.sessionFile = dir.filePath(QStringLiteral("join.session"));
+    net::Peer join(jo);
+    ASSERT_EQ(join.start(), "");
+    ASSERT_TRUE(bothEnded(host, join));
     ASSERT_EQ(host.outcome().kind, net::PeerOutcome::Kind::agreed);
 
     EXPECT_FALSE(QFile::exists(jo.sessionFile));
@@ -596,27 +612,15 @@ TEST(NetPeer, ALinkLostWhileTheSeedIsAgreedIsTakenUp)
 {
     for (const bool hostsNonce : {true, false}) {
         SCOPED_TRACE(hostsNonce ? "the host's nonce lost" : "the joiner's nonce lost");
-        net::PeerOptions ho = hostOptions();
-        ho.setup.format = green::Format::singles;
-        ho.setup.shots = 3;
-        ho.paceMs = 0;
-        playByComputer(ho, 8);
-        net::Peer host(ho);
+        net::Peer host(quickHost());
         ASSERT_EQ(host.start(), "");
         NonceCutter cutter(host.port(), hostsNonce);
-        net::PeerOptions jo = joinOptions(host);
+        net::PeerOptions jo = quickJoin(host);
         jo.port = cutter.port();
-        jo.paceMs = 0;
         jo.times.retryMs = 50;
-        playByComputer(jo, 7);
         net::Peer join(jo);
         ASSERT_EQ(join.start(), "");
-        ASSERT_TRUE(runUntil(
-            [&] {
-                return host.outcome().kind != net::PeerOutcome::Kind::playing &&
-                       join.outcome().kind != net::PeerOutcome::Kind::playing;
-            },
-            30000));
+        ASSERT_TRUE(bothEnded(host, join));
         EXPECT_TRUE(cutter.cut);
         EXPECT_EQ(join.outcome().kind, net::PeerOutcome::Kind::agreed) << join.outcome().message;
         EXPECT_EQ(host.outcome().kind, net::PeerOutcome::Kind::agreed) << host.outcome().message;
