@@ -550,6 +550,35 @@ TEST(NetPeer, ASessionKeptAtTheEndSaysHowTheMatchEnded)
     EXPECT_NE(late.start().find("its match has ended (agreed)"), std::string::npos);
 }
 
+// A connection that never says hello is refused with the reason once the
+// handshake's time is up; the door stays open and the next joiner plays.
+TEST(NetPeer, AHandshakeNotFinishedInTimeIsDropped)
+{
+    net::PeerOptions ho = quickHost();
+    ho.times.handshakeMs = 1000;
+    net::Peer host(ho);
+    ASSERT_EQ(host.start(), "");
+    QTcpSocket silent;
+    silent.connectToHost(QHostAddress::LocalHost, static_cast<quint16>(host.port()));
+    net::FrameReader reader;
+    std::vector<net::Message> told;
+    ASSERT_TRUE(runUntil([&] {
+        for (const net::Message& m : readAll(silent, reader))
+            told.push_back(m);
+        return silent.state() == QAbstractSocket::UnconnectedState;
+    }));
+    ASSERT_EQ(told.size(), 1u);
+    const auto* refused = std::get_if<net::Refuse>(&told.front());
+    ASSERT_NE(refused, nullptr);
+    EXPECT_EQ(refused->reason, "the handshake took longer than 1 s");
+    EXPECT_EQ(host.outcome().kind, net::PeerOutcome::Kind::playing);
+
+    net::Peer join(quickJoin(host));
+    ASSERT_EQ(join.start(), "");
+    ASSERT_TRUE(bothEnded(host, join));
+    EXPECT_EQ(host.outcome().kind, net::PeerOutcome::Kind::agreed);
+}
+
 // Between a joiner and the host on 127.0.0.1: passes every frame on, but the
 // first nonce revealed by the side it watches cuts both links instead.
 class NonceCutter : public QObject {
