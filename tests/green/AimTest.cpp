@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "GreenFixture.h"
+#include "../support/CaseName.h"
 
 namespace kestamo::green {
 namespace {
@@ -293,7 +294,8 @@ INSTANTIATE_TEST_SUITE_P(
         TurnCase{"a computer length pending", 1, 8, 1, 2, [](MatchState& m) { m.Lgth1 = 20; }, 0, true},
         TurnCase{"game over", 2, 1, 1, 1, [](MatchState& m) { m.Total2 = 7; }, 0, false},
         TurnCase{"prepared, not laid out", 2, 1, 1, 1, [](MatchState& m) { m.Shotz = 2; }, 0, false},
-        TurnCase{"green cleared", 2, 1, 1, 1, [](MatchState& m) { clearGreen(m); }, 0, false}));
+        TurnCase{"green cleared", 2, 1, 1, 1, [](MatchState& m) { clearGreen(m); }, 0, false}),
+    kestamo::test::ByWhat{});
 
 TEST(Computer, TurnAndDelivery)
 {

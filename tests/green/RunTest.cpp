@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "GreenFixture.h"
+#include "../support/CaseName.h"
 
 namespace kestamo::green {
 namespace {
@@ -68,7 +69,8 @@ INSTANTIATE_TEST_SUITE_P(
                       EndCase{"weight 1 is short", 1, -30, false, 140},
                       EndCase{"weight 9 is long enough", 9, -30, true, 140},
                       EndCase{"drifted left of 70 on rink 1", 50, -330, false, 36},
-                      EndCase{"straight and heavy bends off the green", 30, 0, false, 0}));
+                      EndCase{"straight and heavy bends off the green", 30, 0, false, 0}),
+    kestamo::test::ByWhat{});
 
 TEST(Run, HeavyBowlStopsAt920AndOnlyAToucherStays)
 {
@@ -193,7 +195,12 @@ INSTANTIATE_TEST_SUITE_P(
                       JackBand{1, 15, 0}, JackBand{1, 16, -38}, JackBand{1, 35, -38},
                       JackBand{2, -65, 38}, JackBand{2, -56, 38}, JackBand{2, -55, 0},
                       JackBand{2, -26, 0}, JackBand{2, -25, -12}, JackBand{2, 10, -12},
-                      JackBand{2, 14, -12}, JackBand{2, 15, -38}, JackBand{2, 35, -38}));
+                      JackBand{2, 14, -12}, JackBand{2, 15, -38}, JackBand{2, 35, -38}),
+    [](const ::testing::TestParamInfo<JackBand>& info) {
+        // hand 1, meeting 65 to the left: hand1_left65
+        const int d = info.param.d;
+        return "hand" + std::to_string(info.param.hand) + (d < 0 ? "_left" : "_right") + std::to_string(d < 0 ? -d : d);
+    });
 
 TEST(Interaction, JackKnockedIntoTheDitchRestsAt940AndToucherAt930)
 {

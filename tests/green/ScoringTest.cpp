@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "GreenFixture.h"
+#include "../support/CaseName.h"
 
 namespace kestamo::green {
 namespace {
@@ -91,7 +92,8 @@ INSTANTIATE_TEST_SUITE_P(
         CountCase{"dead bowl on the jack is not marked", 1, {kDeadOnJack, 500, 300}, 1, 0, {3}},
         CountCase{"opponent all out: every live bowl counts", 2,
                   {100, kOut, 3000, kOut, 200, kOut, kOut, kOut}, 0, 3, {1, 3, 5}},
-        CountCase{"everything out: no shot, nothing marked", 1, {kOut, kOut}, 0, 0, {}}));
+        CountCase{"everything out: no shot, nothing marked", 1, {kOut, kOut}, 0, 0, {}}),
+    kestamo::test::ByWhat{});
 
 TEST(Count, MarkersLastUntilTheNextDelivery)
 {
