@@ -5,8 +5,10 @@
 
 #include <QCborMap>
 #include <QCborValue>
+#include <cmath>
 #include <fstream>
 #include <map>
+#include <random>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -350,4 +352,47 @@ TEST_F(ProtocolReadme, TheOrderOfPlayAndTheFiguresAreTheProgram)
     EXPECT_EQ(std::stoi(g[1]), kMaxWatchers);
     ASSERT_TRUE(std::regex_search(section, g, std::regex("The host speaks protocol (\\d+);")));
     EXPECT_EQ(std::stoi(g[1]), kProtocolVersion);
+}
+
+// What the order of play says, on matches the rules play: the seed's second
+// draw opens the first end (the first, the rink), the opener bowls the odd
+// slots, and the side that scored an end opens the next (the same side after
+// an end that scored for neither).
+TEST_F(ProtocolReadme, MatchesPlayInTheOrderItGives)
+{
+    for (std::uint64_t seed = 1; seed <= 200; ++seed) {
+        std::mt19937_64 engine(seed);
+        auto draw = [&engine](int n, int a) {
+            double u = static_cast<double>(engine()) / 18446744073709551616.0;
+            if (u >= 1.0)
+                u = std::nextafter(1.0, 0.0);
+            return static_cast<int>(std::floor(n * u + a));
+        };
+        const int rinkDraw = draw(100, 1);
+        const int firstDraw = draw(100, 1);
+        const Lockstep m(MatchSetup{}, seed);
+        ASSERT_EQ(m.state().Rink, rinkDraw <= 25 ? 1 : rinkDraw <= 50 ? 2 : rinkDraw <= 75 ? 3 : 4) << seed;
+        ASSERT_EQ(m.sideDue(), firstDraw <= 50 ? 1 : 2) << seed;
+    }
+    for (const green::FormatRules& f : green::kFormats) {
+        SCOPED_TRACE(std::string(f.word));
+        MatchSetup setup;
+        setup.format = f.format;
+        setup.shots = 5;
+        Lockstep m(setup, 7);
+        ComputerSeat seat1(10, 1), seat2(3, 2);
+        int opener = m.sideDue();
+        while (!m.over()) {
+            const int side = m.sideDue();
+            const Delivery d = m.next((side == 1 ? seat1 : seat2).choose(m.state(), side));
+            ASSERT_EQ(side, d.slot % 2 == 1 ? opener : 3 - opener) << "end " << d.end << ", slot " << d.slot;
+            ASSERT_EQ(m.refusal(d, side), "");
+            m.play(d);
+            if (d.slot == green::lastSlot(f.format) && !m.over()) {
+                const green::EndShots& scored = m.state().endShots.back();
+                opener = scored.shots1 > 0 ? 1 : scored.shots2 > 0 ? 2 : opener;
+                ASSERT_EQ(m.sideDue(), opener) << "after end " << d.end;
+            }
+        }
+    }
 }
