@@ -269,6 +269,7 @@ TEST_F(ProtocolReadme, TheMessagesTableIsTheWire)
         SCOPED_TRACE(type);
         onTheWire.insert(type);
         ASSERT_TRUE(readMessage(mapOf(m).toCborValue().toCbor()).message) << "the example does not read";
+        EXPECT_TRUE(reads(m, "unlisted", 1)) << "a key not listed is not ignored";
         const auto it = byType.find(type);
         if (it == byType.end()) {
             ADD_FAILURE() << "the README has no row for this type";
