@@ -49,8 +49,10 @@ Peer::Peer(PeerOptions options, QObject* parent)
     heartbeat_.setInterval(options_.times.heartbeatMs);
     connect(&heartbeat_, &QTimer::timeout, this, [this] {
         send(Heartbeat{match_ ? match_->held() : 0});
-        // The session's age counts from the last sign of life, not the last bowl.
-        saveSessionNow();
+        // The session's age counts from the last sign of life, not the last
+        // bowl; marking it costs no write. Gone or not markable: written whole.
+        if (!options_.sessionFile.isEmpty() && match_ && !touchSession(options_.sessionFile).empty())
+            saveSessionNow();
     });
     silence_.setSingleShot(true);
     silence_.setInterval(options_.times.lostMs);

@@ -3,8 +3,15 @@
 #include <QCborArray>
 #include <QCborMap>
 #include <QCborValue>
+#include <QDateTime>
 #include <QFile>
 #include <QSaveFile>
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
 
 #include "net/Wire.h"
 
@@ -15,6 +22,14 @@ namespace {
 QString str(const std::string& s) { return QString::fromStdString(s); }
 std::string text(const QCborMap& m, const char* key) { return m.value(QLatin1String(key)).toString().toStdString(); }
 qint64 whole(const QCborMap& m, const char* key) { return m.value(QLatin1String(key)).toInteger(-1); }
+
+std::string setModified(const QString& path, const timespec& when)
+{
+    const timespec times[2] = {{0, UTIME_OMIT}, when};
+    if (::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0) != 0)
+        return path.toStdString() + ": " + std::strerror(errno);
+    return {};
+}
 
 }  // namespace
 
@@ -51,7 +66,17 @@ std::string saveSession(const QString& path, const Session& s)
     f.write(m.toCborValue().toCbor());
     if (!f.commit())
         return path.toStdString() + ": " + f.errorString().toStdString();
+    // The file's time is the sign of life touchSession() moves on; it starts
+    // where the text says. Not kept is no loss: the write's own time is later.
+    if (s.savedAt > 0)
+        setModified(path, timespec{static_cast<time_t>(s.savedAt / 1000),
+                                   static_cast<long>(s.savedAt % 1000) * 1000000L});
     return {};
+}
+
+std::string touchSession(const QString& path)
+{
+    return setModified(path, timespec{0, UTIME_NOW});
 }
 
 SessionRead loadSession(const QString& path)
@@ -94,7 +119,9 @@ SessionRead loadSession(const QString& path)
             return bad("a delivery: " + d.error);
         s.deliveries.push_back(std::get<Delivery>(*d.message));
     }
-    s.savedAt = whole(m, "saved");
+    // A heartbeat marks the file's time, never its text.
+    const QDateTime touched = f.fileTime(QFileDevice::FileModificationTime);
+    s.savedAt = std::max<std::int64_t>(whole(m, "saved"), touched.isValid() ? touched.toMSecsSinceEpoch() : 0);
     // Both absent from sessions kept before they were.
     s.allowWatchers = m.value(QLatin1String("watchers")).toBool(false);
     s.ended = text(m, "ended");

@@ -23,7 +23,9 @@ struct Session {
     MatchSetup setup;
     std::uint64_t seed = 0;
     std::vector<Delivery> deliveries;
-    std::int64_t savedAt = 0;  // ms since the epoch
+    // The side's last sign of life, ms since the epoch: when the session was
+    // written, or later when touchSession() marked it (the file's time).
+    std::int64_t savedAt = 0;
     bool allowWatchers = false;  // the host's
     // How the match ended on this side ("agreed", "differ", "abandoned",
     // "disagreed"), kept until the record holds it; empty while it lasts.
@@ -33,8 +35,12 @@ struct Session {
     bool operator==(const Session&) const = default;
 };
 
-// Written through a temporary and a rename; returns why it failed, or nothing.
+// Written through a temporary and a rename, the file's time set to savedAt;
+// returns why it failed, or nothing.
 std::string saveSession(const QString& path, const Session& session);
+// Marks the session alive now without writing it: only the file's time
+// moves, which a kill leaves as it was set. Returns why it failed, or nothing.
+std::string touchSession(const QString& path);
 
 struct SessionRead {
     std::optional<Session> session;

@@ -3,12 +3,15 @@
 
 #include <QCoreApplication>
 #include <QCborMap>
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <memory>
 #include <string>
@@ -657,6 +660,100 @@ TEST(NetPeer, ALinkLostWhileTheSeedIsAgreedIsTakenUp)
         // Only a match the host had begun is resumed.
         EXPECT_EQ(join.resumes(), hostsNonce ? 1 : 0);
     }
+}
+
+// Heartbeats mark the session alive without writing it: the file keeps its
+// inode and its bytes while its time moves on. A start counts the wait from
+// that mark, so a match whose last bowl is old but whose side was alive a
+// moment ago is taken up, and one never marked since is not.
+TEST(NetPeer, HeartbeatsMarkTheSessionWithoutWritingIt)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    // Nobody bowls: after the match begins only heartbeats pass.
+    auto idle = [&dir](net::PeerOptions o, const char* file) {
+        o.player = nullptr;
+        o.person = true;
+        o.times.heartbeatMs = 50;
+        o.sessionFile = dir.filePath(QString::fromLatin1(file));
+        return o;
+    };
+    auto host = std::make_unique<net::Peer>(idle(hostOptions(), "host.session"));
+    ASSERT_EQ(host->start(), "");
+    const net::PeerOptions jo = idle(joinOptions(*host), "join.session");
+    auto join = std::make_unique<net::Peer>(jo);
+    ASSERT_EQ(join->start(), "");
+    ASSERT_TRUE(runUntil([&] { return host->match() && join->match(); }));
+
+    struct Kept {
+        QString path;
+        ino_t inode = 0;
+        QByteArray bytes;
+        std::int64_t alive = 0;
+    };
+    auto keptNow = [](const QString& path) {
+        Kept k;
+        k.path = path;
+        struct stat st {};
+        if (::stat(QFile::encodeName(path).constData(), &st) == 0)
+            k.inode = st.st_ino;
+        QFile f(path);
+        if (f.open(QIODevice::ReadOnly))
+            k.bytes = f.readAll();
+        const net::SessionRead read = net::loadSession(path);
+        k.alive = read.session ? read.session->savedAt : 0;
+        return k;
+    };
+    const Kept before[] = {keptNow(dir.filePath(QStringLiteral("host.session"))), keptNow(jo.sessionFile)};
+    for (const Kept& b : before) {
+        SCOPED_TRACE(b.path.toStdString());
+        ASSERT_NE(b.inode, 0u);
+        ASSERT_GT(b.alive, 0);
+        // Several heartbeats later the sign of life has moved on...
+        ASSERT_TRUE(runUntil([&] { return keptNow(b.path).alive > b.alive + 300; }));
+        const Kept after = keptNow(b.path);
+        // ...and the session was never written again.
+        EXPECT_EQ(after.inode, b.inode);
+        EXPECT_TRUE(after.bytes == b.bytes) << "the session's text was written again";
+    }
+    EXPECT_EQ(host->match()->held(), 0);
+    // Both gone as a kill leaves them: the joiner's session stays behind.
+    join.reset();
+    host.reset();
+    const net::SessionRead left = net::loadSession(jo.sessionFile);
+    ASSERT_TRUE(left.session) << left.error;
+
+    struct Case {
+        const char* name;
+        qint64 writtenAgoMs;
+        bool marked;
+        bool takenUp;
+    };
+    const Case cases[] = {
+        {"written long ago, marked a moment ago", 120000, true, true},
+        {"written long ago, never marked since", 120000, false, false},
+        {"written a moment ago", 1000, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        net::Session s = *left.session;
+        s.savedAt = QDateTime::currentMSecsSinceEpoch() - c.writtenAgoMs;
+        ASSERT_EQ(net::saveSession(jo.sessionFile, s), "");
+        if (c.marked) {
+            ASSERT_EQ(net::touchSession(jo.sessionFile), "");
+        }
+        net::PeerOptions again = jo;
+        again.code.clear();
+        net::Peer late(again);
+        const std::string why = late.start();
+        if (c.takenUp) {
+            EXPECT_EQ(why, "");
+            ASSERT_TRUE(late.match());
+        } else {
+            EXPECT_NE(why.find("the session is older than 90 s"), std::string::npos) << why;
+        }
+    }
+    EXPECT_NE(net::touchSession(dir.filePath(QStringLiteral("none.session"))), "");
 }
 
 int main(int argc, char** argv)
