@@ -1,6 +1,7 @@
 #pragma once
-// The head up close: which part of the green it shows, magnified, and on
-// which rink's turf it stands. All places are in twips, as the pieces'.
+// The head up close: which part of the green it shows, magnified, on which
+// rink's turf it stands, how a bowl shows in it and what its legend calls
+// the sides. All places are in twips, as the pieces'.
 #include <string>
 
 #include "green/BowlRun.h"
