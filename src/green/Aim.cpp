@@ -29,10 +29,13 @@ std::optional<Delivery> deliveryValues(int weight, int farX, int nearX)
 namespace {
 
 // What every key press looks at first: the aim limits and whether a person is
-// due. Without a match rink on show there is no line to act on.
+// due. Without a match rink on show there is no line to act on, and a match
+// that is won takes no more bowls although its line is shown again.
 bool readKeyState(MatchState& s)
 {
     if (s.Rink < 1 || s.Rink > 4 || !s.rinkShown)
+        return false;
+    if (!s.soloEnd && !gameOn(s))
         return false;
     s.Line2Left = lineNearX(s.Rink) - 330;
     s.Line2Right = lineNearX(s.Rink) + 330;

@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 
+#include "green/HeadRules.h"
 #include "platform/AnimatedPicture.h"
 #include "platform/MessageBox.h"
 #include "platform/Timings.h"
@@ -37,9 +38,13 @@ Green::Green(QWidget* parent) : QWidget(parent)
     runTimer_.setSingleShot(true);
     runTimer_.setTimerType(Qt::PreciseTimer);
     connect(&runTimer_, &QTimer::timeout, this, &Green::runStep);
+    offerBoxPlace();
 }
 
-Green::~Green() = default;
+Green::~Green()
+{
+    MessageBox::setPlacer(boxWindow_, {});
+}
 
 void Green::setSettings(int play, int inter, int total3, int lab1, int lab2)
 {
@@ -109,6 +114,7 @@ static void stopAll(Green& g, std::unique_ptr<green::BowlRun>& run, QTimer& runT
 void Green::prepareMatch(int rink, int jackHomeLeft, int first, int jackTop, int ai1, int ai2,
                          green::Format format)
 {
+    sideNames_ = {};
     straightRefused_ = false;
     stopAll(*this, run_, runTimer_);
     ++matchSerial_;
@@ -132,6 +138,7 @@ void Green::activateMatch()
 
 void Green::clearGreen()
 {
+    sideNames_ = {};
     straightRefused_ = false;
     stopAll(*this, run_, runTimer_);
     ++matchSerial_;
@@ -154,6 +161,19 @@ void Green::layOutEnd(const std::function<void(green::MatchState&)>& setUp)
     syncView();
     update();
     emit matchChanged();
+}
+
+void Green::setSideNames(const QString& name1, const QString& name2)
+{
+    sideNames_ = {name1, name2};
+    syncView();
+}
+
+QString Green::sideName(int side) const
+{
+    // A solo end is the person's own, whoever played the match before it.
+    const QString& given = sideNames_[side == 2 ? 1 : 0];
+    return given.isEmpty() || state_.soloEnd ? QString::fromStdString(green::head::sideName(state_, side)) : given;
 }
 
 void Green::startComputerIfDue()

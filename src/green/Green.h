@@ -158,6 +158,19 @@ public:
     // side bowls next ("Lead" .. "Skip"); made with the first team match.
     const std::array<QLabel*, 2>& positionBoxes() const { return positionBoxes_; }
 
+    // Where a box over this green's window stands while a match or a solo
+    // end lies on it: the top-left on the screen of a box whose frame has
+    // this size, over the rinks not in use and clear of the match rink and
+    // the head up close; nothing for the usual place. Every box owned by the
+    // green's window asks it.
+    std::optional<QPoint> boxPlace(QSize frame) const;
+
+    // What the head up close calls each side: the players' names where the
+    // mode knows them, else empty for the name the match gives
+    // (green::head::sideName). A new match or an empty green forgets them.
+    void setSideNames(const QString& name1, const QString& name2);
+    QString sideName(int side) const;
+
     // Brings every control in line with the match state.
     void syncView();
     // The head up close beside the match rink, hidden until turned on.
@@ -232,6 +245,10 @@ protected:
 
 private:
     void buildControls();
+    // Tells MessageBox where the boxes of the green's window stand.
+    void offerBoxPlace();
+    const QWidget* boxWindow_ = nullptr;
+    std::array<QString, 2> sideNames_;
     // The green's controls from the bottom up, made or not (null).
     std::vector<QWidget*> stackingOrder() const;
     void pressDeliver(int rink);

@@ -362,7 +362,9 @@ void Green::dressFigure(int side, const QString& animationName, const QString& b
     Char[i]->setAnimation(source ? source->animation() : animationName);
     if (Char[i]->frameCount() == 0)
         Char[i]->resize(px(kCharWidth), px(kCharHeight));
-    Who[i]->setPixmap(Pictures::get(badge));
+    // No badge (a person's side in a network match) is no picture, not one
+    // looked for under an empty name.
+    Who[i]->setPixmap(badge.isEmpty() ? QPixmap() : Pictures::get(badge));
 
     // Centred in its score box, a little high, near the box's left edge.
     const int figureHeight = Char[i]->height() * kTwipsPerPixel;
@@ -396,6 +398,8 @@ bool Green::event(QEvent* event)
     // The main window passes its activation on to its children.
     if (event->type() == QEvent::WindowActivate)
         activateMatch();
+    if (event->type() == QEvent::ParentChange)
+        offerBoxPlace();
     return QWidget::event(event);
 }
 

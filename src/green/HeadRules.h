@@ -1,6 +1,9 @@
 #pragma once
-// The head up close: which part of the green it shows, magnified, and on
-// which rink's turf it stands. All places are in twips, as the pieces'.
+// The head up close: which part of the green it shows, magnified, on which
+// rink's turf it stands, how a bowl shows in it and what its legend calls
+// the sides. All places are in twips, as the pieces'.
+#include <string>
+
 #include "green/BowlRun.h"
 #include "green/MatchState.h"
 
@@ -44,6 +47,27 @@ inline bool showsDitch(const Area& view) { return view.top < kDitchTop; }
 
 // Part of a piece of this size lies in the view.
 bool inView(const Area& view, const Piece& p, int width, int height);
+
+// How a bowl shows in the view. Wholly in it, it is drawn where it lies. A
+// bowl the view's edge would cut, or one level with the view beside it, is
+// drawn as an arrow on the nearest edge pointing to it, so no bowl of the
+// head is seen cut in two; any other lies away from the head and is not shown.
+enum class Edge { left, right, top, bottom };
+struct Shown {
+    bool whole = false;
+    bool arrow = false;
+    Edge edge = Edge::left;
+    // The arrow's point on the edge, in twips, between its corners.
+    int x = 0;
+    int y = 0;
+};
+Shown showBowl(const Area& view, const Piece& p, int width, int height);
+// Room an arrow's point keeps from the view's corners, in twips.
+inline constexpr int kArrowInset = 45;
+
+// What the legend calls a side: the person, "Player 1" and "Player 2" for
+// two people, a computer player by its grade; the person in practice.
+std::string sideName(const MatchState& s, int side);
 
 // The rink whose turf holds the panel: next to the match rink, towards the
 // middle of the green, and never the rink practice puts its own panel on.

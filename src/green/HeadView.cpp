@@ -1,5 +1,6 @@
 #include "green/HeadView.h"
 
+#include <QFontMetricsF>
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
@@ -24,18 +25,21 @@ const QColor kEdge(16, 16, 12);
 const QColor kRingYellow(255, 232, 40);
 
 // A side is told by its mark as well as its colour: a dot for side 1, a
-// ring for side 2 (practice has one person, and one mark).
-void paintMark(QPainter& p, QPointF centre, double size, int mark)
+// ring for side 2 (practice has one person, and one mark). Chalk edged in
+// black, so that one of the two shows on every colour of bowl.
+void paintMark(QPainter& p, QPointF centre, double bowlWidth, int mark)
 {
-    p.setBrush(mark == 1 ? QBrush(kChalk) : Qt::NoBrush);
+    const double r = std::max(bowlWidth * 0.2, 2.6);
     if (mark == 1) {
-        p.setPen(QPen(kEdge, 0.8));
-        p.drawEllipse(centre, size * 0.65, size * 0.65);
+        p.setBrush(kChalk);
+        p.setPen(QPen(kEdge, std::max(bowlWidth * 0.05, 0.8)));
+        p.drawEllipse(centre, r, r);
     } else {
-        p.setPen(QPen(kEdge, size * 0.75));
-        p.drawEllipse(centre, size, size);
-        p.setPen(QPen(kChalk, size * 0.4));
-        p.drawEllipse(centre, size, size);
+        p.setBrush(Qt::NoBrush);
+        p.setPen(QPen(kEdge, std::max(bowlWidth * 0.11, 1.5)));
+        p.drawEllipse(centre, r, r);
+        p.setPen(QPen(kChalk, std::max(bowlWidth * 0.055, 1.0)));
+        p.drawEllipse(centre, r, r);
     }
 }
 
@@ -100,19 +104,19 @@ void HeadView::sync()
     }
 
     view_ = head::viewAround(s.Rink, s.jack);
-    // Measured at rest: while a bowl runs the lines stay as they were.
-    QStringList lines = lines_;
-    if (!green_.running()) {
-        lines.clear();
-        const auto text = [&](int side) {
-            const auto box = nearestBowl(s, side);
-            const auto metres = box ? metresFromJack(s, *box) : std::nullopt;
-            return metres ? QString::fromStdString(metresText(*metres)) : QStringLiteral("\u2013");
-        };
-        if (s.soloEnd)
-            lines << text(0);
-        else
-            lines << text(1) << text(2);
+    // Measured at rest: while a bowl runs no distance is shown, rather than
+    // the last one as if it still held.
+    const bool running = green_.running();
+    QStringList lines;
+    QStringList names;
+    const auto text = [&](int side) {
+        const auto box = nearestBowl(s, side);
+        const auto metres = box ? metresFromJack(s, *box) : std::nullopt;
+        return running ? QString() : metres ? QString::fromStdString(metresText(*metres)) : QStringLiteral("\u2013");
+    };
+    for (const int side : s.soloEnd ? std::vector<int>{0} : std::vector<int>{1, 2}) {
+        lines << text(side);
+        names << green_.sideName(std::max(side, 1));
     }
 
     std::vector<int> now{view_.left, view_.top, s.jack.left, s.jack.top, s.jack.visible, s.Lab1, s.Lab2,
@@ -120,13 +124,18 @@ void HeadView::sync()
     for (int b = 0; b < kMaxBowls; ++b) {
         const auto box = static_cast<BowlBox>(b);
         const Piece& p = s.bowl(box);
-        if (!boxInPlay(s.format, box) || !head::inView(view_, p, kBowlWidth, kBowlHeight))
+        if (!boxInPlay(s.format, box))
             continue;
-        now.insert(now.end(), {b, p.left, p.top, s.toucher(box), s.holds(box)});
+        const head::Shown shown = head::showBowl(view_, p, kBowlWidth, kBowlHeight);
+        if (shown.whole)
+            now.insert(now.end(), {b, p.left, p.top, s.toucher(box), s.holds(box)});
+        else if (shown.arrow)
+            now.insert(now.end(), {-1 - b, int(shown.edge), shown.x, shown.y});
     }
-    if (now != drawn_ || lines != lines_) {
+    if (now != drawn_ || lines != lines_ || names != names_) {
         drawn_ = std::move(now);
         lines_ = std::move(lines);
+        names_ = std::move(names);
         stale_ = true;
         if (!frameDue_.isActive())
             frameDue_.start(std::max<qint64>(0, timings::kHeadFrameMs - sincePaint_.elapsed()));
@@ -172,7 +181,28 @@ void HeadView::paintBowl(QPainter& p, const QRectF& at, const QColor& body, int 
     p.setBrush(Qt::NoBrush);
     p.setPen(QPen(kChalk, 1.4));
     p.drawEllipse(at.adjusted(2, 2, -2, -2));
-    paintMark(p, at.center(), at.width() * 0.16, mark);
+    paintMark(p, at.center(), at.width(), mark);
+}
+
+void HeadView::paintArrow(QPainter& p, QPointF tip, head::Edge edge, const QColor& body)
+{
+    // Pointing out of the view, its tip on the edge.
+    const double length = 10;
+    const double half = 6;
+    QPointF back;
+    QPointF across;
+    switch (edge) {
+    case head::Edge::left: back = {length, 0}; across = {0, half}; break;
+    case head::Edge::right: back = {-length, 0}; across = {0, half}; break;
+    case head::Edge::top: back = {0, length}; across = {half, 0}; break;
+    case head::Edge::bottom: back = {0, -length}; across = {half, 0}; break;
+    }
+    const QPointF corners[3] = {tip, tip + back + across, tip + back - across};
+    p.setPen(QPen(kEdge, 3.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.setBrush(body);
+    p.drawPolygon(corners, 3);
+    p.setPen(QPen(kChalk, 1.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.drawPolygon(corners, 3);
 }
 
 void HeadView::paintEvent(QPaintEvent*)
@@ -255,7 +285,17 @@ void HeadView::compose(QPainter& p)
         for (int b = 0; b < kMaxBowls; ++b) {
             const auto box = static_cast<BowlBox>(b);
             const Piece& piece = s.bowl(box);
-            if (!boxInPlay(s.format, box) || !head::inView(view_, piece, kBowlWidth, kBowlHeight))
+            if (!boxInPlay(s.format, box))
+                continue;
+            const head::Shown shown = head::showBowl(view_, piece, kBowlWidth, kBowlHeight);
+            if (shown.arrow && pass == 1) {
+                // Inside the frame, so the arrow is seen whole too.
+                QPointF tip = spotOf(shown.x, shown.y, 0, 0).topLeft();
+                tip.setX(std::clamp<qreal>(tip.x(), picture.left() + 1, picture.right()));
+                tip.setY(std::clamp<qreal>(tip.y(), picture.top() + 1, picture.bottom()));
+                paintArrow(p, tip, shown.edge, greenview::sideColour(colourOf(s, playerOfBox(box))));
+            }
+            if (!shown.whole)
                 continue;
             const QPointF at = snapped(spotOf(piece.left, piece.top, kBowlWidth, kBowlHeight).topLeft());
             if (pass == 0) {
@@ -284,18 +324,23 @@ void HeadView::compose(QPainter& p)
     }
     p.setClipping(false);
 
-    // Under the picture, each side's nearest bowl: its mark, then how far.
+    // Under the picture, each side's nearest bowl: its mark, its name, then how far.
     const int lineHeight = kLinesHeight / 2;
+    const QSizeF markSize(12, 14);
     for (int i = 0; i < lines_.size(); ++i) {
         const int side = s.soloEnd ? 1 : i + 1;
         const QPointF row(kFrame + 3, picture.bottom() + 1 + kFrame + i * lineHeight);
-        p.drawPixmap(row + QPointF(0, 1), bowlSprite(side, QSizeF(11, 13)));
-        const QString text = QStringLiteral("nearest  ") + lines_[i];
-        const QRectF box(0, 0, kPictureWidth - 22, lineHeight);
-        p.drawPixmap(row + QPointF(16, 0), sprite(QStringLiteral("text ") + text, box.size(), [&](QPainter& q) {
+        p.drawPixmap(row + QPointF(0, 1), bowlSprite(side, markSize));
+        const QRectF box(0, 0, kPictureWidth - 20, lineHeight);
+        const QString key = QStringLiteral("text %1|%2").arg(names_.value(i), lines_[i]);
+        p.drawPixmap(row + QPointF(16, 0), sprite(key, box.size(), [&](QPainter& q) {
             q.setFont(textFont(10));
             q.setPen(kChalk);
-            q.drawText(box, Qt::AlignLeft | Qt::AlignVCenter, text);
+            const QFontMetricsF metrics(textFont(10));
+            const double room = box.width() - metrics.horizontalAdvance(lines_[i]) - 6;
+            q.drawText(box, Qt::AlignRight | Qt::AlignVCenter, lines_[i]);
+            q.drawText(box, Qt::AlignLeft | Qt::AlignVCenter,
+                       metrics.elidedText(names_.value(i), Qt::ElideRight, std::max(room, 0.0)));
         }));
     }
     // Texts go with the distances they showed; the rest are few.

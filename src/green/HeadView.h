@@ -38,8 +38,10 @@ public:
     // Where a piece of the green (twips) is drawn in this panel (pixels).
     QRectF spotOf(int left, int top, int width, int height) const;
     // The lines under the picture: how far each side's nearest bowl lies, or
-    // practice's nearest, as measured when the last bowl came to rest.
+    // practice's nearest, as measured when the last bowl came to rest; empty
+    // while a bowl runs. Each beside its side's name and mark.
     const QStringList& distanceLines() const { return lines_; }
+    const QStringList& sideNames() const { return names_; }
 
     // How many pictures the panel has made: one for each change it showed,
     // whereas the green drawn again only copies the last.
@@ -61,6 +63,7 @@ protected:
 private:
     void compose(QPainter& p);
     static void paintBowl(QPainter& p, const QRectF& at, const QColor& body, int mark);
+    static void paintArrow(QPainter& p, QPointF tip, green::head::Edge edge, const QColor& body);
     // A part of the picture drawn once at the screen's scale and kept under `key`.
     QPixmap sprite(const QString& key, QSizeF size, const std::function<void(QPainter&)>& draw, bool opaque = false);
 
@@ -68,6 +71,7 @@ private:
     bool on_ = false;
     green::head::Area view_;
     QStringList lines_;
+    QStringList names_;
     // What the last picture was drawn from.
     std::vector<int> drawn_;
     QHash<QString, QPixmap> sprites_;

@@ -13,6 +13,22 @@ inline constexpr std::array<std::string_view, 13> kGradeLabel{
     "", "AS", "A3", "A2", "AL", "BS", "B3", "B2", "BL", "DS", "GP", "VIC", "AUS"};
 inline constexpr std::string_view kPersonLabel = "ME";
 inline constexpr int kPersonCode = 8;
+// The one person of a match against the computer, by name.
+inline constexpr std::string_view kPersonName = "Me";
+
+// The name a computer player goes by: the badge it wears on the green, so
+// the State and National players are ST and NT, whatever their label in a
+// draw; "?" for a code outside 1..12.
+constexpr std::string_view gradeName(int code)
+{
+    switch (code) {
+    case 11: return "ST";
+    case 12: return "NT";
+    default:
+        return code >= 1 && code < static_cast<int>(kGradeLabel.size()) ? kGradeLabel[static_cast<std::size_t>(code)]
+                                                                        : std::string_view("?");
+    }
+}
 
 // How strong a skill code plays; nothing for a code outside 1..12.
 constexpr std::optional<int> strengthOf(int code)

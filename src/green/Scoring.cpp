@@ -101,7 +101,7 @@ AfterBowl completeBowl(MatchState& s, Random& rng)
     s.Total2 += s.Shot2;
     s.endShots.push_back({s.Shot1, s.Shot2});
 
-    if (s.Total1 < s.Total3 && s.Total2 < s.Total3) {
+    if (gameOn(s)) {
         out.newEnd = true;
         s.Jackz = drawEndJack(rng);
         s.jack.left = s.Jack;
@@ -115,7 +115,7 @@ AfterBowl completeBowl(MatchState& s, Random& rng)
         }
     }
     s.scoreTexts = {scoreText(0, s.Total1), scoreText(0, s.Total2)};
-    out.gameCompleted = s.Total1 >= s.Total3 || s.Total2 >= s.Total3;
+    out.gameCompleted = !out.newEnd;
     return out;
 }
 

@@ -219,6 +219,7 @@ void NetworkMatch::layOut()
         // "ME" marks this machine's person only; a watcher is neither side.
         green_.dressFigure(side, qs(green::kPersonFigure.figure),
                            side == feed_->side() ? qs(green::kPersonFigure.badge) : QString());
+    green_.setSideNames(nameOf(1), nameOf(2));
     green_.syncView();
     green_.update();
     show();

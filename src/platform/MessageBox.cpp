@@ -1,5 +1,6 @@
 #include "platform/MessageBox.h"
 
+#include <QHash>
 #include <QMessageBox>
 
 namespace kestamo {
@@ -10,6 +11,37 @@ MessageBox::Answerer& answerer()
     static MessageBox::Answerer a;
     return a;
 }
+
+QHash<const QWidget*, MessageBox::Placer>& placers()
+{
+    static QHash<const QWidget*, MessageBox::Placer> p;
+    return p;
+}
+
+// Moved where its owner's window asks once its size is known, before the
+// window system first shows it. The owner's frame stands in for its own.
+class PlacedBox : public QMessageBox {
+public:
+    PlacedBox(QWidget* owner, MessageBox::Placer placer) : QMessageBox(owner), placer_(std::move(placer)) {}
+
+protected:
+    void showEvent(QShowEvent* event) override
+    {
+        QMessageBox::showEvent(event);
+        if (!placer_ || !parentWidget())
+            return;
+        const QWidget* w = parentWidget()->window();
+        const QRect inner = w->geometry();
+        const QRect outer = w->frameGeometry();
+        const QMargins frame(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+                             outer.bottom() - inner.bottom());
+        if (const auto at = placer_(size().grownBy(frame)))
+            move(*at);
+    }
+
+private:
+    MessageBox::Placer placer_;
+};
 }  // namespace
 
 BoxAnswer MessageBox::show(QWidget* owner, const QString& title, const QString& text, BoxButtons buttons)
@@ -17,7 +49,7 @@ BoxAnswer MessageBox::show(QWidget* owner, const QString& title, const QString& 
     if (answerer())
         return answerer()(title, text, buttons);
 
-    QMessageBox box(owner);
+    PlacedBox box(owner, owner ? placers().value(owner->window()) : MessageBox::Placer{});
     box.setWindowTitle(title);
     box.setText(text);
     box.setIcon(QMessageBox::NoIcon);
@@ -35,6 +67,14 @@ BoxAnswer MessageBox::show(QWidget* owner, const QString& title, const QString& 
 void MessageBox::setAnswerer(Answerer a)
 {
     answerer() = std::move(a);
+}
+
+void MessageBox::setPlacer(const QWidget* window, Placer placer)
+{
+    if (placer)
+        placers().insert(window, std::move(placer));
+    else
+        placers().remove(window);
 }
 
 }  // namespace kestamo

@@ -1,8 +1,11 @@
 #pragma once
 // Every message box of the program goes through here, so tests can answer
 // boxes from a script instead of blocking on a modal dialog.
+#include <QPoint>
+#include <QSize>
 #include <QString>
 #include <functional>
+#include <optional>
 
 class QWidget;
 
@@ -21,6 +24,12 @@ public:
 
     // Installs a scripted answerer; an empty function brings back the real boxes.
     static void setAnswerer(Answerer answerer);
+
+    // Where a box owned by `window` (or by a widget in it) stands: given the
+    // size of the box with its frame, the frame's top-left on the screen, or
+    // nothing for the usual place over the owner. An empty function removes it.
+    using Placer = std::function<std::optional<QPoint>(QSize frame)>;
+    static void setPlacer(const QWidget* window, Placer placer);
 };
 
 }  // namespace kestamo

@@ -52,19 +52,7 @@ std::optional<std::string> levelOfGame(int game)
 
 std::string gradeName(int code)
 {
-    // The badges the green shows: the State and National players wear ST
-    // and NT, whatever their label in a draw.
-    switch (code) {
-    case 8: return "BL";
-    case 9: return "DS";
-    case 10: return "GP";
-    case 11: return "ST";
-    case 12: return "NT";
-    default:
-        if (code >= 1 && code < static_cast<int>(green::kGradeLabel.size()))
-            return std::string(green::kGradeLabel[static_cast<std::size_t>(code)]);
-        return "?";
-    }
+    return std::string(green::gradeName(code));
 }
 
 Tag twoPersonTag()

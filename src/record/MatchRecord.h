@@ -9,6 +9,7 @@
 
 #include "green/Format.h"
 #include "green/MatchState.h"
+#include "green/Players.h"
 
 namespace kestamo::record {
 
@@ -27,7 +28,7 @@ Mode tournamentMode(int seasonPlayers, int code1);
 std::optional<std::string> levelOfGame(int game);
 
 // The person's name in the record, and a computer player's by skill code.
-inline constexpr std::string_view kPersonName = "Me";
+inline constexpr std::string_view kPersonName = green::kPersonName;
 std::string gradeName(int code);
 
 // Who played, as the one who set the match up knows it.

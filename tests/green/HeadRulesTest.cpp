@@ -7,6 +7,7 @@
 #include "GreenFixture.h"
 #include "green/HeadRules.h"
 #include "green/Metres.h"
+#include "green/Players.h"
 
 namespace kestamo::green {
 namespace {
@@ -119,6 +120,79 @@ TEST(Head, APieceShowsWhenAnyPartOfItIsInView)
     };
     for (const Case& c : cases)
         EXPECT_EQ(head::inView(v, c.p, kBowlWidth, kBowlHeight), c.shown) << c.p.left << ',' << c.p.top;
+}
+
+// A bowl wholly in view is drawn; one the edge would cut, or one level with
+// the view beside it, is an arrow on the edge nearest it; one above or below
+// the view and clear of it is not shown.
+TEST(Head, BowlsCutByTheEdgeOrBesideTheViewShowAsArrows)
+{
+    const head::Area v{1000, 2000, 540, 900};
+    using E = head::Edge;
+    struct Case {
+        const char* what;
+        Piece p;
+        bool whole;
+        bool arrow;
+        E edge;
+        int x;
+        int y;
+    };
+    const int w = kBowlWidth;
+    const int h = kBowlHeight;
+    const Case cases[] = {
+        {"wholly in, at the left edge", {1000, 2400, true, ""}, true, false, E::left, 0, 0},
+        {"wholly in, at the bottom right corner", {1540 - w, 2900 - h, true, ""}, true, false, E::left, 0, 0},
+        {"cut by the left edge", {1000 - w / 2 + 10, 2400, true, ""}, false, true, E::left, 1000, 2400 + h / 2},
+        {"cut by the right edge", {1540 - w / 2, 2400, true, ""}, false, true, E::right, 1540, 2400 + h / 2},
+        {"beside, well left", {200, 2500, true, ""}, false, true, E::left, 1000, 2500 + h / 2},
+        {"beside, right, level with the top corner", {2000, 1990, true, ""}, false, true, E::right, 1540,
+         2000 + head::kArrowInset},
+        {"cut by the top edge", {1200, 2000 - h / 2 - 5, true, ""}, false, true, E::top, 1200 + w / 2, 2000},
+        {"cut by the bottom edge", {1200, 2900 - 20, true, ""}, false, true, E::bottom, 1200 + w / 2, 2900},
+        {"cut at the corner, nearer the side", {1540 - 20, 2000 - 10, true, ""}, false, true, E::right, 1540,
+         2000 + head::kArrowInset},
+        {"short of the view", {1200, 4000, true, ""}, false, false, E::left, 0, 0},
+        {"in the ditch above it", {1200, 1000, true, ""}, false, false, E::left, 0, 0},
+        {"out of play", {1200, 2400, false, ""}, false, false, E::left, 0, 0},
+    };
+    for (const Case& c : cases) {
+        const head::Shown s = head::showBowl(v, c.p, w, h);
+        EXPECT_EQ(s.whole, c.whole) << c.what;
+        EXPECT_EQ(s.arrow, c.arrow) << c.what;
+        if (!c.arrow)
+            continue;
+        EXPECT_EQ(s.edge, c.edge) << c.what;
+        EXPECT_EQ(s.x, c.x) << c.what;
+        EXPECT_EQ(s.y, c.y) << c.what;
+    }
+}
+
+// The legend names each side as the match record does.
+TEST(Head, TheLegendNamesTheSides)
+{
+    struct Case {
+        int play;
+        int ai1;
+        int ai2;
+        bool solo;
+        const char* name1;
+        const char* name2;
+    };
+    const Case cases[] = {
+        {1, kPersonCode, 3, false, "Me", "A2"}, {2, 1, 2, false, "Player 1", "Player 2"},
+        {0, 9, 12, false, "DS", "NT"},          {1, 11, 10, false, "ST", "GP"},
+        {1, 1, 2, true, "Me", "Me"},             {0, 0, 13, false, "?", "?"},
+    };
+    for (const Case& c : cases) {
+        MatchState s;
+        s.Play = c.play;
+        s.AI1 = c.ai1;
+        s.AI2 = c.ai2;
+        s.soloEnd = c.solo;
+        EXPECT_EQ(head::sideName(s, 1), c.name1) << c.play << ' ' << c.ai1;
+        EXPECT_EQ(head::sideName(s, 2), c.name2) << c.play << ' ' << c.ai2;
+    }
 }
 
 }  // namespace

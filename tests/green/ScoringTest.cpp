@@ -228,6 +228,66 @@ TEST(AfterBowl, OneShotToWinEndsTheGameAfterOneEnd)
     EXPECT_EQ(s.Pass, 2);
 }
 
+// Whether the end just counted begins another or ends the game is the one
+// test every other part of the program asks (gameOn): a game without a
+// target goes on.
+TEST(AfterBowl, NextEndOrGameCompletedAsGameOnSays)
+{
+    struct Case {
+        const char* what;
+        int total3;
+        int total1;
+        bool newEnd;
+    };
+    const Case cases[] = {
+        {"short of the target", 7, 0, true},
+        {"the end reaches it", 3, 2, false},
+        {"already past it", 2, 4, false},
+        {"a game without a target", 0, 0, true},
+    };
+    for (const Case& c : cases) {
+        MatchState s = headOf(1, {100, 200, 300, 400, 500, 600, 700, 800});
+        s.Total3 = c.total3;
+        s.Total1 = c.total1;
+        measureShots(s);
+        ASSERT_EQ(s.Shot1, 1) << c.what;
+        Random rng(3);
+        const AfterBowl a = completeBowl(s, rng);
+        EXPECT_TRUE(a.endCompleted) << c.what;
+        EXPECT_EQ(a.newEnd, c.newEnd) << c.what;
+        EXPECT_EQ(a.gameCompleted, !c.newEnd) << c.what;
+        EXPECT_EQ(a.gameCompleted, !gameOn(s)) << c.what;
+    }
+}
+
+// A won match shows its line again, but neither the arrows nor Return
+// deliver any more; a practice end, which has no target, still aims.
+TEST(AfterBowl, AWonMatchTakesNoDelivery)
+{
+    MatchState s = headOf(2, {100, 200, 300, 400, 500, 600, 700, 800});
+    s.Play = 2;
+    s.Total3 = 1;
+    measureShots(s);
+    Random rng(1);
+    ASSERT_TRUE(afterBowl(s, rng).gameCompleted);
+    ASSERT_TRUE(s.lineShown);
+    ASSERT_EQ(s.Pass, 2);
+    const MatchState before = s;
+    EXPECT_FALSE(aimLeft(s));
+    EXPECT_FALSE(aimRight(s));
+    EXPECT_EQ(pressDeliver(s, 30).result, PressResult::Ignored);
+    s.lineFarX = lineNearX(s.Rink) - 45;
+    EXPECT_EQ(pressDeliver(s, 30).result, PressResult::Ignored);
+    EXPECT_EQ(s.Pass, before.Pass);
+    EXPECT_EQ(s.Ang4, before.Ang4);
+
+    // The same line in a match still on is taken.
+    MatchState on = headOf(2, {100, 200, 300});
+    on.Play = 2;
+    EXPECT_TRUE(aimLeft(on));
+    EXPECT_EQ(pressDeliver(on, 30).result, PressResult::MeterStarted);
+}
+
 TEST(AfterBowl, NextSlotWithinAnEnd)
 {
     MatchState s = headOf(1, {100, 200, 300});

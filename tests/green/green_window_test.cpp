@@ -467,6 +467,43 @@ private slots:
         // The green stays as the game left it: the bowl near the jack still lies there.
         QVERIFY(g.state().bowl(bowl1a).top < 5500);
         QVERIFY(!g.Timer1.isActive());
+
+        // Won, it takes no more bowls: the arrows, Return and the meter change nothing.
+        const MatchState won = g.state();
+        QSignalSpy leaving(&g, &Green::bowlLeaving);
+        for (const auto key : {Qt::Key_Left, Qt::Key_Left, Qt::Key_Return, Qt::Key_Right, Qt::Key_Return})
+            QTest::keyClick(&g, key);
+        emit g.Power[1]->pressed();
+        QVERIFY(!g.Power[1]->running());
+        QCOMPARE(g.Power[1]->frame(), 0);
+        QCOMPARE(g.state().lineFarX, won.lineFarX);
+        QCOMPARE(g.state().Ang4, won.Ang4);
+        QCOMPARE(g.state().Pass, won.Pass);
+        QCOMPARE(g.state().bowl(bowl1a), won.bowl(bowl1a));
+        QCOMPARE(g.Textabcd[1]->text(), QStringLiteral("00"));
+        QTest::qWait(50);
+        QVERIFY(!g.running());
+        QCOMPARE(leaving.count(), 0);
+    }
+
+    // A side dressed without a badge (a person in a network match) shows
+    // none, and no picture is looked for under an empty name.
+    void aSideWithoutABadgeAsksForNoPicture()
+    {
+        static QStringList said;
+        said.clear();
+        const QtMessageHandler before = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&,
+                                                                  const QString& text) { said << text; });
+        Green g;
+        g.show();
+        startTwoPersonMatch(g, 7, 1);
+        g.dressFigure(1, QStringLiteral("AniGIFMe"), QString());
+        g.dressFigure(2, QStringLiteral("AniGIFMe"), QStringLiteral("ME"));
+        g.grab();
+        qInstallMessageHandler(before);
+        QVERIFY2(said.filter(QStringLiteral("pictures")).isEmpty(), qPrintable(said.join(QLatin1Char('\n'))));
+        QVERIFY(g.Who[2]->pixmap().isNull());
+        QVERIFY(!g.Who[3]->pixmap().isNull());
     }
 
     // A Return refused for a straight line says why beside the aim box,

@@ -5,6 +5,9 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QScreen>
+#include <QTemporaryDir>
 #include <QPainter>
 #include <QtTest>
 
@@ -91,6 +94,40 @@ class HeadWindowTest : public QObject {
         g.setRunPace(0);
         g.prepareMatch(rink, jackHome(rink), 1, jackTop, 1, 2, Format::fours);
         g.activateMatch();
+    }
+
+    // A match of two people in `format` on `rink`, the sides' colours given.
+    static void startMatch(Green& g, Format format, int rink, int colour1, int colour2)
+    {
+        g.setSettings(2, 1, 21, colour1, colour2);
+        g.random().seed(5);
+        g.setRunPace(0);
+        g.prepareMatch(rink, jackHome(rink), 1, 2600, 1, 2, format);
+        g.activateMatch();
+    }
+
+    // Lays side 1's first bowl and side 2's first at these offsets of their
+    // centres from the jack's, the rest still waiting.
+    static void layTwo(Green& g, QPoint one, QPoint two)
+    {
+        g.layOutEnd([&](MatchState& s) {
+            const int jx = s.jack.left + kJackSize / 2;
+            const int jy = s.jack.top + kJackSize / 2;
+            for (const auto& [box, at] : {std::pair{boxOf(1, 0), one}, std::pair{boxOf(2, 0), two}}) {
+                Piece& p = s.bowl(box);
+                p.left = jx - kBowlWidth / 2 + at.x();
+                p.top = jy - kBowlHeight / 2 + at.y();
+            }
+            s.Bowl = 3;
+            measureShots(s);
+        });
+    }
+
+    // The centre of row i's mark in the legend under the picture.
+    static QPointF legendMark(int row)
+    {
+        return QPointF(HeadView::kFrame + 3 + 6,
+                       2 * HeadView::kFrame + HeadView::kPictureHeight + row * (HeadView::kLinesHeight / 2) + 1 + 7);
     }
 
     // The sixteen bowls of kFoursHead laid round the jack, counted as the
@@ -285,17 +322,22 @@ private slots:
             int during = before;
             g.startRun(testing::aimed(2, weight, offset));
             if (!QTest::qWaitFor([&] {
-                    if (g.running())
+                    if (g.running()) {
                         during = head->pictures();
+                        // No distance while it runs, not the last one as if it held.
+                        if (head->distanceLines() != QStringList({QString(), QString()}))
+                            return false;
+                    }
                     return !g.running() && g.state().Busy == 0;
                 }, 20000))
                 return -1;
             return during - before;
         };
 
-        // Paced, so that the panel is drawn between the steps.
+        // Paced, so that the panel is drawn between the steps. The one
+        // picture is the distances put away as the bowl leaves.
         g.setRunPace(0.2);
-        QCOMPARE(run(12, -120), 0);
+        QCOMPARE(run(12, -120), 1);
         QVERIFY(!head::inView(head->view(), g.state().bowl(boxOfSlot(1, 1)), kBowlWidth, kBowlHeight));
         QCOMPARE(head->pos(), panel);
 
@@ -309,6 +351,133 @@ private slots:
         QVERIFY(away(pic.at(centre + QPointF(0, 6)), colourOfCode(g.state().Lab2)) < 40);
         QCOMPARE(head->distanceLines().size(), 2);
         QVERIFY(head->distanceLines()[1].endsWith(QStringLiteral(" cm")));
+    }
+
+    // Each row of the legend names its side, the mode's names when it gives
+    // them; the marks, on the bowls and in the legend, read on every colour:
+    // side 1's chalk dot and side 2's chalk ring stand out from the body.
+    void theLegendNamesTheSidesAndTheMarksReadOnEveryColour()
+    {
+        for (int code = 1; code <= 8; ++code) {
+            const int other = code % 8 + 1;
+            Green g;
+            g.show();
+            startMatch(g, Format::pairs, 2, code, other);
+            HeadView* head = g.headView();
+            head->setOn(true);
+            layTwo(g, QPoint(-150, 0), QPoint(150, 60));
+            QCOMPARE(head->sideNames(), QStringList({QStringLiteral("Player 1"), QStringLiteral("Player 2")}));
+            g.setSideNames(QStringLiteral("Alice"), QString());
+            QCOMPARE(head->sideNames(), QStringList({QStringLiteral("Alice"), QStringLiteral("Player 2")}));
+            QTest::qWait(timings::kHeadFrameMs + 20);
+            const Picture pic = pictureOf(head);
+            if (code == 1)
+                saveShot(head, QStringLiteral("pairs-legend"));
+            const QString where = QStringLiteral("colours %1 and %2").arg(code).arg(other);
+            const MatchState& s = g.state();
+            for (int side = 1; side <= 2; ++side) {
+                const QColor body = colourOfCode(side == 1 ? code : other);
+                const auto stands = [&](QColor p) { return away(p, body) > 150; };
+                const QPointF onBowl = drawnCentre(head->view(), s.bowl(boxOf(side, 0)));
+                const QString what = where + QStringLiteral(" side %1").arg(side);
+                if (side == 1) {
+                    QVERIFY2(stands(pic.at(onBowl)), qPrintable(what + " on the bowl " + pic.at(onBowl).name()));
+                    QVERIFY2(stands(pic.at(legendMark(0))),
+                             qPrintable(what + " in the legend " + pic.at(legendMark(0)).name()));
+                } else {
+                    QVERIFY2(pic.near(onBowl + QPointF(4, 0), 1.0, stands), qPrintable(what + " on the bowl"));
+                    QVERIFY2(pic.near(legendMark(1) + QPointF(2.6, 0), 1.0, stands),
+                             qPrintable(what + " in the legend"));
+                    // Hollow: the body shows in the middle.
+                    QVERIFY2(away(pic.at(onBowl), body) < 40, qPrintable(what));
+                }
+            }
+        }
+    }
+
+    // A bowl level with the head beyond the view's side, and one its edge
+    // would cut, show as arrows on that edge in their side's colour; no
+    // sliver of a bowl is drawn at the edge.
+    void bowlsBesideTheViewShowAsArrows()
+    {
+        for (const Format format : {Format::pairs, Format::fours}) {
+            Green g;
+            g.show();
+            startMatch(g, format, 3, 4, 8);
+            HeadView* head = g.headView();
+            head->setOn(true);
+            // Side 1's far out to the left, level with the jack; side 2's
+            // centre just inside the right edge.
+            layTwo(g, QPoint(-700, 30), QPoint(255, -90));
+            const head::Area v = head->view();
+            const MatchState& s = g.state();
+            const head::Shown left = head::showBowl(v, s.bowl(boxOf(1, 0)), kBowlWidth, kBowlHeight);
+            const head::Shown right = head::showBowl(v, s.bowl(boxOf(2, 0)), kBowlWidth, kBowlHeight);
+            QVERIFY(left.arrow && left.edge == head::Edge::left);
+            QVERIFY(right.arrow && right.edge == head::Edge::right);
+            QTest::qWait(timings::kHeadFrameMs + 20);
+            const Picture pic = pictureOf(head);
+            saveShot(head, format == Format::fours ? QStringLiteral("fours-arrows") : QStringLiteral("pairs-arrows"));
+            const auto inColour = [&](int code) { return [&, code](QColor p) { return away(p, colourOfCode(code)) < 40; }; };
+            const QPointF leftTip = head->spotOf(left.x, left.y, 0, 0).topLeft();
+            const QPointF rightTip = head->spotOf(right.x, right.y, 0, 0).topLeft();
+            QVERIFY(pic.near(leftTip + QPointF(6, 0), 1.5, inColour(4)));
+            QVERIFY(pic.near(rightTip - QPointF(6, 0), 1.5, inColour(8)));
+            // Where the cut bowl's body would have shown, above its arrow, turf.
+            QVERIFY(!pic.near(rightTip + QPointF(-3, -9), 1.0, inColour(8)));
+        }
+    }
+
+    // Boxes shown while a match is on stand clear of the match rink and of
+    // the head up close, over the rinks not in use, on a 1024 x 768 screen,
+    // in singles and fours on every rink.
+    void boxesStandClearOfTheMatchRinkAndTheHead()
+    {
+        MessageBox::setAnswerer({});
+        for (const Format format : {Format::singles, Format::fours})
+            for (int rink = 1; rink <= 4; ++rink)
+                for (const bool headOn : {true, false}) {
+                    Green g;
+                    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+                    g.move(screen.center() - g.rect().center());
+                    g.show();
+                    QVERIFY(QTest::qWaitForWindowExposed(&g));
+                    startMatch(g, format, rink, 1, 5);
+                    g.headView()->setOn(headOn);
+                    QRect box;
+                    QPixmap boxPicture;
+                    QTimer::singleShot(0, &g, [&] {
+                        if (auto* shown = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                            box = shown->frameGeometry();
+                            boxPicture = shown->grab();
+                            shown->accept();
+                        }
+                    });
+                    MessageBox::show(g.window(), QStringLiteral("  End Completed..."),
+                                     QStringLiteral("This end has now been completed!!"));
+                    const QString where = QStringLiteral("%1 rink %2 head %3 box %4,%5 %6x%7")
+                                              .arg(int(format)).arg(rink).arg(headOn)
+                                              .arg(box.x()).arg(box.y()).arg(box.width()).arg(box.height());
+                    QVERIFY2(box.isValid(), qPrintable(where));
+                    if (!qEnvironmentVariableIsEmpty("KESTAMO_HEAD_SHOTS")) {
+                        // The green as the player sees it, the box over it.
+                        QPixmap shot = g.grab();
+                        QPainter(&shot).drawPixmap(box.topLeft() - g.mapToGlobal(QPoint(0, 0)), boxPicture);
+                        shot.save(QDir(qEnvironmentVariable("KESTAMO_HEAD_SHOTS"))
+                                      .filePath(QStringLiteral("box-%1-rink%2-head%3.png").arg(int(format)).arg(rink).arg(headOn)));
+                    }
+                    const head::Area strip = head::rinkStrip(rink);
+                    const QRect matchRink(g.mapToGlobal(QPoint(px(strip.left), 0)), QSize(px(strip.width), g.height()));
+                    QVERIFY2(!box.intersects(matchRink), qPrintable(where));
+                    if (headOn) {
+                        const QRect panel(g.mapToGlobal(g.headView()->pos()), g.headView()->size());
+                        QVERIFY2(!box.intersects(panel), qPrintable(where));
+                    }
+                    QVERIFY2(screen.contains(box), qPrintable(where));
+                    // On the green wherever it has room.
+                    QVERIFY2(QRect(g.mapToGlobal(QPoint(0, 0)), g.size()).contains(box), qPrintable(where));
+                }
+        MessageBox::setAnswerer([](const QString&, const QString&, BoxButtons) { return BoxAnswer::Ok; });
     }
 
     // Off, the green is the original one; the panel never takes the keyboard
@@ -349,5 +518,26 @@ private slots:
     }
 };
 
-QTEST_MAIN(HeadWindowTest)
+// On the offscreen platform, a 1024 x 768 screen (twice that under
+// QT_SCALE_FACTOR=2, so Large Window has the same room).
+int main(int argc, char** argv)
+{
+    QTemporaryDir dir;
+    if (qgetenv("QT_QPA_PLATFORM") == "offscreen" && dir.isValid()) {
+        const int n = qMax(1, qRound(qEnvironmentVariable("QT_SCALE_FACTOR", QStringLiteral("1")).toDouble()));
+        QFile f(dir.filePath(QStringLiteral("screen.json")));
+        if (f.open(QIODevice::WriteOnly)) {
+            f.write(QStringLiteral(R"({"screens": [{"name": "screen", "x": 0, "y": 0, "width": %1, "height": %2,
+                                     "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})")
+                        .arg(1024 * n)
+                        .arg(768 * n)
+                        .toUtf8());
+            f.close();
+            qputenv("QT_QPA_PLATFORM", (QStringLiteral("offscreen:configfile=") + f.fileName()).toUtf8());
+        }
+    }
+    QApplication app(argc, argv);
+    HeadWindowTest test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "head_window_test.moc"

@@ -567,9 +567,19 @@ private slots:
             shownAtFirst = m->shown();
             endAtFirst = m->watcher() ? m->watcher()->match()->end() : 0;
         });
+        // Laying the watched match out asks for no picture it lacks.
+        static QStringList said;
+        said.clear();
+        const QtMessageHandler usual = qInstallMessageHandler(
+            [](QtMsgType, const QMessageLogContext&, const QString& text) { said << text; });
         const QString told = joinThroughTheDialog(host.port, host.code, QStringLiteral("Wyn"), "watchButton");
+        qInstallMessageHandler(usual);
+        QVERIFY2(said.filter(QStringLiteral(":/pictures/")).isEmpty(), qPrintable(said.join(QLatin1Char('\n'))));
         QVERIFY2(m->matchShown(), qPrintable(told));
         QVERIFY(m->watcher());
+        // The head up close calls the sides by the players' names.
+        QCOMPARE(green->sideName(1), QStringLiteral("Hal"));
+        QCOMPARE(green->sideName(2), QStringLiteral("Ivy"));
         QVERIFY(form1->networkOn());
         QVERIFY(!form1->mnuFileFriendly->isEnabled());
         QCOMPARE(m->namesLabel->text(), QStringLiteral("Hal v Ivy"));

@@ -9,6 +9,8 @@
 #include <QtTest>
 
 #include "green/Green.h"
+#include "green/Match.h"
+#include "platform/AnimatedPicture.h"
 #include "platform/MessageBox.h"
 #include "screens/Form7.h"
 #include "platform/PictureButton.h"
@@ -279,6 +281,50 @@ private slots:
             QCOMPARE(g->state().Pass, 10);
             QCOMPARE(g->state().Lgth1, 10);
         }
+    }
+
+    // A match of two people once won takes no more aim nor Return, and the
+    // next command replaces it as usual: practice, then New Game's setup.
+    void aWonTwoPersonMatchTakesNoBowlAndGivesWay()
+    {
+        start();
+        windows().form2->Play = 2;
+        Green* g = form1->green();
+        g->setSettings(2, 1, 1, 1, 5);
+        g->setRunPace(0);
+        g->prepareMatch(2, 3555, 1, 2000, 1, 2);
+        g->activateMatch();
+        QSignalSpy completed(g, &Green::gameCompleted);
+        // Any end of one shot to win wins the game.
+        for (int i = 0; i < 8 && completed.isEmpty(); ++i) {
+            const int nearX = green::lineNearX(2);
+            g->startRun(*green::deliveryValues(20 + i, nearX + (i % 2 ? 150 : -150), nearX));
+            QTRY_VERIFY_WITH_TIMEOUT(!g->running() && g->state().Busy == 0 && !g->Timer2.isActive(), 10000);
+        }
+        QCOMPARE(completed.count(), 1);
+        QVERIFY(!green::gameOn(g->state()));
+
+        const green::MatchState won = g->state();
+        QSignalSpy leaving(g, &Green::bowlLeaving);
+        for (const auto key : {Qt::Key_Left, Qt::Key_Return, Qt::Key_Right, Qt::Key_Right, Qt::Key_Return})
+            QTest::keyClick(form1, key);
+        QCOMPARE(g->state().lineFarX, won.lineFarX);
+        QCOMPARE(g->state().Ang4, won.Ang4);
+        QCOMPARE(g->state().Pass, won.Pass);
+        QVERIFY(!g->Power[1]->running());
+        QCOMPARE(leaving.count(), 0);
+
+        QVERIFY(form1->mnuFilePractice->isEnabled());
+        form1->mnuFilePractice->trigger();
+        QVERIFY(g->state().soloEnd);
+        const int aim = g->state().Ang4;
+        QTest::keyClick(form1, Qt::Key_Left);
+        QVERIFY(g->state().Ang4 != aim);
+
+        QVERIFY(form1->mnuFileNewGame->isEnabled());
+        views.clear();
+        form1->mnuFileNewGame->trigger();
+        QTRY_VERIFY(views.contains(0));
     }
 
     // With no season in memory the tournament window closes on Quit whatever
