@@ -362,7 +362,8 @@ void Green::dressFigure(int side, const QString& animationName, const QString& b
     Char[i]->setAnimation(source ? source->animation() : animationName);
     if (Char[i]->frameCount() == 0)
         Char[i]->resize(px(kCharWidth), px(kCharHeight));
-    Who[i]->setPixmap(Pictures::get(badge));
+    // No badge is no picture at all, not one asked for by an empty name.
+    Who[i]->setPixmap(badge.isEmpty() ? QPixmap() : Pictures::get(badge));
 
     // Centred in its score box, a little high, near the box's left edge.
     const int figureHeight = Char[i]->height() * kTwipsPerPixel;
