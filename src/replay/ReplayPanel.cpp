@@ -62,7 +62,7 @@ std::array<bool, 2> computerSidesOf(const MatchLog& log)
     const auto computer = [](const LogSide& side) {
         if (side.code != green::kPersonCode)
             return true;
-        const auto& grade = std::find_if(green::kFigures.begin(), green::kFigures.end(), [](const auto& row) {
+        const auto grade = std::find_if(green::kFigures.begin(), green::kFigures.end(), [](const auto& row) {
             return row.token == green::kPersonCode;
         });
         return side.name.rfind("Computer", 0) == 0 || (grade != green::kFigures.end() && side.name == grade->badge);
