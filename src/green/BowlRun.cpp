@@ -85,6 +85,14 @@ BowlRun::BowlRun(MatchState& s, const Delivery& d, Random& rng)
         finished_ = true;
 }
 
+void BowlRun::paceAsWatched()
+{
+    if (steps_ > 0 || person_)
+        return;
+    person_ = true;
+    delay_ = timings::kRunStepSeconds;
+}
+
 bool BowlRun::step()
 {
     if (finished_)

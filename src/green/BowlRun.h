@@ -58,6 +58,8 @@ public:
     // Seconds to wait before the next step: 0.01 at first, growing by 0.001 a
     // step over the last three quarters; always 0 with no person playing.
     double delay() const { return delay_; }
+    // Paced as with a person watching, whoever plays; before the first step.
+    void paceAsWatched();
 
     int steps() const { return steps_; }
     BowlBox box() const { return box_; }

@@ -279,8 +279,11 @@ void Green::startRun(const green::Delivery& d, int aim, Random* source)
         paths_.clear();
     straightRefused_ = false;
     run_ = std::make_unique<green::BowlRun>(state_, d, *runSource_);
+    if (paceEveryRun_)
+        run_->paceAsWatched();
     runClock_.start();
     runSchedule_ = {};
+    runWaits_.clear();
     emit runningChanged(true);
     syncView();
     scheduleStep();
@@ -306,6 +309,8 @@ void Green::pauseRun(bool paused)
     // The schedule starts again from here rather than catching up the pause.
     runClock_.start();
     runSchedule_ = {};
+    if (!runWaits_.empty())
+        runWaits_.pop_back();  // the step held is given its wait again
     scheduleStep();
 }
 
@@ -325,10 +330,12 @@ void Green::scheduleStep()
     if (runPaused_)
         return;
     if (hurried_) {
+        runWaits_.push_back(0);
         runTimer_.start(0);
         return;
     }
     const double ms = run_->delay() * 1000.0 * runPace_;
+    runWaits_.push_back(ms > 0 ? ms : 0);
     runTimer_.start(ms > 0 ? runSchedule_.waitMs(ms, runClock_.nsecsElapsed() / 1e6) : 0);
 }
 

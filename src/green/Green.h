@@ -94,6 +94,12 @@ public:
     // Scales the run's step delays; 1 is the real pace, 0 runs without waiting.
     void setRunPace(double scale) { runPace_ = scale; }
     double runPace() const { return runPace_; }
+    // Every run paced as a person watching sees it, whoever plays: a replay
+    // shows each bowl's run, where a computer match would run it at once.
+    void setPaceEveryRun(bool on) { paceEveryRun_ = on; }
+    // The waits (ms, as paced) the current or last run was given before its
+    // steps, in order; steps run back to back share one wait of 0.
+    const std::vector<double>& runWaits() const { return runWaits_; }
 
     // Left, Right and Return as the main window forwards them; true when used.
     bool handleKey(int key);
@@ -270,6 +276,8 @@ private:
     QElapsedTimer runClock_;
     green::RunSchedule runSchedule_;
     double runPace_ = 1.0;
+    bool paceEveryRun_ = false;
+    std::vector<double> runWaits_;
     bool hurryAllowed_ = false;
     bool hurried_ = false;
     bool runPaused_ = false;

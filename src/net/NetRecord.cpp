@@ -1,5 +1,6 @@
 #include "net/NetRecord.h"
 
+#include "green/Players.h"
 #include "net/Peer.h"
 #include "replay/MatchFile.h"
 
@@ -22,7 +23,11 @@ std::optional<record::MatchRow> recordRowOf(const Lockstep& m, int side, const s
     const record::Tag tag = record::networkTag(m.setup().name1, m.setup().name2, side);
     // The lockstep's state, which both machines played, is what is kept.
     record::MatchRow row = record::networkRowOf(m.state(), tag, std::move(finishedAt), ended);
-    row.log = replay::writeMatchText(m.log());
+    // Both sides were people: kept with the person's code, so that the
+    // match's file tells them from the computer's players.
+    replay::MatchLog log = m.log();
+    log.settings.side1.code = log.settings.side2.code = green::kPersonCode;
+    row.log = replay::writeMatchText(log);
     return row;
 }
 

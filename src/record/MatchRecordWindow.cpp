@@ -70,7 +70,9 @@ QVariant MatchRecordModel::data(const QModelIndex& index, int role) const
     case Names: return QStringLiteral("%1 v %2").arg(q(r.name1), q(r.name2));
     case Score: return QStringLiteral("%1 - %2").arg(r.shots1).arg(r.shots2);
     case Ends: return r.endCount();
-    case Replay: return r.hasLog ? QString() : QStringLiteral("no replay");
+    // Only a network match has one: an abandoned match is no 0 - 0 result.
+    case Agreement: return q(r.agreement);
+    case Replay: return r.hasLog ? QStringLiteral("yes") : QStringLiteral("no replay");
     default: return {};
     }
 }
@@ -86,6 +88,7 @@ QVariant MatchRecordModel::headerData(int section, Qt::Orientation orientation, 
     case Names: return QStringLiteral("Players");
     case Score: return QStringLiteral("Score");
     case Ends: return QStringLiteral("Ends");
+    case Agreement: return QStringLiteral("Agreement");
     case Replay: return QStringLiteral("Replay");
     default: return {};
     }
@@ -132,6 +135,8 @@ MatchRecordWindow::MatchRecordWindow(std::vector<record::MatchRow> rows, const Q
     summary = new QLabel(this);
     summary->setObjectName(QStringLiteral("summary"));
     summary->setWordWrap(true);
+    // A problem names a file, which may hold anything.
+    summary->setTextFormat(Qt::PlainText);
     layout->addWidget(summary);
 
     auto* filters = new QHBoxLayout;
@@ -142,7 +147,7 @@ MatchRecordWindow::MatchRecordWindow(std::vector<record::MatchRow> rows, const Q
     nameFilter = new QComboBox(this);
     nameFilter->addItem(QStringLiteral("All"));
     for (const std::string& name : model->names())
-        nameFilter->addItem(QString::fromStdString(name), QString::fromStdString(name));
+        nameFilter->addItem(q(name), q(name));
     auto* modeLabel = new QLabel(QStringLiteral("&Mode:"), this);
     modeLabel->setBuddy(modeFilter);
     auto* nameLabel = new QLabel(QStringLiteral("&Opponent:"), this);
@@ -174,6 +179,7 @@ MatchRecordWindow::MatchRecordWindow(std::vector<record::MatchRow> rows, const Q
     table->setColumnWidth(MatchRecordModel::Names, width("Player 1 v Player 2"));
     table->setColumnWidth(MatchRecordModel::Score, width("Score"));
     table->setColumnWidth(MatchRecordModel::Ends, width("Ends"));
+    table->setColumnWidth(MatchRecordModel::Agreement, width("Agreement"));
     table->setColumnWidth(MatchRecordModel::Replay, width("no replay"));
     table->horizontalHeader()->setStretchLastSection(true);
     // Every column in view beside a vertical scroll bar, so none scrolls sideways.

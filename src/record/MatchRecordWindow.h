@@ -22,7 +22,7 @@ namespace kestamo {
 class MatchRecordModel : public QAbstractTableModel {
     Q_OBJECT
 public:
-    enum Column { Date, Mode, Format, Names, Score, Ends, Replay, Columns };
+    enum Column { Date, Mode, Format, Names, Score, Ends, Agreement, Replay, Columns };
 
     explicit MatchRecordModel(std::vector<record::MatchRow> rows, QObject* parent = nullptr);
 

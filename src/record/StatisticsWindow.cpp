@@ -96,7 +96,9 @@ StatisticsWindow::StatisticsWindow(std::vector<record::MatchRow> rows, const std
     auto* losses = new QBarSet(QStringLiteral("Lost"));
     int top = 0;
     for (const record::Tally& t : tally) {
-        opponents << q(t.opponent);
+        // The axis draws its labels as rich text; a name from another
+        // machine is shown as it was typed.
+        opponents << q(t.opponent).toHtmlEscaped();
         *wins << t.wins;
         *losses << t.losses;
         top = std::max({top, t.wins, t.losses});
@@ -191,6 +193,7 @@ StatisticsWindow::StatisticsWindow(std::vector<record::MatchRow> rows, const std
     summary = new QLabel(this);
     summary->setObjectName(QStringLiteral("summary"));
     summary->setWordWrap(true);
+    summary->setTextFormat(Qt::PlainText);
     summary->setText(problem.isEmpty() ? counted(rows_.size(), "match", "matches") + QStringLiteral(" kept.") : problem);
     layout->addWidget(summary);
     layout->addLayout(grid);
@@ -207,7 +210,8 @@ StatisticsWindow::StatisticsWindow(std::vector<record::MatchRow> rows, const std
 
 QByteArray StatisticsWindow::csvOf(const std::vector<record::MatchRow>& rows)
 {
-    QByteArray out = "id,finished_at,mode,level,name1,name2,code1,code2,rink,shots_to_win,interact,shots1,shots2,ends\r\n";
+    QByteArray out = "id,finished_at,mode,level,name1,name2,code1,code2,rink,shots_to_win,interact,shots1,shots2,ends,"
+                     "format,agreement\r\n";
     int id = 0;
     for (const record::MatchRow& r : rows) {
         const std::vector<std::string> fields{std::to_string(++id),
@@ -223,7 +227,9 @@ QByteArray StatisticsWindow::csvOf(const std::vector<record::MatchRow>& rows)
                                               r.interact ? "1" : "0",
                                               std::to_string(r.shots1),
                                               std::to_string(r.shots2),
-                                              std::to_string(r.endCount())};
+                                              std::to_string(r.endCount()),
+                                              r.format ? record::formatName(r.format) : std::string(),
+                                              r.agreement};
         for (std::size_t i = 0; i < fields.size(); ++i) {
             if (i > 0)
                 out += ',';

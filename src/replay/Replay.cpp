@@ -11,6 +11,13 @@ std::string ReplayFault::text() const
     return "end " + std::to_string(end) + ", bowl " + std::to_string(bowl) + ": " + reason;
 }
 
+std::string ReplayFault::playerText() const
+{
+    if (bowl < 1)
+        return "end " + std::to_string(end) + " does not begin as it was recorded";
+    return "bowl " + std::to_string(bowl) + " of end " + std::to_string(end) + " does not play out as it was recorded";
+}
+
 void Replayer::start(green::MatchState& s)
 {
     const LogSettings& st = log_.settings;

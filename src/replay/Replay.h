@@ -20,7 +20,10 @@ struct ReplayFault {
     int bowl = 0;
     std::string reason;
 
+    // The place and the precise reason, for the simulator and the logs.
     std::string text() const;
+    // Where the match no longer plays out, in a bowler's words.
+    std::string playerText() const;
 };
 
 // One delivery at a time, so that a window can pace each run itself: deliver()

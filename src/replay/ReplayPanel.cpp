@@ -1,7 +1,9 @@
 #include "replay/ReplayPanel.h"
 
 #include <QButtonGroup>
+#include <QDebug>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -9,12 +11,14 @@
 #include <algorithm>
 
 #include "green/BowlRun.h"
+#include "green/Colours.h"
 #include "green/Green.h"
 #include "green/GreenPanel.h"
 #include "green/Match.h"
 #include "green/Players.h"
 #include "platform/AnimatedPicture.h"
 #include "platform/MessageBox.h"
+#include "platform/Pictures.h"
 #include "platform/Timings.h"
 
 namespace kestamo::replay {
@@ -34,11 +38,12 @@ QString qs(std::string_view v)
     return QString::fromUtf8(v.data(), static_cast<int>(v.size()));
 }
 
-// The figure a side wore: the person's, or the computer's grade.
-std::pair<QString, QString> dressOf(const LogSide& side)
+// The figure a side wore: a person's with no badge (nobody in a replay is
+// "me"), or the computer's grade with its badge.
+std::pair<QString, QString> dressOf(const LogSide& side, bool computer)
 {
-    if (side.code == green::kPersonCode && side.name.rfind("Computer", 0) != 0)
-        return {qs(green::kPersonFigure.figure), qs(green::kPersonFigure.badge)};
+    if (!computer)
+        return {qs(green::kPersonFigure.figure), QString()};
     // Codes 9..12 wear the figures of the levels above the club's.
     constexpr std::array<int, 13> token{0, 1, 2, 3, 4, 5, 6, 7, 8, 19, 20, 31, 41};
     const int t = side.code >= 1 && side.code <= 12 ? token[static_cast<std::size_t>(side.code)] : 1;
@@ -49,6 +54,21 @@ std::pair<QString, QString> dressOf(const LogSide& side)
 }
 
 }  // namespace
+
+std::array<bool, 2> computerSidesOf(const MatchLog& log)
+{
+    // The person's code is also the skill code of the computer player "BL",
+    // who stands in the person's place in a season nobody plays.
+    const auto computer = [](const LogSide& side) {
+        if (side.code != green::kPersonCode)
+            return true;
+        const auto grade = std::find_if(green::kFigures.begin(), green::kFigures.end(), [](const auto& row) {
+            return row.token == green::kPersonCode;
+        });
+        return side.name.rfind("Computer", 0) == 0 || (grade != green::kFigures.end() && side.name == grade->badge);
+    };
+    return {computer(log.settings.side1), computer(log.settings.side2)};
+}
 
 ReplayPanel::ReplayPanel(Green& green, QWidget* parent) : QFrame(parent), green_(green), greenAlive_(&green)
 {
@@ -64,6 +84,21 @@ ReplayPanel::ReplayPanel(Green& green, QWidget* parent) : QFrame(parent), green_
     titleLabel->setWordWrap(true);
     titleLabel->setTextFormat(Qt::PlainText);
     layout->addWidget(titleLabel);
+    for (std::size_t side = 0; side < 2; ++side) {
+        auto* row = new QHBoxLayout;
+        row->setSpacing(4);
+        sideBowls_[side] = new QLabel(this);
+        sideBowls_[side]->setFixedSize(12, 12);
+        sideBowls_[side]->setScaledContents(true);
+        sideNames[side] = new QLabel(this);
+        sideNames[side]->setObjectName(QStringLiteral("sideName%1").arg(side + 1));
+        // Names come from a file or another machine.
+        sideNames[side]->setTextFormat(Qt::PlainText);
+        sideNames[side]->setWordWrap(true);
+        row->addWidget(sideBowls_[side], 0, Qt::AlignTop);
+        row->addWidget(sideNames[side], 1);
+        layout->addLayout(row);
+    }
     endLabel = new QLabel(this);
     endLabel->setObjectName(QStringLiteral("endLabel"));
     QFont bold = font();
@@ -71,6 +106,12 @@ ReplayPanel::ReplayPanel(Green& green, QWidget* parent) : QFrame(parent), green_
     bold.setPixelSize(12);
     endLabel->setFont(bold);
     layout->addWidget(endLabel);
+    noteLabel = new QLabel(this);
+    noteLabel->setObjectName(QStringLiteral("noteLabel"));
+    noteLabel->setWordWrap(true);
+    noteLabel->setTextFormat(Qt::PlainText);
+    noteLabel->hide();
+    layout->addWidget(noteLabel);
 
     pauseButton = new QPushButton(QStringLiteral("Pause (Space)"), this);
     pauseButton->setObjectName(QStringLiteral("pauseButton"));
@@ -129,10 +170,12 @@ ReplayPanel::~ReplayPanel()
         green_.onRunEnded = nullptr;
         green_.onKey = nullptr;
         green_.setTurnOfAnySide(false);
+        green_.setPaceEveryRun(false);
     }
 }
 
-void ReplayPanel::watch(const MatchLog& log, const QString& title)
+void ReplayPanel::watch(const MatchLog& log, const QString& title, const std::array<bool, 2>& computer,
+                        bool fromFile)
 {
     if (on_)
         end();
@@ -144,16 +187,34 @@ void ReplayPanel::watch(const MatchLog& log, const QString& title)
     on_ = true;
     paused_ = false;
     over_ = false;
+    logEnded_ = false;
+    fromFile_ = fromFile;
+    computer_ = computer;
     titleLabel->setText(title);
+    for (int side = 1; side <= 2; ++side) {
+        const LogSide& who = side == 1 ? log_.settings.side1 : log_.settings.side2;
+        QLabel* name = sideNames[static_cast<std::size_t>(side - 1)];
+        name->setText(qs(who.name));
+        // Beside it, one of its bowls.
+        const green::BowlColour* colour = green::bowlColour(who.colour);
+        sideBowls_[static_cast<std::size_t>(side - 1)]->setPixmap(
+            colour ? Pictures::get(qs(colour->prefix) + QStringLiteral("L1")) : QPixmap());
+        name->setToolTip(computer_[static_cast<std::size_t>(side - 1)] ? QStringLiteral("Computer player")
+                                                                        : QStringLiteral("Person"));
+    }
     green_.onRunEnded = [this] { runEnded(); };
     green_.onKey = [this](int k) { return key(k); };
     green_.setTurnOfAnySide(true);
+    // Each bowl runs as a person watching it played would have seen it.
+    green_.setPaceEveryRun(true);
     setSpeed(speed_);
     show();
+    fitHeight();
     placeAwayFromRink(*this, log_.settings.rink, kPanelTop);
     seek(1);
     for (int side = 1; side <= 2; ++side) {
-        const auto [figure, badge] = dressOf(side == 1 ? log_.settings.side1 : log_.settings.side2);
+        const auto [figure, badge] = dressOf(side == 1 ? log_.settings.side1 : log_.settings.side2,
+                                             computer_[static_cast<std::size_t>(side - 1)]);
         green_.dressFigure(side, figure, badge);
     }
 }
@@ -167,6 +228,7 @@ void ReplayPanel::end()
     green_.onRunEnded = nullptr;
     green_.onKey = nullptr;
     green_.setTurnOfAnySide(false);
+    green_.setPaceEveryRun(false);
     green_.setRunPace(paceBefore_);
     hide();
     if (serial_ == green_.matchSerial())
@@ -222,12 +284,21 @@ void ReplayPanel::seek(int end)
     }
     replayer_ = std::move(r);
     over_ = !green::gameOn(s);
+    logEnded_ = false;
+    if (!noteLabel->isHidden()) {
+        noteLabel->hide();
+        fitHeight();
+    }
     laying_ = true;
     green_.layOutEnd([&s](green::MatchState& g) { g = s; });
     laying_ = false;
     serial_ = green_.matchSerial();
     if (replayer_->fault()) {
-        stopped(QString::fromStdString(replayer_->fault()->text()));
+        stopped();
+        return;
+    }
+    if (!over_ && replayer_->done()) {
+        reachedLogEnd();
         return;
     }
     refresh();
@@ -251,7 +322,7 @@ void ReplayPanel::deliver()
     const auto d = replayer_->deliver(s);
     if (!d) {
         if (replayer_->fault())
-            stopped(QString::fromStdString(replayer_->fault()->text()));
+            stopped();
         return;
     }
     // The aim the log kept is the line shown leaving the mat.
@@ -285,7 +356,7 @@ void ReplayPanel::settle()
     green::MatchState& s = green_.state();
     const auto after = replayer_->settle(s);
     if (!after) {
-        stopped(QString::fromStdString(replayer_->fault()->text()));
+        stopped();
         return;
     }
     if (after->newEnd)
@@ -293,23 +364,57 @@ void ReplayPanel::settle()
     over_ = after->gameCompleted;
     green_.syncView();
     green_.update();
+    if (!over_ && replayer_->done()) {
+        reachedLogEnd();
+        return;
+    }
     refresh();
     if (!paused_)
         scheduleDelivery();
 }
 
-void ReplayPanel::stopped(const QString& why)
+void ReplayPanel::stopped()
 {
     wait_.stop();
     over_ = true;
+    const ReplayFault& fault = *replayer_->fault();
+    qWarning().noquote() << "The replay stopped at" << QString::fromStdString(fault.text());
+    const QString text = QStringLiteral("%1 was changed or damaged: %2.")
+                             .arg(fromFile_ ? QStringLiteral("This match file") : QStringLiteral("This kept match"),
+                                  QString::fromStdString(fault.playerText()));
+    showNote(text);
     refresh();
-    MessageBox::show(window(), QStringLiteral(" Replay"),
-                     QStringLiteral("The replay stopped where the match and the rules part, at %1.").arg(why));
+    MessageBox::show(window(), QStringLiteral(" Replay"), text);
+}
+
+void ReplayPanel::reachedLogEnd()
+{
+    // An abandoned match: its log stops part-way, and so does its replay.
+    wait_.stop();
+    over_ = true;
+    logEnded_ = true;
+    showNote(QStringLiteral("The match was not played to the end: this is as far as it went."));
+    refresh();
+}
+
+void ReplayPanel::showNote(const QString& text)
+{
+    noteLabel->setText(text);
+    noteLabel->show();
+    fitHeight();
+}
+
+void ReplayPanel::fitHeight()
+{
+    // Long names and a note wrap: the panel grows to show them whole.
+    QLayout* l = layout();
+    const int wanted = l->hasHeightForWidth() ? l->totalHeightForWidth(kPanelWidth) : l->totalSizeHint().height();
+    resize(kPanelWidth, std::max(kPanelHeight, wanted));
 }
 
 void ReplayPanel::togglePause()
 {
-    if (!on_)
+    if (!on_ || (over_ && !paused_))
         return;
     paused_ = !paused_;
     green_.pauseRun(paused_);
@@ -384,12 +489,17 @@ void ReplayPanel::refresh()
 {
     const int ends = static_cast<int>(log_.ends.size());
     const green::MatchState& s = green_.state();
-    if (over_ && replayer_ && !replayer_->fault())
+    if (logEnded_)
+        endLabel->setText(QStringLiteral("Stopped: %1 - %2").arg(s.Total1).arg(s.Total2));
+    else if (over_ && replayer_ && !replayer_->fault())
         endLabel->setText(QStringLiteral("Final: %1 - %2").arg(s.Total1).arg(s.Total2));
     else
         endLabel->setText(QStringLiteral("End %1 of %2").arg(std::min(endShown(), ends)).arg(ends));
     pauseButton->setText(paused_ ? QStringLiteral("Play (Space)") : QStringLiteral("Pause (Space)"));
-    previousButton->setEnabled(endShown() > 1);
+    // Once it has stopped there is nothing to pause.
+    pauseButton->setEnabled(!over_ || paused_);
+    // Once stopped, back to the start of the end it stopped in.
+    previousButton->setEnabled(endShown() > 1 || over_);
     nextButton->setEnabled(!over_);
 }
 

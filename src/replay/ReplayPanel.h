@@ -23,14 +23,21 @@ class Green;
 
 namespace replay {
 
+// The sides the computer played, as far as the log alone tells: a side with
+// the person's code was a person's.
+std::array<bool, 2> computerSidesOf(const MatchLog& log);
+
 class ReplayPanel : public QFrame {
     Q_OBJECT
 public:
     ReplayPanel(Green& green, QWidget* parent);
     ~ReplayPanel() override;
 
-    // Lays the match out as it began and plays it; `title` names it.
-    void watch(const MatchLog& log, const QString& title);
+    // Lays the match out as it began and plays it; `title` names it. Only a
+    // side the computer played wears its badge; `fromFile` names what a
+    // damaged log came from.
+    void watch(const MatchLog& log, const QString& title, const std::array<bool, 2>& computer, bool fromFile);
+    void watch(const MatchLog& log, const QString& title) { watch(log, title, computerSidesOf(log), false); }
     // Replay over: the panel hides and the green is empty.
     void end();
     bool isOn() const { return on_; }
@@ -45,11 +52,17 @@ public:
     // The end being played (from 1); past the last once the match is over.
     int endShown() const;
     bool matchOver() const { return over_; }
+    // The log stopped before the match was won (an abandoned match).
+    bool logEnded() const { return logEnded_; }
     // Where the log and the rules parted, if they did.
     const std::optional<ReplayFault>& fault() const;
 
     QLabel* titleLabel = nullptr;
+    // Each side's name as the log holds it, in the colour of its bowls.
+    std::array<QLabel*, 2> sideNames{};
     QLabel* endLabel = nullptr;
+    // Why the replay stopped short, in a bowler's words.
+    QLabel* noteLabel = nullptr;
     QPushButton* pauseButton = nullptr;
     std::array<QPushButton*, 4> speedButtons{};
     QPushButton* previousButton = nullptr;
@@ -66,7 +79,10 @@ private:
     void deliver();
     void runEnded();
     void settle();
-    void stopped(const QString& why);
+    void stopped();
+    void reachedLogEnd();
+    void showNote(const QString& text);
+    void fitHeight();
     bool key(int key);
     void greenChanged();
     void refresh();
@@ -80,6 +96,10 @@ private:
     bool on_ = false;
     bool paused_ = false;
     bool over_ = false;
+    bool logEnded_ = false;
+    bool fromFile_ = false;
+    std::array<bool, 2> computer_{};
+    std::array<QLabel*, 2> sideBowls_{};
     bool laying_ = false;
     int speed_ = 1;
     int serial_ = -1;

@@ -131,8 +131,10 @@ public:
     // with a message when the record cannot be had.
     QDialog* openMatchRecord();
     // Plays a match again on the green; refused, with a message, while a
-    // match or practice is on it.
-    bool watchReplay(const replay::MatchLog& log, const QString& title);
+    // match or practice is on it. `computer`: the sides the computer played,
+    // when more is known of them than the log tells.
+    bool watchReplay(const replay::MatchLog& log, const QString& title,
+                     std::optional<std::array<bool, 2>> computer = std::nullopt, bool fromFile = false);
     replay::ReplayPanel* replayPanel();
     bool replayOn() const;
     // What a new match or Game Setup replaces: practice and a replay leave the green.

@@ -11,6 +11,7 @@
 #include "friendly/FriendlyDialog.h"
 #include "green/Green.h"
 #include "green/MatchDraws.h"
+#include "green/Players.h"
 #include "platform/Timings.h"
 #include "season/SeasonTables.h"
 #include "platform/MessageBox.h"
@@ -220,6 +221,10 @@ void Form1::matchFinished()
             if (auto log = greenLog_->logOf(serial)) {
                 log->settings.side1.name = tag->name1;
                 log->settings.side2.name = tag->name2;
+                // Two people play with the codes of their places in the draw:
+                // kept as people, so the file tells who played.
+                if (tag->mode == record::Mode::TwoPerson)
+                    log->settings.side1.code = log->settings.side2.code = green::kPersonCode;
                 row->log = replay::writeMatchText(*log);
             }
         }
@@ -320,9 +325,15 @@ QDialog* Form1::openMatchRecord()
         return nullptr;
     record::RecordActions actions;
     actions.watch = [this, entry, path](const record::MatchRow& row) {
+        // The record knows who played by the match's mode, where a log's
+        // codes may only fill its sides.
+        const bool watched = row.mode == record::Mode::Watched;
+        const bool againstComputer = watched || row.mode == record::Mode::Friendly || row.mode == record::Mode::Career;
         if (const auto log = keptLog(*entry, path, row))
-            watchReplay(*log, QStringLiteral("%1 v %2").arg(QString::fromStdString(row.name1),
-                                                          QString::fromStdString(row.name2)));
+            watchReplay(*log,
+                        QStringLiteral("%1 v %2").arg(QString::fromStdString(row.name1),
+                                                      QString::fromStdString(row.name2)),
+                        std::array{watched, againstComputer});
     };
     actions.exportMatch = [this, entry, path](const record::MatchRow& row) {
         if (const auto log = keptLog(*entry, path, row))

@@ -142,6 +142,19 @@ void Form1::showNetworkEnd(QString text, bool whole)
     updateCommands();
 }
 
+namespace {
+// How a network match is kept, in a bowler's words rather than the record's.
+QString keptInRecord(const std::string& ended)
+{
+    if (ended == "agreed")
+        return QStringLiteral("It is in the match record: both games agree on the result.");
+    if (ended == "differ")
+        return QStringLiteral("It is in the match record, marked \"differ\": the two games do not agree on the "
+                              "result.");
+    return QStringLiteral("It is in the match record, marked \"abandoned\": it was not played to the end.");
+}
+}  // namespace
+
 bool Form1::takeUpNetworkSession()
 {
     const QString path = sessionPath();
@@ -179,7 +192,9 @@ bool Form1::takeUpNetworkSession()
             }
             why = qs(refused);
         } else {
-            why = QStringLiteral("the other side waits %1 s at most").arg(net::PeerTimes{}.abandonMs / 1000);
+            why = QStringLiteral("%1 waits only %2 s for a game to come back")
+                      .arg(other)
+                      .arg(net::PeerTimes{}.abandonMs / 1000);
         }
     }
     const net::RebuiltMatch rebuilt = net::rebuildMatch(s);
@@ -206,7 +221,7 @@ bool Form1::takeUpNetworkSession()
                 .arg(st.Total2)
                 .arg(qs(s.setup.name2));
     if (row && kept)
-        text += QStringLiteral("\n\nIt is kept in the match record as %1.").arg(qs(ended));
+        text += QStringLiteral("\n\n") + keptInRecord(ended);
     MessageBox::show(this, kTitle, text);
     return false;
 }

@@ -1,5 +1,6 @@
 // The main window's replays: watching a kept match or a match file again on
 // the green, and writing a kept match to a file.
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -32,7 +33,8 @@ QString titleOf(const replay::MatchLog& log)
 }
 }  // namespace
 
-bool Form1::watchReplay(const replay::MatchLog& log, const QString& title)
+bool Form1::watchReplay(const replay::MatchLog& log, const QString& title,
+                        std::optional<std::array<bool, 2>> computer, bool fromFile)
 {
     closeHelpView();
     const Windows& w = windows();
@@ -45,7 +47,7 @@ bool Form1::watchReplay(const replay::MatchLog& log, const QString& title)
         return false;
     }
     showPathsFor(false);
-    replayPanel()->watch(log, title);
+    replayPanel()->watch(log, title, computer.value_or(replay::computerSidesOf(log)), fromFile);
     showAgain();
     updateCommands();
     return true;
@@ -64,7 +66,8 @@ void Form1::openMatchFile()
                              .arg(QString::fromLocal8Bit(read.error.c_str())));
         return;
     }
-    watchReplay(*read.log, titleOf(*read.log) + QStringLiteral("\n") + QFileInfo(path).fileName());
+    watchReplay(*read.log, titleOf(*read.log) + QStringLiteral("\n") + QFileInfo(path).fileName(), std::nullopt,
+                true);
 }
 
 void Form1::exportMatch(const replay::MatchLog& log, const record::MatchRow& row)
@@ -84,6 +87,9 @@ void Form1::exportMatch(const replay::MatchLog& log, const record::MatchRow& row
     if (!why.empty())
         MessageBox::show(this, QStringLiteral(" Export Match"),
                          QStringLiteral("The match could not be written:\n%1").arg(QString::fromLocal8Bit(why.c_str())));
+    else
+        MessageBox::show(this, QStringLiteral(" Export Match"),
+                         QStringLiteral("The match is saved in %1").arg(QDir::toNativeSeparators(path)));
 }
 
 }  // namespace kestamo

@@ -983,7 +983,7 @@ private slots:
             const char* keptAs;
         };
         const Case cases[] = {
-            {"older than the wait", "", 120000, "cannot be taken up again: the other side waits 90 s at most",
+            {"older than the wait", "", 120000, "cannot be taken up again: Ivy waits only 90 s for a game to come back",
              "abandoned"},
             {"ended before the record had it", "agreed", 1000, "ended before Kestamo stopped", "agreed"},
             {"the other left before the record had it", "abandoned", 1000, "ended before Kestamo stopped",
@@ -1011,6 +1011,12 @@ private slots:
                                                    .arg(played->state().Total2)));
                 QVERIFY2(!QFile::exists(sessionFile()), c.name);
             }
+            // Said in a bowler's words the first time, as the record's Agreement column has it.
+            QVERIFY2(!texts.front().contains(QLatin1String("the other side")), qPrintable(texts.front()));
+            QVERIFY2(texts.front().contains(QLatin1String(std::string_view(c.keptAs) == "agreed"
+                                                              ? "both games agree on the result"
+                                                              : "it was not played to the end")),
+                     qPrintable(texts.front()));
             ++kept;
             record::MatchDatabase db(recordFile);
             QString error;
@@ -1053,7 +1059,8 @@ private slots:
             QVERIFY2(texts.front().contains(
                          QStringLiteral("cannot be taken up again: cannot listen on port %1").arg(session.port)),
                      qPrintable(texts.front()));
-            QVERIFY(texts.front().contains(QLatin1String("kept in the match record as abandoned")));
+            QVERIFY2(texts.front().contains(QLatin1String("marked \"abandoned\": it was not played to the end")),
+                     qPrintable(texts.front()));
             QVERIFY(!QFile::exists(sessionFile()));
         }
 

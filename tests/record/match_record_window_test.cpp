@@ -89,13 +89,45 @@ private slots:
         MatchRecordWindow w(sampleRows(), QString(), {});
         QCOMPARE(w.windowTitle(), QStringLiteral(" Match Record"));
         QCOMPARE(shown(w), (QStringList{
-                               "2 Feb 2026, 00:00|two-person|fours|Player 1 v Player 2|4 - 1|4|",
-                               "2 Feb 2026, 00:00|friendly|pairs|Me v NT|3 - 1|3|",
-                               "20 Jan 2026, 20:15|friendly|singles|Me v AS|5 - 1|5|no replay",
-                               "7 Jan 2025, 11:30|watched|unknown|BL v NT|2 - 1|2|no replay",
-                               "5 Jan 2025, 21:00|career|unknown|Me v A2|1 - 1|1|no replay",
+                               "2 Feb 2026, 00:00|two-person|fours|Player 1 v Player 2|4 - 1|4||yes",
+                               "2 Feb 2026, 00:00|friendly|pairs|Me v NT|3 - 1|3||yes",
+                               "20 Jan 2026, 20:15|friendly|singles|Me v AS|5 - 1|5||no replay",
+                               "7 Jan 2025, 11:30|watched|unknown|BL v NT|2 - 1|2||no replay",
+                               "5 Jan 2025, 21:00|career|unknown|Me v A2|1 - 1|1||no replay",
                            }));
         QCOMPARE(w.summary->text(), QStringLiteral("5 matches kept."));
+    }
+
+    // A network match says how the two machines ended, in a column of its
+    // own: an abandoned one is not taken for a 0 - 0 result. The names the
+    // other machine sent are shown as they were typed.
+    void networkMatchesSayHowTheyEndedWithTheirNamesAsSent()
+    {
+        const QString mallory = QStringLiteral("<h1><u>Mallory</u></h1>");
+        const QString link = QStringLiteral("<a href=\"http://x\">x</a>");
+        std::vector<MatchRow> rows{
+            kept(1, "2026-03-01T10:00:00Z", Mode::Network, "Me", "Bob", green::Format::singles, true),
+            kept(2, "2026-03-02T10:00:00Z", Mode::Network, mallory.toUtf8().constData(), "Me", green::Format::pairs,
+                 true),
+            kept(3, "2026-03-03T10:00:00Z", Mode::Network, "Me", link.toUtf8().constData(), green::Format::singles,
+                 false),
+        };
+        rows[0].agreement = "agreed";
+        rows[1].agreement = "abandoned";
+        rows[1].shots1 = rows[1].shots2 = 0;
+        rows[1].ends.clear();
+        rows[2].agreement = "differ";
+        MatchRecordWindow w(rows, QString(), {});
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QCOMPARE(w.model->headerData(MatchRecordModel::Agreement, Qt::Horizontal).toString(),
+                 QStringLiteral("Agreement"));
+        QCOMPARE(shown(w), (QStringList{
+                               "3 Mar 2026, 22:00|network|singles|Me v " + link + "|3 - 1|3|differ|no replay",
+                               "2 Mar 2026, 22:00|network|pairs|" + mallory + " v Me|0 - 0|0|abandoned|yes",
+                               "1 Mar 2026, 22:00|network|singles|Me v Bob|1 - 1|1|agreed|yes",
+                           }));
+        QCOMPARE(items(w.nameFilter), (QStringList{"All", link, mallory, "Bob"}));
     }
 
     void filtersByModeAndByPlayer()

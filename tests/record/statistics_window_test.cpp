@@ -171,6 +171,67 @@ private slots:
                  qPrintable(w.perEnd->chart()->title()));
     }
 
+    // Names that came from another machine are drawn as they were typed,
+    // never as markup: on the axis, in the legend and the titles.
+    void hostileNamesAreDrawnLiterally()
+    {
+        const QStringList names{QStringLiteral("<h1><u>Mallory</u></h1>"),
+                                QStringLiteral("<a href=\"http://x\">x</a>"), QStringLiteral("Tom & Jerry")};
+        std::vector<MatchRow> rows;
+        for (const QString& name : names) {
+            MatchRow r = won(2, 1);
+            r.mode = record::Mode::Network;
+            r.name2 = name.toStdString();
+            r.code2 = 0;
+            r.agreement = "agreed";
+            rows.push_back(r);
+        }
+        StatisticsWindow w(rows, {}, QString());
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        // The axis takes its labels as rich text: each reads back as the name.
+        QBarCategoryAxis* axis = nullptr;
+        for (QAbstractAxis* a : w.results->chart()->axes())
+            if (auto* c = qobject_cast<QBarCategoryAxis*>(a))
+                axis = c;
+        QVERIFY(axis);
+        QCOMPARE(axis->count(), names.size());
+        for (int i = 0; i < names.size(); ++i) {
+            QTextDocument label;
+            label.setHtml(axis->at(i));
+            QCOMPARE(label.toPlainText(), names[i]);
+        }
+        // And what is drawn is the name, whole or cut short, never its markup.
+        const QStringList texts = drawnTexts(w.results);
+        for (const QString& name : names) {
+            const bool drawn = std::any_of(texts.begin(), texts.end(), [&name](const QString& t) {
+                return t == name || (t.endsWith(QLatin1String("...")) && t.size() > 3 && name.startsWith(t.chopped(3)));
+            });
+            QVERIFY2(drawn, qPrintable(name + QStringLiteral(" not in: ") + texts.join(QLatin1Char('|'))));
+        }
+    }
+
+    // Save as CSV writes every column the record keeps of a match, the
+    // format and the network's agreement included.
+    void theCsvHoldsFormatAndAgreement()
+    {
+        MatchRow network = won(3, 2);
+        network.mode = record::Mode::Network;
+        network.name2 = "Bob, \"the\" bowler";
+        network.code2 = 0;
+        network.format = green::Format::pairs;
+        network.agreement = "abandoned";
+        MatchRow old = won(1, 1);  // kept before formats were
+        const QByteArray csv = StatisticsWindow::csvOf({network, old});
+        const QList<QByteArray> lines = csv.split('\n');
+        QCOMPARE(lines.size(), 4);  // header, two matches, nothing after the last line end
+        QCOMPARE(lines[0], QByteArray("id,finished_at,mode,level,name1,name2,code1,code2,rink,shots_to_win,interact,"
+                                      "shots1,shots2,ends,format,agreement\r"));
+        QCOMPARE(lines[1], QByteArray("1,2026-03-04T05:06:07Z,network,,Me,\"Bob, \"\"the\"\" bowler\",8,0,3,3,0,3,0,2,"
+                                      "pairs,abandoned\r"));
+        QCOMPARE(lines[2], QByteArray("2,2026-03-04T05:06:07Z,friendly,,Me,NT,8,12,3,1,0,1,0,1,,\r"));
+    }
+
     void theWindowFitsASmallScreen()
     {
         StatisticsWindow w({won(3, 2)}, {}, QString());

@@ -145,7 +145,17 @@ TEST(ReplayLog, AChangedJackOrDigestIsCaughtAtItsEnd)
         ASSERT_TRUE(r.fault);
         EXPECT_EQ(r.fault->end, end) << r.fault->text();
         EXPECT_EQ(r.fault->bowl, 8) << r.fault->text();
+        // A person is told where, never the rules' reason.
+        EXPECT_EQ(r.fault->playerText(),
+                  "bowl 8 of end " + std::to_string(end) + " does not play out as it was recorded");
+        EXPECT_EQ(r.fault->text(), "end " + std::to_string(end) + ", bowl 8: " + r.fault->reason);
     }
+    MatchLog empty = p.log;
+    empty.ends.clear();
+    green::MatchState none;
+    const auto nothing = replay::replayMatch(empty, none);
+    ASSERT_TRUE(nothing.fault);
+    EXPECT_EQ(nothing.fault->playerText(), "end 1 does not begin as it was recorded");
     green::MatchState s;
     const auto r = replay::replayMatch(shortLog, s);
     ASSERT_TRUE(r.fault);

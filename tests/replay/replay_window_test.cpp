@@ -15,12 +15,18 @@
 #include <memory>
 
 #include "friendly/FriendlyRules.h"
+#include "green/BowlRun.h"
 #include "green/Green.h"
 #include "green/Match.h"
+#include "net/Lockstep.h"
+#include "net/NetRecord.h"
 #include "platform/FileChooser.h"
 #include "platform/MessageBox.h"
+#include "platform/Pictures.h"
 #include "platform/Windows.h"
 #include "practice/PracticePanel.h"
+#include "record/MatchDatabase.h"
+#include "record/MatchRecordWindow.h"
 #include "replay/ComputerLog.h"
 #include "replay/GreenLog.h"
 #include "replay/MatchFile.h"
@@ -81,6 +87,44 @@ std::string stateAtEnd(const replay::MatchLog& log, int end)
             break;
     }
     return replay::canonicalState(s);
+}
+
+// The waits the green gives the steps of bowl `bowl` (from 1) of a log when
+// a person watches it played live, at `pace` (1 the pace of play).
+std::vector<double> liveWaits(const replay::MatchLog& log, int bowl, double pace)
+{
+    green::MatchState s;
+    replay::Replayer r(log);
+    r.start(s);
+    std::vector<double> waits;
+    for (int k = 1; k <= bowl; ++k) {
+        const auto d = r.deliver(s);
+        if (!d)
+            return {};
+        s.Play = 2;  // two people: every run is paced
+        green::BowlRun run(s, *d, r.random());
+        s.Play = 0;
+        if (k == bowl) {
+            waits.push_back(run.delay() * 1000.0 * pace);
+            while (run.step())
+                waits.push_back(run.delay() * 1000.0 * pace);
+        } else {
+            run.runToEnd();
+        }
+        if (!r.settle(s))
+            return {};
+    }
+    return waits;
+}
+
+// The log cut after `bowls` deliveries, as a match abandoned there keeps it.
+replay::MatchLog cutAfter(replay::MatchLog log, std::size_t bowls)
+{
+    log.deliveries.resize(bowls);
+    const auto ends = static_cast<std::size_t>(log.deliveries.back().end);
+    log.ends.resize(ends);
+    log.ends.back().digest.clear();
+    return log;
 }
 
 }  // namespace
@@ -153,6 +197,9 @@ private slots:
         QCOMPARE(green->state().endShots, ends);
         QCOMPARE(boxes.size(), boxesBefore);
         QVERIFY(panel->endLabel->text().contains(QStringLiteral("%1 - %2").arg(total1).arg(total2)));
+        // Over: nothing left to pause, and no next end.
+        QVERIFY(!panel->pauseButton->isEnabled());
+        QVERIFY(!panel->nextButton->isEnabled());
 
         // Escape ends it and leaves the green empty.
         QTest::keyClick(form1, Qt::Key_Escape);
@@ -218,6 +265,24 @@ private slots:
         QVERIFY2(kept.fault.isEmpty(), qPrintable(kept.fault));
         QCOMPARE(kept.without, 0);
         QCOMPARE(kept.modes, (std::set<std::string>{"friendly", "two-person", "watched"}));
+
+        // Each side is kept with whether a person or the computer played it,
+        // so that a file of the match tells them apart.
+        record::MatchDatabase db(tmp->path() + QStringLiteral("/kestamo/matches.sqlite"));
+        QString error;
+        const auto rows = db.readAll(&error);
+        QVERIFY2(rows, qPrintable(error));
+        for (const record::MatchRow& row : *rows) {
+            std::string text;
+            QVERIFY2(db.readLog(row.id, &text, &error), qPrintable(error));
+            const auto read = replay::readMatchText(text);
+            QVERIFY(read.log);
+            const std::array<bool, 2> computer = replay::computerSidesOf(*read.log);
+            const std::array<bool, 2> expected = row.mode == record::Mode::TwoPerson ? std::array{false, false}
+                                                 : row.mode == record::Mode::Friendly ? std::array{false, true}
+                                                                                      : std::array{true, true};
+            QVERIFY2(computer == expected, record::modeName(row.mode).data());
+        }
     }
 
     // From History > Match Record...: Export Match... writes a file that
@@ -241,10 +306,15 @@ private slots:
         auto* watchButton = window->findChild<QPushButton*>(QStringLiteral("watchButton"));
         QVERIFY(exportButton && watchButton);
         QVERIFY(exportButton->isEnabled());
+        const int boxesBefore = static_cast<int>(boxes.size());
         exportButton->click();
         QVERIFY(suggested.endsWith(QStringLiteral(".kestamo-match")));
         QVERIFY(suggested.contains(QStringLiteral("Me-v-B2")));
         saved += QStringLiteral(".kestamo-match");  // the suffix a bare name is given
+        // It says where the file went.
+        QCOMPARE(boxes.size(), boxesBefore + 1);
+        QCOMPARE(boxes.back(), QStringLiteral(" Export Match"));
+        QVERIFY2(texts.back().contains(saved), qPrintable(texts.back()));
         const replay::MatchFileRead read = replay::loadMatchFile(saved.toStdString());
         QVERIFY2(read.log.has_value(), read.error.c_str());
         green::MatchState rules;
@@ -260,6 +330,176 @@ private slots:
         QVERIFY(form1->replayOn());
         QCOMPARE(form1->replayPanel()->endShown(), 1);
         QCOMPARE(green->state().Total1 + green->state().Total2, 0);
+    }
+
+    // At 1x each run is shown step by step with the waits a person watching
+    // it live sees; 8x gives the same steps an eighth of each wait.
+    void aReplayRunsEachBowlAtThePaceOfPlay()
+    {
+        const replay::MatchLog log = computerMatch(green::Format::singles, 3, 4);
+        const std::vector<double> first = liveWaits(log, 1, 1.0);
+        const std::vector<double> second = liveWaits(log, 2, 1.0 / 8);
+        QVERIFY(first.size() > 100 && second.size() > 100);
+        QVERIFY(form1->watchReplay(log, QStringLiteral("paced")));
+        replay::ReplayPanel* panel = form1->replayPanel();
+        QCOMPARE(panel->speed(), 1);
+        QVERIFY(QTest::qWaitFor([&] { return green->running(); }, 5000));
+        QVERIFY(QTest::qWaitFor([&] { return !green->running(); }, 30000));
+        QCOMPARE(green->runWaits().size(), first.size());
+        QVERIFY(green->runWaits() == first);
+
+        QTest::keyClick(form1, Qt::Key_8);
+        QVERIFY(QTest::qWaitFor([&] { return green->running(); }, 5000));
+        QVERIFY(QTest::qWaitFor([&] { return !green->running(); }, 30000));
+        QCOMPARE(green->runWaits().size(), second.size());
+        QVERIFY(green->runWaits() == second);
+        panel->end();
+        // What the replay set goes with it: a watched match runs as before.
+        QCOMPARE(green->runPace(), 0.0);
+    }
+
+    // The names the log holds, and a badge only on a side the computer played:
+    // from the record, which knows who played; from a file, by the log's codes.
+    void aReplayNamesItsSidesAndBadgesOnlyTheComputer()
+    {
+        replay::MatchLog log = computerMatch(green::Format::singles, 3, 4);
+        green::MatchState rules;
+        const replay::ReplayResult result = replay::replayMatch(log, rules);
+        QVERIFY(result.completed);
+        // As a network match keeps it: both sides people, codes that only fill the log.
+        log.settings.side1.code = 1;
+        log.settings.side1.name = "Alice";
+        log.settings.side2.code = 1;
+        log.settings.side2.name = "<b>Bob</b>";
+        record::MatchRow row;
+        row.finishedAt = "2026-03-04T05:06:07Z";
+        row.mode = record::Mode::Network;
+        row.name1 = "Alice";
+        row.name2 = "<b>Bob</b>";
+        row.code1 = green::kPersonCode;
+        row.code2 = 0;
+        row.rink = log.settings.rink;
+        row.shotsToWin = log.settings.shotsToWin;
+        row.shots1 = result.total1;
+        row.shots2 = result.total2;
+        row.ends = result.ends;
+        row.format = log.settings.format;
+        row.agreement = "agreed";
+        row.log = replay::writeMatchText(log);
+        QDir().mkpath(tmp->path() + QStringLiteral("/kestamo"));
+        QString error;
+        QVERIFY2(record::MatchDatabase(tmp->path() + QStringLiteral("/kestamo/matches.sqlite")).write(row, &error),
+                 qPrintable(error));
+
+        const auto badges = [this] {
+            const int rink = green->state().Rink;
+            std::array<bool, 2> shown{};
+            for (std::size_t side = 0; side < 2; ++side)
+                shown[side] = !green->Who[2 * static_cast<std::size_t>(rink - 1) + side]->pixmap().isNull();
+            return shown;
+        };
+        QDialog* window = form1->openMatchRecord();
+        QVERIFY(window);
+        QPointer<QDialog> open(window);
+        window->findChild<QPushButton*>(QStringLiteral("watchButton"))->click();
+        QVERIFY(QTest::qWaitFor([&] { return !open || !open->isVisible(); }, 5000));
+        QVERIFY(form1->replayOn());
+        replay::ReplayPanel* panel = form1->replayPanel();
+        QCOMPARE(panel->sideNames[0]->text(), QStringLiteral("Alice"));
+        QCOMPARE(panel->sideNames[1]->text(), QStringLiteral("<b>Bob</b>"));
+        QCOMPARE(panel->sideNames[1]->textFormat(), Qt::PlainText);
+        QVERIFY(badges() == (std::array<bool, 2>{false, false}));
+        if (!qEnvironmentVariableIsEmpty("KESTAMO_SHOTS"))
+            form1->grab().save(qEnvironmentVariable("KESTAMO_SHOTS") + QStringLiteral("/replay-network-names.png"));
+        panel->end();
+
+        // A network match kept now says so in its log, which a file takes along.
+        net::MatchSetup setup;
+        setup.name1 = "Alice";
+        setup.name2 = "Bob";
+        net::Lockstep played(setup, 7);
+        for (int k = 0; k < 3; ++k)
+            played.play(played.next({20, 15}));
+        const auto networkRow = net::recordRowOf(played, 2, "abandoned", "2026-03-04T05:06:07Z");
+        QVERIFY(networkRow);
+        const auto networkLog = replay::readMatchText(networkRow->log).log;
+        QVERIFY(networkLog);
+        QVERIFY(replay::computerSidesOf(*networkLog) == (std::array<bool, 2>{false, false}));
+
+        // A file: a person's code is a person, any other the computer's grade.
+        log.settings.side1.code = green::kPersonCode;
+        log.settings.side1.name = "Me";
+        log.settings.side2.code = 3;
+        log.settings.side2.name = "A2";
+        const QString file = tmp->filePath(QStringLiteral("friendly.kestamo-match"));
+        QVERIFY(replay::saveMatchFile(file.toStdString(), log).empty());
+        FileChooser::setAnswerer([&file](FileChoice, const QString&, const QString&) { return file; });
+        form1->mnuFileOpenMatch->trigger();
+        QVERIFY(form1->replayOn());
+        QCOMPARE(panel->sideNames[0]->text(), QStringLiteral("Me"));
+        QCOMPARE(panel->sideNames[1]->text(), QStringLiteral("A2"));
+        QVERIFY(badges() == (std::array<bool, 2>{false, true}));
+        const int rink = green->state().Rink;
+        QCOMPARE(green->Who[2 * static_cast<std::size_t>(rink - 1) + 1]->pixmap().toImage(),
+                 Pictures::get(QStringLiteral("A2")).toImage());
+    }
+
+    // A match abandoned part-way replays to where its log stops and says so;
+    // a changed one stops at the bowl that does not play out, in a bowler's
+    // words. Either way nothing is left to pause or to skip to.
+    void aReplayThatStopsShortSaysWhy()
+    {
+        const replay::MatchLog whole = computerMatch(green::Format::singles, 5, 21);
+        QVERIFY(whole.ends.size() >= 2);
+        struct Case {
+            const char* name;
+            replay::MatchLog log;
+            bool logEnds;
+            QString says;
+        };
+        replay::MatchLog changed = whole;
+        changed.deliveries[3].draws.push_back(7);
+        const Case cases[] = {
+            {"abandoned in end 1", cutAfter(whole, 3), true, QStringLiteral("not played to the end")},
+            {"abandoned in end 2", cutAfter(whole, 10), true, QStringLiteral("not played to the end")},
+            {"changed", changed, false,
+             QStringLiteral("This match file was changed or damaged: bowl 4 of end 1 does not play out as it was "
+                            "recorded.")},
+        };
+        for (const Case& c : cases) {
+            const int boxesBefore = static_cast<int>(boxes.size());
+            QVERIFY(form1->watchReplay(c.log, QStringLiteral("cut"), std::nullopt, true));
+            replay::ReplayPanel* panel = form1->replayPanel();
+            panel->setSpeed(8);
+            green->setRunPace(0);
+            QVERIFY2(QTest::qWaitFor([&] { return panel->matchOver(); }, 60000), c.name);
+            QCOMPARE(panel->logEnded(), c.logEnds);
+            QVERIFY2(!panel->pauseButton->isEnabled(), c.name);
+            QVERIFY2(!panel->nextButton->isEnabled(), c.name);
+            if (!qEnvironmentVariableIsEmpty("KESTAMO_SHOTS"))
+                form1->grab().save(qEnvironmentVariable("KESTAMO_SHOTS") + QStringLiteral("/replay-%1.png")
+                                                                              .arg(QString::fromLatin1(c.name).replace(' ', '-')));
+            if (c.logEnds) {
+                QCOMPARE(boxes.size(), boxesBefore);
+                QVERIFY2(panel->noteLabel->isVisible() && panel->noteLabel->text().contains(c.says),
+                         qPrintable(panel->noteLabel->text()));
+                QVERIFY2(panel->endLabel->text().startsWith(QStringLiteral("Stopped")),
+                         qPrintable(panel->endLabel->text()));
+            } else {
+                QCOMPARE(boxes.size(), boxesBefore + 1);
+                QCOMPARE(texts.back(), c.says);
+                for (const char* word : {"rules", "draws", "digest"})
+                    QVERIFY2(!texts.back().contains(QLatin1String(word)), word);
+            }
+            // Space does nothing once it has stopped.
+            QTest::keyClick(form1, Qt::Key_Space);
+            QVERIFY(!panel->paused());
+            // Back to the last end it played, which it plays again.
+            panel->previousButton->click();
+            QVERIFY(!panel->matchOver());
+            QVERIFY(panel->pauseButton->isEnabled());
+            panel->end();
+        }
     }
 
     void aReplayIsRefusedWhileAMatchOrPracticeIsOn()
