@@ -217,6 +217,8 @@ void ReplayPanel::watch(const MatchLog& log, const QString& title, const std::ar
                                              computer_[static_cast<std::size_t>(side - 1)]);
         green_.dressFigure(side, figure, badge);
     }
+    // The head up close names the sides as the log does.
+    green_.setSideNames(qs(log_.settings.side1.name), qs(log_.settings.side2.name));
 }
 
 void ReplayPanel::end()

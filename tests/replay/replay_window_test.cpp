@@ -408,6 +408,9 @@ private slots:
         QCOMPARE(panel->sideNames[0]->text(), QStringLiteral("Alice"));
         QCOMPARE(panel->sideNames[1]->text(), QStringLiteral("<b>Bob</b>"));
         QCOMPARE(panel->sideNames[1]->textFormat(), Qt::PlainText);
+        // The head up close's legend names the sides as the log does.
+        QCOMPARE(green->sideName(1), QStringLiteral("Alice"));
+        QCOMPARE(green->sideName(2), QStringLiteral("<b>Bob</b>"));
         QVERIFY(badges() == (std::array<bool, 2>{false, false}));
         if (!qEnvironmentVariableIsEmpty("KESTAMO_SHOTS"))
             form1->grab().save(qEnvironmentVariable("KESTAMO_SHOTS") + QStringLiteral("/replay-network-names.png"));
