@@ -21,8 +21,13 @@ struct DoorLimits {
     int firstWaitMs = 2000;       // its first wait; each next wrong code doubles it
     int longestWaitMs = 600000;
     int guessesAMinute = 30;      // wrong codes from every address together, in any 60 s
-    int linkFrames = 2000;        // frames a link may send in a second
-    int linkBytes = 1024 * 1024;  // bytes a link may send in a second
+    // What a link may send in a second. Two computers playing with no pace
+    // send a few thousand frames a second; a watcher sends a heartbeat every
+    // 2 s and at most 5 lines of chat in 10 s.
+    int linkFrames = 20000;
+    int linkBytes = 4 * 1024 * 1024;
+    int watcherFrames = 200;
+    int watcherBytes = 256 * 1024;
 };
 
 // One key for a stranger: an IPv4 address, or an IPv6 address's /64, which
@@ -70,8 +75,9 @@ public:
             makeRoom(nowMs);
         Guesser& g = guessers_[key];
         // Long quiet, an address starts again with its free guesses.
-        if (g.until != 0 && nowMs - g.until > limits_.longestWaitMs)
+        if (g.wrong > 0 && nowMs - std::max(g.last, g.until) > limits_.longestWaitMs)
             g = Guesser{};
+        g.last = nowMs;
         if (++g.wrong < limits_.freeGuesses)
             return false;
         const int doublings = std::min(g.waits++, 30);
@@ -86,6 +92,7 @@ private:
     struct Guesser {
         int wrong = 0;
         int waits = 0;
+        std::int64_t last = 0;  // its last wrong code
         std::int64_t until = 0;
     };
 
@@ -112,7 +119,7 @@ private:
 // What one link may send in a second: past it, the link is let go.
 class LinkBudget {
 public:
-    LinkBudget() = default;
+    LinkBudget() : LinkBudget(DoorLimits{}.linkFrames, DoorLimits{}.linkBytes) {}
     LinkBudget(int frames, int bytes) : frames_(frames), bytes_(bytes) {}
 
     // Counts bytes read or a frame taken at `nowMs`; false once the second's budget is spent.
@@ -144,8 +151,8 @@ private:
         }
     }
 
-    int frames_ = 2000;
-    std::int64_t bytes_ = 1024 * 1024;
+    int frames_;
+    std::int64_t bytes_;
     std::int64_t since_ = 0;
     int framesSeen_ = 0;
     std::int64_t bytesSeen_ = 0;

@@ -15,7 +15,7 @@ void Peer::setUpWatchers()
         return;
     const PeerTimes& t = options_.times;
     hall_ = std::make_unique<WatcherHall>(t.heartbeatMs, t.lostMs, t.closingMs, t.chatWindowMs,
-                                          LinkBudget(options_.door.linkFrames, options_.door.linkBytes));
+                                          LinkBudget(options_.door.watcherFrames, options_.door.watcherBytes));
     hall_->onStatus = [this](const QString& text) { emit status(text); };
     hall_->onChat = [this](const std::string& name, const std::string& text, QTcpSocket* from) {
         onWatcherChat(name, text, from);

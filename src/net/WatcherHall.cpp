@@ -245,6 +245,17 @@ void WatcherHall::letGo(Seat* seat, const std::string& reason, bool toldWhy)
 // frame is never lost to a reset.
 void WatcherHall::closeGently(QTcpSocket* socket)
 {
+    // A watcher let go that comes back at once, again and again, would keep a
+    // descriptor and a buffer for each: only the last few close gently.
+    while (closing_.size() >= static_cast<std::size_t>(kMaxWatchers)) {
+        const QPointer<QTcpSocket> oldest = closing_.front();
+        closing_.erase(closing_.begin());
+        if (oldest) {
+            oldest->disconnect(this);
+            oldest->abort();
+            oldest->deleteLater();
+        }
+    }
     closing_.push_back(socket);
     auto shutWrite = [socket] {
         if (socket->bytesToWrite() == 0 && socket->state() == QAbstractSocket::ConnectedState)

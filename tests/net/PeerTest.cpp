@@ -1,5 +1,9 @@
 // Two peers of a network match in one process, on 127.0.0.1 only.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -734,14 +738,17 @@ TEST(NetPeer, GuessLimitWaitsDoubleUpToTheLongest)
         EXPECT_EQ(g.waitMs(a, s.at, everyone), s.wait) << s.at;
         EXPECT_EQ(g.waitMs(b, s.at, everyone), 0) << s.at;
     }
-    // Long quiet after its last wait, an address has its free guesses again;
-    // and so has one that gave the right code.
+    // Long quiet after its last wait or wrong code, an address has its free
+    // guesses again; and so has one that gave the right code.
     EXPECT_FALSE(g.wrong(a, 11000 + 4001));
     EXPECT_FALSE(g.wrong(b, 0));
-    EXPECT_FALSE(g.wrong(b, 0));
+    EXPECT_FALSE(g.wrong(b, 1));
+    EXPECT_FALSE(g.wrong(b, 5002)) << "quiet since its last wrong code";
+    EXPECT_FALSE(g.wrong(b, 5003));
     g.right(b);
-    EXPECT_FALSE(g.wrong(b, 0));
-    EXPECT_FALSE(g.wrong(b, 0));
+    EXPECT_FALSE(g.wrong(b, 5004));
+    EXPECT_FALSE(g.wrong(b, 5005));
+    EXPECT_TRUE(g.wrong(b, 5006));
 
     // One machine's addresses are one stranger: an IPv6 /64, an IPv4 however written.
     struct Key {
@@ -753,6 +760,8 @@ TEST(NetPeer, GuessLimitWaitsDoubleUpToTheLongest)
                          Key{"2001:db8:0:1::1", "2001:db8:0:1::/64"}})
         EXPECT_EQ(net::addressKey(QHostAddress(QString::fromLatin1(k.address))).toStdString(), k.key);
 }
+
+constexpr int kMaxWatchersClosing = net::kMaxWatchers;
 
 int openDescriptors() { return static_cast<int>(QDir(QStringLiteral("/proc/self/fd")).count()) - 2; }
 
@@ -811,14 +820,15 @@ TEST(NetPeer, AFloodStopsTheMatchOrLetsTheWatcherGo)
     struct Case {
         const char* what;
         bool watcher;
-        int frames;
-        int bytes;
+        int frames;  // heartbeats
+        int big;     // frames of 60,000 bytes
         std::string reason;
     };
     const std::vector<Case> cases{
-        {"a joiner's heartbeats", false, 5000, 0, "more than 2000 frames or 1024 KiB in a second"},
-        {"a joiner's long lines", false, 0, 2000, "more than 2000 frames or 1024 KiB in a second"},
-        {"a watcher's heartbeats", true, 5000, 0, "the watcher sent more than 2000 frames or 1024 KiB in a second"},
+        {"a joiner's heartbeats", false, 30000, 0, "more than 20000 frames or 4096 KiB in a second"},
+        {"a joiner's big frames", false, 0, 80, "more than 20000 frames or 4096 KiB in a second"},
+        {"a watcher's heartbeats", true, 300, 0, "the watcher sent more than 200 frames or 256 KiB in a second"},
+        {"a watcher's big frames", true, 0, 10, "the watcher sent more than 200 frames or 256 KiB in a second"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -851,7 +861,7 @@ TEST(NetPeer, AFloodStopsTheMatchOrLetsTheWatcherGo)
         big.insert(QLatin1String("type"), QLatin1String("heartbeat"));
         big.insert(QLatin1String("held"), 0);
         big.insert(QLatin1String("pad"), QByteArray(60000, 'x'));
-        for (int i = 0; i < c.bytes / 100; ++i)
+        for (int i = 0; i < c.big; ++i)
             flood += net::frameOfBytes(big.toCborValue().toCbor());
         raw->write(flood);
         std::string stop;
@@ -870,6 +880,40 @@ TEST(NetPeer, AFloodStopsTheMatchOrLetsTheWatcherGo)
             EXPECT_EQ(host.outcome().message, "Stopped the match: the other side sent " + c.reason);
         }
     }
+}
+
+// Watchers let go for their flood that come straight back, never closing
+// their end: the host keeps only the last few waiting to close.
+TEST(NetPeer, WatchersLetGoAgainAndAgainHoldFewDescriptors)
+{
+    net::PeerOptions ho = hostOptions();
+    ho.allowWatchers = true;
+    net::Peer host(ho);
+    ASSERT_EQ(host.start(), "");
+    int letGo = 0;
+    QObject::connect(&host, &net::Peer::status, [&](const QString& t) { letGo += t.contains(QStringLiteral("let go")); });
+    const int before = openDescriptors();
+    QByteArray flood = net::frameOf(helloWith(host.code(), true));
+    for (int i = 0; i < 300; ++i)
+        flood += net::frameOf(net::Heartbeat{0});
+    std::vector<int> fds;
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(static_cast<quint16>(host.port()));
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    // Plain sockets that are never read: one that saw the host close would close too.
+    for (int i = 0; i < 30; ++i) {
+        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        ASSERT_GE(fd, 0);
+        fds.push_back(fd);
+        ASSERT_EQ(::connect(fd, reinterpret_cast<const sockaddr*>(&to), sizeof to), 0);
+        ASSERT_EQ(::write(fd, flood.constData(), static_cast<std::size_t>(flood.size())), flood.size());
+        ASSERT_TRUE(runUntil([&] { return letGo == i + 1; }));
+    }
+    EXPECT_LE(openDescriptors() - before, 30 + kMaxWatchersClosing + 2);
+    for (const int fd : fds)
+        ::close(fd);
+    EXPECT_EQ(host.outcome().kind, net::PeerOutcome::Kind::playing);
 }
 
 // Frames read in one go are handled a few at a time, each turn asked for at
