@@ -21,11 +21,12 @@ struct DoorLimits {
     int firstWaitMs = 2000;       // its first wait; each next wrong code doubles it
     int longestWaitMs = 600000;
     int guessesAMinute = 30;      // wrong codes from every address together, in any 60 s
-    // What a link may send in a second. Two computers playing with no pace
-    // send a few thousand frames a second; a watcher sends a heartbeat every
-    // 2 s and at most 5 lines of chat in 10 s.
-    int linkFrames = 20000;
-    int linkBytes = 4 * 1024 * 1024;
+    // What a link may send in a second besides the bowls and digests that
+    // move the match: a player sends a heartbeat every 2 s, at most 5 lines
+    // of chat in 10 s (and passes on as many from each watcher), and a few
+    // frames again after a lost link; a watcher only a heartbeat and chat.
+    int linkFrames = 2000;
+    int linkBytes = 1024 * 1024;
     int watcherFrames = 200;
     int watcherBytes = 256 * 1024;
 };
@@ -133,6 +134,12 @@ public:
     {
         roll(nowMs);
         return ++framesSeen_ <= frames_;
+    }
+    // A frame counted that turned out not to count, with its bytes.
+    void refund(std::int64_t n)
+    {
+        framesSeen_ = std::max(0, framesSeen_ - 1);
+        bytesSeen_ = std::max<std::int64_t>(0, bytesSeen_ - n);
     }
 
     std::string overText() const

@@ -825,8 +825,8 @@ TEST(NetPeer, AFloodStopsTheMatchOrLetsTheWatcherGo)
         std::string reason;
     };
     const std::vector<Case> cases{
-        {"a joiner's heartbeats", false, 30000, 0, "more than 20000 frames or 4096 KiB in a second"},
-        {"a joiner's big frames", false, 0, 80, "more than 20000 frames or 4096 KiB in a second"},
+        {"a joiner's heartbeats", false, 3000, 0, "more than 2000 frames or 1024 KiB in a second"},
+        {"a joiner's big frames", false, 0, 20, "more than 2000 frames or 1024 KiB in a second"},
         {"a watcher's heartbeats", true, 300, 0, "the watcher sent more than 200 frames or 256 KiB in a second"},
         {"a watcher's big frames", true, 0, 10, "the watcher sent more than 200 frames or 256 KiB in a second"},
     };
@@ -914,6 +914,27 @@ TEST(NetPeer, WatchersLetGoAgainAndAgainHoldFewDescriptors)
     for (const int fd : fds)
         ::close(fd);
     EXPECT_EQ(host.outcome().kind, net::PeerOutcome::Kind::playing);
+}
+
+// Bowls and digests new to a side move the match and are paced by it: two
+// computers playing as fast as they can stay within a budget of 20 frames
+// a second, which a handful of heartbeats more would pass.
+TEST(NetPeer, AMatchAtFullSpeedIsNoFlood)
+{
+    net::PeerOptions ho = quickHost();
+    ho.setup.format = green::Format::pairs;
+    ho.setup.shots = 9;
+    ho.door.linkFrames = 20;
+    net::Peer host(ho);
+    ASSERT_EQ(host.start(), "");
+    net::PeerOptions jo = quickJoin(host);
+    jo.door.linkFrames = 20;
+    net::Peer join(jo);
+    ASSERT_EQ(join.start(), "");
+    ASSERT_TRUE(bothEnded(host, join));
+    EXPECT_EQ(host.outcome().kind, net::PeerOutcome::Kind::agreed) << host.outcome().message;
+    EXPECT_EQ(join.outcome().kind, net::PeerOutcome::Kind::agreed) << join.outcome().message;
+    EXPECT_GT(host.match()->held(), 20);
 }
 
 // Frames read in one go are handled a few at a time, each turn asked for at

@@ -42,7 +42,7 @@ outofturn Stopped the match: the other side sent a delivery out of turn: side 1 
 seq Stopped the match: the other side sent a wrong sequence number
 digest The two games disagree at end 1, bowl
 unreadable-chat Stopped the match: the other side sent an unknown message type
-flood Stopped the match: the other side sent more than 20000 frames or 4096 KiB in a second
+flood Stopped the match: the other side sent more than 2000 frames or 1024 KiB in a second
 CASES
 ls "$dir/data"/network-disagreement-*-side1.txt >/dev/null 2>&1 || fail "no file of the disagreement"
 grep -q "^The other side:" "$dir/data"/network-disagreement-*-side1.txt || fail "the file lacks the other state"

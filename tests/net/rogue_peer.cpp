@@ -261,11 +261,11 @@ int main(int argc, char** argv)
             return report();
         }
         if (mode == "flood") {
-            // Heartbeats as fast as the link takes them, 30,000 at most.
+            // Heartbeats as fast as the link takes them, 10,000 at most.
             QByteArray beats;
             for (int i = 0; i < 1000; ++i)
                 beats += frameOf(Heartbeat{0});
-            for (int i = 0; i < 30 && socket.state() == QAbstractSocket::ConnectedState; ++i) {
+            for (int i = 0; i < 10 && socket.state() == QAbstractSocket::ConnectedState; ++i) {
                 socket.write(beats);
                 socket.waitForBytesWritten(1000);
             }
