@@ -4,6 +4,7 @@
 // may not be this program.
 #include <cstdint>
 #include <deque>
+#include <string>
 
 #include "net/Messages.h"
 
@@ -42,6 +43,38 @@ private:
     int windowMs_;
     int lines_;
     std::deque<std::int64_t> times_;
+};
+
+// Notices of one sender's dropped lines: at most one in any window, the next
+// one counting the lines dropped since the last.
+class DropNotices {
+public:
+    explicit DropNotices(int windowMs = kChatWindowMs) : windowMs_(windowMs) {}
+
+    // A line dropped at `nowMs`: how many lines the notice due now tells of, or 0 when none is due.
+    int drop(std::int64_t nowMs)
+    {
+        ++dropped_;
+        if (told_ && nowMs - last_ < windowMs_)
+            return 0;
+        told_ = true;
+        last_ = nowMs;
+        const int n = dropped_;
+        dropped_ = 0;
+        return n;
+    }
+
+    // "a line was dropped", "3 lines were dropped"
+    static std::string words(int lines)
+    {
+        return lines == 1 ? std::string("a line was dropped") : std::to_string(lines) + " lines were dropped";
+    }
+
+private:
+    int windowMs_;
+    int dropped_ = 0;
+    bool told_ = false;
+    std::int64_t last_ = 0;
 };
 
 }  // namespace kestamo::net

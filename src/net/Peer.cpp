@@ -26,6 +26,13 @@ bool sameSecret(const std::string& a, const std::string& b)
 // Links a joiner opens before the seed is agreed, the first included.
 constexpr int kHandshakeTries = 3;
 
+// Bytes a socket holds before they are read: the kernel keeps the rest, and
+// the sender waits.
+constexpr qint64 kReadBuffer = 256 * 1024;
+
+// Frames handled before the other events due get their turn.
+constexpr int kFramesAtOnce = 64;
+
 std::string clip(std::string s, std::size_t most)
 {
     if (s.size() > most)
@@ -38,8 +45,12 @@ std::string clip(std::string s, std::size_t most)
 Peer::Peer(PeerOptions options, QObject* parent)
     : QObject(parent),
       options_(std::move(options)),
+      guesses_(options_.door),
+      budget_(options_.door.linkFrames, options_.door.linkBytes),
       ownChat_(options_.times.chatWindowMs),
-      peerChat_(options_.times.chatWindowMs)
+      peerChat_(options_.times.chatWindowMs),
+      peerDropped_(options_.times.chatWindowMs),
+      badDropped_(options_.times.chatWindowMs)
 {
     chatClock_.start();
     if (options_.host)
@@ -192,22 +203,52 @@ std::string Peer::start()
 void Peer::onNewConnection()
 {
     while (QTcpSocket* socket = server_->nextPendingConnection()) {
-        Pending& p = pending_[socket];
-        p.socket = socket;
-        p.timer = new QTimer(socket);
-        p.timer->setSingleShot(true);
-        connect(p.timer, &QTimer::timeout, socket, [this, socket] {
-            sendOn(socket, Refuse{"the handshake took longer than " +
-                                  std::to_string(options_.times.handshakeMs / 1000) + " s"});
-            socket->disconnectFromHost();
-        });
-        p.timer->start(options_.times.handshakeMs);
-        connect(socket, &QTcpSocket::readyRead, this, [this, socket] { onPendingData(socket); });
+        socket->setReadBufferSize(kReadBuffer);
         connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
             pending_.erase(socket);
             socket->deleteLater();
         });
+        // Each waiting connection holds a descriptor: a few from one address,
+        // and when all are taken the one that waited longest makes room, so
+        // strangers can neither starve the session's and the record's files
+        // nor keep a real joiner out for long.
+        const QString from = addressKey(socket->peerAddress());
+        const auto fromThere = std::count_if(pending_.begin(), pending_.end(),
+                                             [&from](const auto& e) { return e.second.from == from; });
+        if (fromThere >= options_.door.waitingPerAddress) {
+            sendOn(socket, Refuse{"Too many connections from this address are waiting for their hello"});
+            socket->disconnectFromHost();
+            continue;
+        }
+        if (static_cast<int>(pending_.size()) >= options_.door.waiting) {
+            const auto oldest = std::min_element(pending_.begin(), pending_.end(), [](const auto& a, const auto& b) {
+                return a.second.order < b.second.order;
+            });
+            if (oldest != pending_.end())
+                refusePending(oldest->first, "The host has too many connections waiting for their hello");
+        }
+        Pending& p = pending_[socket];
+        p.socket = socket;
+        p.from = from;
+        p.order = ++accepted_;
+        p.timer = new QTimer(socket);
+        p.timer->setSingleShot(true);
+        connect(p.timer, &QTimer::timeout, socket, [this, socket] {
+            refusePending(socket, "no hello within " + std::to_string(options_.times.firstFrameMs / 1000) + " s");
+        });
+        p.timer->start(options_.times.firstFrameMs);
+        connect(socket, &QTcpSocket::readyRead, this, [this, socket] { onPendingData(socket); });
     }
+}
+
+void Peer::refusePending(QTcpSocket* socket, const std::string& why)
+{
+    sendOn(socket, Refuse{clip(why, kMaxReasonLength)});
+    if (const auto it = pending_.find(socket); it != pending_.end()) {
+        delete it->second.timer;
+        pending_.erase(it);
+    }
+    socket->disconnectFromHost();
 }
 
 void Peer::onPendingData(QTcpSocket* socket)
@@ -221,11 +262,7 @@ void Peer::onPendingData(QTcpSocket* socket)
     const FrameReader::Next next = reader.next(body);
     if (next == FrameReader::Next::more)
         return;
-    auto refuse = [this, socket](const std::string& why) {
-        sendOn(socket, Refuse{clip(why, kMaxReasonLength)});
-        pending_.erase(socket);
-        socket->disconnectFromHost();
-    };
+    auto refuse = [this, socket](const std::string& why) { refusePending(socket, why); };
     if (next == FrameReader::Next::broken)
         return refuse(reader.error());
     const ReadMessage read = readMessage(body);
@@ -247,12 +284,10 @@ void Peer::handleHello(QTcpSocket* socket, const Hello& h, FrameReader& reader)
         why = "The host is already playing";
     else
         why = doorRefusal(h);
-    if (!why.empty()) {
-        sendOn(socket, Refuse{why});
-        pending_.erase(socket);
-        socket->disconnectFromHost();
-        return;
-    }
+    if (why.empty())
+        why = codeRefusal(socket, h);
+    if (!why.empty())
+        return refusePending(socket, why);
     options_.setup.name2 = h.name;
     outcome_.peerName = h.name;
     adoptLink(socket, std::move(reader));
@@ -272,19 +307,43 @@ std::string Peer::doorRefusal(const Hello& h) const
         return std::string("The host plays Kestamo ") + KESTAMO_VERSION + "; this is " + h.version;
     if (h.rules != rulesDigest())
         return "The host's rules differ from this program's";
-    if (!sameSecret(h.code, code_))
-        return "Wrong join code";
     return {};
+}
+
+std::string Peer::codeRefusal(QTcpSocket* socket, const Hello& h)
+{
+    const QString from = addressKey(socket->peerAddress());
+    const std::int64_t now = chatClock_.elapsed();
+    bool everyone = false;
+    if (const std::int64_t wait = guesses_.waitMs(from, now, everyone); wait > 0) {
+        const std::string seconds = std::to_string((wait + 999) / 1000);
+        return everyone ? "Too many wrong join codes lately; the host judges none for " + seconds + " s"
+                        : "Too many wrong join codes from this address; try again in " + seconds + " s";
+    }
+    if (sameSecret(h.code, code_)) {
+        guesses_.right(from);
+        return {};
+    }
+    if (guesses_.wrong(from, now) || guesses_.waitMs(from, now, everyone) > 0) {
+        if (!guessingTold_) {
+            guessingTold_ = true;
+            const QString text =
+                everyone ? QStringLiteral("Someone is guessing the join code from many addresses; "
+                                          "the host judges no code for a while")
+                         : QStringLiteral("Someone at %1 is guessing the join code; that address must wait "
+                                          "longer after each wrong one")
+                               .arg(from);
+            emit guessing(text);
+            emit status(text);
+        }
+    }
+    return "Wrong join code";
 }
 
 void Peer::handleResume(QTcpSocket* socket, const Resume& r, FrameReader& reader)
 {
-    if (!match_ || !sameSecret(r.token, token_) || outcome_.kind != PeerOutcome::Kind::playing) {
-        sendOn(socket, Refuse{"This is not the match the host is playing"});
-        pending_.erase(socket);
-        socket->disconnectFromHost();
-        return;
-    }
+    if (!match_ || !sameSecret(r.token, token_) || outcome_.kind != PeerOutcome::Kind::playing)
+        return refusePending(socket, "This is not the match the host is playing");
     if (link_) {
         QTcpSocket* old = link_;
         link_ = nullptr;
@@ -314,6 +373,7 @@ void Peer::adoptLink(QTcpSocket* socket, FrameReader reader)
     socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     link_ = socket;
     reader_ = std::move(reader);
+    budget_ = LinkBudget(options_.door.linkFrames, options_.door.linkBytes);
     connect(socket, &QTcpSocket::readyRead, this, &Peer::onLinkData);
     connect(socket, &QTcpSocket::disconnected, this, &Peer::onLinkClosed);
     heartbeat_.start();
@@ -326,20 +386,36 @@ void Peer::adoptLink(QTcpSocket* socket, FrameReader reader)
 
 void Peer::onLinkData()
 {
+    linkDataQueued_ = false;
     QPointer<QTcpSocket> socket = link_;
     if (!socket)
         return;
-    reader_.feed(socket->readAll());
-    silence_.start();
-    for (int guard = 0; guard < 100000; ++guard) {
+    auto overBudget = [this] {
+        const std::string why = budget_.overText();
+        fail(why, "Stopped the match: the other side sent " + why);
+    };
+    for (int handled = 0; handled < kFramesAtOnce;) {
         if (link_ != socket || outcome_.kind != PeerOutcome::Kind::playing)
             return;
         QByteArray body;
         const FrameReader::Next next = reader_.next(body);
-        if (next == FrameReader::Next::more)
-            return;
+        if (next == FrameReader::Next::more) {
+            // Only as much is read as makes the next frame: a flood waits in
+            // the kernel, not here.
+            if (socket->bytesAvailable() <= 0)
+                return;
+            const QByteArray bytes = socket->read(kMaxFrame + 4);
+            silence_.start();
+            if (!budget_.bytes(bytes.size(), chatClock_.elapsed()))
+                return overBudget();
+            reader_.feed(bytes);
+            continue;
+        }
         if (next == FrameReader::Next::broken)
             return fail(reader_.error(), "Stopped the match: the other side sent " + reader_.error());
+        ++handled;
+        if (!budget_.frame(chatClock_.elapsed()))
+            return overBudget();
         const ReadMessage read = readMessage(body);
         if (!read.message && (read.type == "chat" || read.type == "said")) {
             onBadChat(read.error);
@@ -347,7 +423,19 @@ void Peer::onLinkData()
         }
         if (!read.message)
             return fail(read.error, "Stopped the match: the other side sent " + read.error);
+        const int heldBefore = match_ ? match_->held() : 0;
+        const std::size_t digestsBefore = peerDigests_.size();
         handle(*read.message);
+        // A bowl or a digest new to this side is paced by the match itself,
+        // however fast two computers play: only the rest counts.
+        if (match_ && (match_->held() > heldBefore || peerDigests_.size() > digestsBefore))
+            budget_.refund(body.size() + 4);
+    }
+    // More may wait, read already: its turn comes after the events now due,
+    // never only with the next bytes.
+    if (!linkDataQueued_) {
+        linkDataQueued_ = true;
+        QMetaObject::invokeMethod(this, &Peer::onLinkData, Qt::QueuedConnection);
     }
 }
 
@@ -674,6 +762,7 @@ void Peer::connectToHost()
     if (options_.host || link_ || outcome_.kind != PeerOutcome::Kind::playing)
         return;
     auto* socket = new QTcpSocket(this);
+    socket->setReadBufferSize(kReadBuffer);
     connect(socket, &QTcpSocket::connected, this, [this, socket] {
         if (link_ || outcome_.kind != PeerOutcome::Kind::playing) {
             socket->abort();

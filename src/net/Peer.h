@@ -18,6 +18,7 @@
 #include <string>
 
 #include "net/ChatLimit.h"
+#include "net/Door.h"
 #include "net/Lockstep.h"
 #include "net/SessionFile.h"
 #include "net/WatcherHall.h"
@@ -27,6 +28,7 @@ namespace kestamo::net {
 
 struct PeerTimes {
     int handshakeMs = 10000;
+    int firstFrameMs = 3000;  // from a connection to its hello (or resume)
     int heartbeatMs = 2000;
     int lostMs = 6000;
     int abandonMs = 90000;
@@ -55,6 +57,7 @@ struct PeerOptions {
     QString dataFolder;                       // where a disagreement is written
     PeerTimes times;
     bool allowWatchers = false;               // the host's: others may watch with the join code
+    DoorLimits door;
 };
 
 struct PeerOutcome {
@@ -117,12 +120,16 @@ signals:
     void finished();
     // A line of chat, this side's own included; the name comes from the handshake.
     void chat(QString name, QString text);
+    // The host's, once: someone is trying join codes; the text says who.
+    void guessing(QString text);
 
 private:
     struct Pending {
         QPointer<QTcpSocket> socket;
         FrameReader reader;
         QTimer* timer = nullptr;
+        QString from;          // addressKey() of the other end
+        std::uint64_t order = 0;  // which came first
     };
 
     void onNewConnection();
@@ -163,8 +170,11 @@ private:
     void onPeerSaid(const Said& c);
     // A chat frame that could not be read: dropped, never a reason to stop.
     void onBadChat(const std::string& why);
-    // Why a hello cannot come in whoever sends it: protocol, program, rules, code.
+    // Why a hello cannot come in whoever sends it: protocol, program, rules.
     std::string doorRefusal(const Hello& h) const;
+    // The join code, judged last of all and only from an address not made to wait.
+    std::string codeRefusal(QTcpSocket* socket, const Hello& h);
+    void refusePending(QTcpSocket* socket, const std::string& why);
     void setUpWatchers();
     void admitWatcher(QTcpSocket* socket, const Hello& h, FrameReader& reader);
     void onWatcherChat(const std::string& name, const std::string& text, QTcpSocket* from);
@@ -179,8 +189,13 @@ private:
     std::unique_ptr<WatcherHall> hall_;
     bool finishedSent_ = false;
     std::map<QTcpSocket*, Pending> pending_;
+    std::uint64_t accepted_ = 0;
+    GuessLimit guesses_;
+    bool guessingTold_ = false;
     QPointer<QTcpSocket> link_;
     FrameReader reader_;
+    LinkBudget budget_;
+    bool linkDataQueued_ = false;
     QTimer heartbeat_;
     QTimer silence_;
     QTimer abandon_;
@@ -212,10 +227,13 @@ private:
     int resumes_ = 0;
     PeerOutcome outcome_;
 
-    QElapsedTimer chatClock_;
+    QElapsedTimer chatClock_;  // the chat's, the door's and the budget's clock
     ChatLimit ownChat_;
     ChatLimit peerChat_;
     std::map<std::string, ChatLimit> saidChat_;  // lines the host passes on, by who said them
+    DropNotices peerDropped_;
+    DropNotices badDropped_;
+    std::map<std::string, DropNotices> saidDropped_;
 };
 
 }  // namespace kestamo::net

@@ -14,7 +14,8 @@ void Peer::setUpWatchers()
     if (hall_)
         return;
     const PeerTimes& t = options_.times;
-    hall_ = std::make_unique<WatcherHall>(t.heartbeatMs, t.lostMs, t.closingMs, t.chatWindowMs);
+    hall_ = std::make_unique<WatcherHall>(t.heartbeatMs, t.lostMs, t.closingMs, t.chatWindowMs,
+                                          LinkBudget(options_.door.watcherFrames, options_.door.watcherBytes));
     hall_->onStatus = [this](const QString& text) { emit status(text); };
     hall_->onChat = [this](const std::string& name, const std::string& text, QTcpSocket* from) {
         onWatcherChat(name, text, from);
@@ -24,6 +25,7 @@ void Peer::setUpWatchers()
 
 void Peer::admitWatcher(QTcpSocket* socket, const Hello& h, FrameReader& reader)
 {
+    // The code last: a refusal for any other reason says nothing of it.
     std::string why = doorRefusal(h);
     if (why.empty() && !options_.allowWatchers)
         why = "The host does not allow watchers";
@@ -31,12 +33,12 @@ void Peer::admitWatcher(QTcpSocket* socket, const Hello& h, FrameReader& reader)
         why = "The match is over";
     else if (why.empty() && watchers() >= kMaxWatchers)
         why = "The host already has " + std::to_string(kMaxWatchers) + " watchers, the most it takes";
-    if (!why.empty() || !hall_) {
-        sendOn(socket, Refuse{why.empty() ? std::string("The host takes no watchers now") : why});
-        pending_.erase(socket);
-        socket->disconnectFromHost();
-        return;
-    }
+    else if (why.empty() && !hall_)
+        why = "The host takes no watchers now";
+    if (why.empty())
+        why = codeRefusal(socket, h);
+    if (!why.empty())
+        return refusePending(socket, why);
     // The reader lives in the pending entry: it moves out before the entry goes.
     FrameReader held = std::move(reader);
     if (const auto it = pending_.find(socket); it != pending_.end()) {

@@ -109,7 +109,12 @@ void Watcher::onData()
             return finish(WatchOutcome::Kind::ended, "The host sent " + reader_.error());
         const ReadMessage read = readMessage(body);
         if (!read.message && read.type == "said") {
-            emit status(QStringLiteral("A line of chat was dropped: %1").arg(q(read.error)));
+            const int n = badDropped_.drop(chatClock_.elapsed());
+            if (n == 1)
+                emit status(QStringLiteral("A line of chat was dropped: %1").arg(q(read.error)));
+            else if (n > 1)
+                emit status(QStringLiteral("%1 lines of chat were dropped; the last: %2")
+                                .arg(QString::number(n), q(read.error)));
             continue;
         }
         if (!read.message)
@@ -156,10 +161,13 @@ void Watcher::handle(const Message& m)
         const QString name = c->watcher ? QStringLiteral("%1 (watching)").arg(q(c->name)) : q(c->name);
         auto [it, fresh] = heard_.try_emplace(name.toStdString(), options_.times.chatWindowMs);
         if (!it->second.take(chatClock_.elapsed())) {
-            emit status(QStringLiteral("%1 sent more than %2 lines in %3 s; a line was dropped")
-                            .arg(name)
-                            .arg(kChatLines)
-                            .arg(kChatWindowMs / 1000));
+            auto [notices, first] = heardDropped_.try_emplace(name.toStdString(), options_.times.chatWindowMs);
+            if (const int n = notices->second.drop(chatClock_.elapsed()); n > 0)
+                emit status(QStringLiteral("%1 sent more than %2 lines in %3 s; %4")
+                                .arg(name)
+                                .arg(kChatLines)
+                                .arg(kChatWindowMs / 1000)
+                                .arg(QString::fromStdString(DropNotices::words(n))));
             return;
         }
         emit chat(name, q(c->text));

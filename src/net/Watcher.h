@@ -84,6 +84,8 @@ private:
     QElapsedTimer chatClock_;
     ChatLimit ownChat_;
     std::map<std::string, ChatLimit> heard_;
+    std::map<std::string, DropNotices> heardDropped_;
+    DropNotices badDropped_;
     WatchOutcome outcome_;
 };
 

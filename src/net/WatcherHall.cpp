@@ -9,6 +9,9 @@ namespace kestamo::net {
 
 namespace {
 
+// Frames handled before the other events due get their turn.
+constexpr int kFramesAtOnce = 64;
+
 void sendTo(QTcpSocket* socket, const Message& m)
 {
     if (socket && socket->state() == QAbstractSocket::ConnectedState)
@@ -24,8 +27,9 @@ std::string seedHex(std::uint64_t seed)
 
 }  // namespace
 
-WatcherHall::WatcherHall(int heartbeatMs, int lostMs, int closingMs, int chatWindowMs, QObject* parent)
-    : QObject(parent), lostMs_(lostMs), closingMs_(closingMs), chatWindowMs_(chatWindowMs)
+WatcherHall::WatcherHall(int heartbeatMs, int lostMs, int closingMs, int chatWindowMs, LinkBudget budget,
+                         QObject* parent)
+    : QObject(parent), lostMs_(lostMs), closingMs_(closingMs), chatWindowMs_(chatWindowMs), budget_(budget)
 {
     clock_.start();
     heartbeat_.setInterval(heartbeatMs);
@@ -56,9 +60,12 @@ void WatcherHall::admit(QTcpSocket* socket, FrameReader reader, const std::strin
     seat->reader = std::move(reader);
     seat->name = name;
     seat->chat = ChatLimit(chatWindowMs_);
+    seat->dropped = DropNotices(chatWindowMs_);
+    seat->budget = budget_;
     seat->heard.start();
     Seat* raw = seat.get();
     seats_.push_back(std::move(seat));
+    socket->setReadBufferSize(256 * 1024);
     connect(socket, &QTcpSocket::readyRead, this, [this, raw] { onData(raw); });
     connect(socket, &QTcpSocket::disconnected, this, [this, raw] { letGo(raw, "", false); });
     sendTo(socket, Watching{setup.format, setup.shots, setup.interact, setup.rink, setup.colour1, setup.colour2,
@@ -70,10 +77,20 @@ void WatcherHall::admit(QTcpSocket* socket, FrameReader reader, const std::strin
     if (onStatus)
         onStatus(QStringLiteral("%1 is watching").arg(QString::fromStdString(name)));
     // Frames that came with the hello may already wait.
-    QTimer::singleShot(0, this, [this, raw] {
+    queueData(raw);
+}
+
+void WatcherHall::queueData(Seat* seat)
+{
+    if (seat->queued)
+        return;
+    seat->queued = true;
+    QTimer::singleShot(0, this, [this, seat] {
         for (const auto& s : seats_)
-            if (s.get() == raw)
-                return onData(raw);
+            if (s.get() == seat) {
+                seat->queued = false;
+                return onData(seat);
+            }
     });
 }
 
@@ -140,20 +157,35 @@ void WatcherHall::onData(Seat* seat)
     QPointer<QTcpSocket> socket = seat->socket;
     if (!socket)
         return;
-    seat->reader.feed(socket->readAll());
-    seat->heard.start();
-    for (int guard = 0; guard < 100000; ++guard) {
+    for (int handled = 0; handled < kFramesAtOnce;) {
         QByteArray body;
         const FrameReader::Next next = seat->reader.next(body);
-        if (next == FrameReader::Next::more)
-            return;
+        if (next == FrameReader::Next::more) {
+            // As the player's link: only what makes the next frame is read.
+            if (socket->bytesAvailable() <= 0)
+                return;
+            const QByteArray bytes = socket->read(kMaxFrame + 4);
+            seat->heard.start();
+            if (!seat->budget.bytes(bytes.size(), clock_.elapsed()))
+                return letGo(seat, "the watcher sent " + seat->budget.overText(), true);
+            seat->reader.feed(bytes);
+            continue;
+        }
         if (next == FrameReader::Next::broken)
             return letGo(seat, seat->reader.error(), true);
+        ++handled;
+        if (!seat->budget.frame(clock_.elapsed()))
+            return letGo(seat, "the watcher sent " + seat->budget.overText(), true);
         const ReadMessage read = readMessage(body);
         if (!read.message && read.type == "chat") {
-            if (onStatus)
-                onStatus(QStringLiteral("A line of chat from %1 (watching) was dropped: %2")
-                             .arg(QString::fromStdString(seat->name), QString::fromStdString(read.error)));
+            const int n = seat->dropped.drop(clock_.elapsed());
+            const QString name = QString::fromStdString(seat->name);
+            const QString why = QString::fromStdString(read.error);
+            if (n == 1 && onStatus)
+                onStatus(QStringLiteral("A line of chat from %1 (watching) was dropped: %2").arg(name, why));
+            else if (n > 1 && onStatus)
+                onStatus(QStringLiteral("%1 lines of chat from %2 (watching) were dropped; the last: %3")
+                             .arg(QString::number(n), name, why));
             continue;
         }
         if (!read.message)
@@ -162,11 +194,12 @@ void WatcherHall::onData(Seat* seat)
             continue;
         if (const auto* c = std::get_if<Chat>(&*read.message)) {
             if (!seat->chat.take(clock_.elapsed())) {
-                if (onStatus)
-                    onStatus(QStringLiteral("%1 (watching) sent more than %2 lines in %3 s; a line was dropped")
+                if (const int n = seat->dropped.drop(clock_.elapsed()); n > 0 && onStatus)
+                    onStatus(QStringLiteral("%1 (watching) sent more than %2 lines in %3 s; %4")
                                  .arg(QString::fromStdString(seat->name))
                                  .arg(kChatLines)
-                                 .arg(kChatWindowMs / 1000));
+                                 .arg(kChatWindowMs / 1000)
+                                 .arg(QString::fromStdString(DropNotices::words(n))));
                 continue;
             }
             if (onChat)
@@ -178,6 +211,7 @@ void WatcherHall::onData(Seat* seat)
         return letGo(seat, std::string("a ") + typeName(*read.message) + " message, which a watcher does not send",
                      true);
     }
+    queueData(seat);
 }
 
 // A watcher that broke the rules is told why and let go; one whose link
@@ -211,6 +245,17 @@ void WatcherHall::letGo(Seat* seat, const std::string& reason, bool toldWhy)
 // frame is never lost to a reset.
 void WatcherHall::closeGently(QTcpSocket* socket)
 {
+    // A watcher let go that comes back at once, again and again, would keep a
+    // descriptor and a buffer for each: only the last few close gently.
+    while (closing_.size() >= static_cast<std::size_t>(kMaxWatchers)) {
+        const QPointer<QTcpSocket> oldest = closing_.front();
+        closing_.erase(closing_.begin());
+        if (oldest) {
+            oldest->disconnect(this);
+            oldest->abort();
+            oldest->deleteLater();
+        }
+    }
     closing_.push_back(socket);
     auto shutWrite = [socket] {
         if (socket->bytesToWrite() == 0 && socket->state() == QAbstractSocket::ConnectedState)

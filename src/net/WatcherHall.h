@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "net/ChatLimit.h"
+#include "net/Door.h"
 #include "net/Lockstep.h"
 #include "net/Wire.h"
 
@@ -22,7 +23,8 @@ namespace kestamo::net {
 
 class WatcherHall : public QObject {
 public:
-    WatcherHall(int heartbeatMs, int lostMs, int closingMs, int chatWindowMs, QObject* parent = nullptr);
+    WatcherHall(int heartbeatMs, int lostMs, int closingMs, int chatWindowMs, LinkBudget budget = {},
+                QObject* parent = nullptr);
     ~WatcherHall() override;
 
     // A line a watcher said, already within its limit; `from` is its link.
@@ -50,11 +52,16 @@ private:
         FrameReader reader;
         std::string name;
         ChatLimit chat;
+        DropNotices dropped;
+        LinkBudget budget;
         bool begun = false;
+        bool queued = false;  // a turn to read frames already asked for
         QElapsedTimer heard;
     };
 
     void onData(Seat* seat);
+    // Frames already read wait for a turn of their own, not for the next bytes.
+    void queueData(Seat* seat);
     void sendMatch(Seat& seat, const Lockstep& match);
     void letGo(Seat* seat, const std::string& reason, bool toldWhy);
     void closeGently(QTcpSocket* socket);
@@ -64,6 +71,7 @@ private:
     int lostMs_;
     int closingMs_;
     int chatWindowMs_;
+    LinkBudget budget_;
     std::vector<std::unique_ptr<Seat>> seats_;
     std::vector<QPointer<QTcpSocket>> closing_;
     QTimer heartbeat_;

@@ -4,7 +4,9 @@
 #include <QCborValue>
 #include <QString>
 #include <QtEndian>
+#include <cstdint>
 #include <cstring>
+#include <vector>
 
 namespace kestamo::net {
 
@@ -71,6 +73,140 @@ private:
     const QCborMap& map_;
     std::string error_;
 };
+
+// A walk over CBOR that checks only its framing: no text is decoded and no
+// nesting is too deep, so the type of a map that cannot be read whole can
+// still be named, and an unreadable line of chat dropped rather than
+// taken for a broken link.
+class CborWalk {
+public:
+    explicit CborWalk(const QByteArray& bytes)
+        : d_(reinterpret_cast<const unsigned char*>(bytes.constData())), n_(static_cast<std::size_t>(bytes.size()))
+    {
+    }
+
+    // The head of the next item: its major type, its argument, whether its length is open.
+    bool head(int& major, std::uint64_t& arg, bool& open)
+    {
+        if (pos_ >= n_)
+            return false;
+        const unsigned char ib = d_[pos_++];
+        major = ib >> 5;
+        const int info = ib & 0x1f;
+        open = info == 31;
+        if (info < 24) {
+            arg = static_cast<std::uint64_t>(info);
+            return true;
+        }
+        if (open)
+            return major >= 2 && major <= 5;
+        if (info > 27)
+            return false;
+        const std::size_t size = std::size_t{1} << (info - 24);
+        if (size > n_ - pos_)
+            return false;
+        arg = 0;
+        for (std::size_t i = 0; i < size; ++i)
+            arg = (arg << 8) | d_[pos_++];
+        return true;
+    }
+
+    // Skips one whole item, however deep.
+    bool skip()
+    {
+        std::vector<std::int64_t> left;  // items still due in each open container; -1: until a break
+        auto finished = [&left] {
+            while (!left.empty() && left.back() != -1) {
+                if (--left.back() > 0)
+                    return;
+                left.pop_back();
+            }
+        };
+        do {
+            if (pos_ < n_ && d_[pos_] == 0xff) {
+                ++pos_;
+                if (left.empty() || left.back() != -1)
+                    return false;
+                left.pop_back();
+                finished();
+                continue;
+            }
+            int major = 0;
+            std::uint64_t arg = 0;
+            bool open = false;
+            if (!head(major, arg, open))
+                return false;
+            if (open) {
+                left.push_back(-1);
+                continue;
+            }
+            if (major == 2 || major == 3) {
+                if (arg > n_ - pos_)
+                    return false;
+                pos_ += static_cast<std::size_t>(arg);
+            } else if (major == 4 || major == 5) {
+                const std::uint64_t items = major == 5 ? arg * 2 : arg;
+                if (arg > n_ || items > n_ - pos_)
+                    return false;
+                if (items > 0) {
+                    left.push_back(static_cast<std::int64_t>(items));
+                    continue;
+                }
+            } else if (major == 6) {
+                left.push_back(1);
+                continue;
+            }
+            finished();
+        } while (!left.empty());
+        return true;
+    }
+
+    // A definite text of at most `most` bytes, as it is.
+    bool shortText(std::size_t most, std::string& out)
+    {
+        const std::size_t at = pos_;
+        int major = 0;
+        std::uint64_t arg = 0;
+        bool open = false;
+        if (head(major, arg, open) && major == 3 && !open && arg <= most && arg <= n_ - pos_) {
+            out.assign(reinterpret_cast<const char*>(d_ + pos_), static_cast<std::size_t>(arg));
+            pos_ += static_cast<std::size_t>(arg);
+            return true;
+        }
+        pos_ = at;
+        return false;
+    }
+
+    bool atBreak() const { return pos_ < n_ && d_[pos_] == 0xff; }
+
+private:
+    const unsigned char* d_;
+    std::size_t n_;
+    std::size_t pos_ = 0;
+};
+
+// The text under the key "type" of a map that could not be read whole, or
+// empty when not even that can be found.
+std::string typeOfUnreadable(const QByteArray& body)
+{
+    CborWalk walk(body);
+    int major = 0;
+    std::uint64_t pairs = 0;
+    bool open = false;
+    if (!walk.head(major, pairs, open) || major != 5)
+        return {};
+    for (std::uint64_t i = 0; open ? !walk.atBreak() : i < pairs; ++i) {
+        std::string key;
+        if (!walk.shortText(16, key) && !walk.skip())
+            return {};
+        std::string value;
+        if (key == "type" && walk.shortText(32, value))
+            return value;
+        if (!walk.skip())
+            return {};
+    }
+    return {};
+}
 
 bool hexOf(const std::string& s, std::size_t length)
 {
@@ -316,10 +452,12 @@ ReadMessage readMessage(const QByteArray& body)
     const QCborValue value = QCborValue::fromCbor(reader);
     if (reader.lastError() != QCborError::NoError) {
         out.error = "not a CBOR message: " + reader.lastError().toString().toStdString();
+        out.type = typeOfUnreadable(body);
         return out;
     }
     if (reader.currentOffset() != body.size()) {
         out.error = "bytes after the message";
+        out.type = typeOfUnreadable(body);
         return out;
     }
     if (!value.isMap()) {

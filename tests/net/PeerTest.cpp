@@ -1,7 +1,12 @@
 // Two peers of a network match in one process, on 127.0.0.1 only.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QCborMap>
 #include <QDateTime>
 #include <QElapsedTimer>
@@ -13,6 +18,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -163,8 +169,9 @@ TEST(NetPeer, ChatBothWaysWithinItsLimits)
     EXPECT_EQ(join.outcome().kind, net::PeerOutcome::Kind::playing);
 }
 
-// A hand-made client that ignores the limit and sends a bad line: the host
-// drops what it must, says so, and the match is never closed for chat.
+// A hand-made client that ignores the limit and sends lines that cannot be
+// read: the host drops what it must, says so once a window however many go,
+// and the match is never closed for chat.
 TEST(NetPeer, ChatPastTheLimitIsDroppedByTheReceiver)
 {
     net::Peer host(hostOptions());
@@ -185,18 +192,27 @@ TEST(NetPeer, ChatPastTheLimitIsDroppedByTheReceiver)
         in += raw.readAll();
         return in.contains("welcome");
     }));
-    for (int i = 0; i < 7; ++i)
+    for (int i = 0; i < 300; ++i)
         raw.write(net::frameOf(net::Chat{"spam " + std::to_string(i)}));
+    // Markup, text that is not UTF-8, and a line 10,000 arrays deep.
     QCborMap bad = net::mapOf(net::Chat{"ok"});
     bad.insert(QLatin1String("text"), QStringLiteral("<b>loud</b>"));
     raw.write(net::frameOfBytes(bad.toCborValue().toCbor()));
-    ASSERT_TRUE(runUntil([&] { return dropped.size() == 3; }));
+    const QByteArray chatHead = QByteArray::fromHex("a2647479706564636861746474657874");  // {"type":"chat","text":
+    raw.write(net::frameOfBytes(chatHead + QByteArray::fromHex("62c328")));
+    raw.write(net::frameOfBytes(chatHead + QByteArray(10000, '\x81') + QByteArray(1, '\0')));
+    ASSERT_TRUE(runUntil([&] { return dropped.size() == 2; }));
+    QElapsedTimer settle;
+    settle.start();
+    while (settle.elapsed() < 300)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     ASSERT_EQ(lines.size(), 5u);
     EXPECT_EQ(lines.front(), (Line{"Flood", "spam 0"}));
+    ASSERT_EQ(dropped.size(), 2u) << dropped.back();
     EXPECT_EQ(dropped[0], "Flood sent more than 5 lines in 10 s; a line was dropped");
-    EXPECT_EQ(dropped[2].substr(0, 50), "A line of chat from the other side was dropped: ch");
+    EXPECT_EQ(dropped[1].substr(0, 50), "A line of chat from the other side was dropped: ch");
     EXPECT_TRUE(host.linkUp());
-    EXPECT_EQ(host.outcome().kind, net::PeerOutcome::Kind::playing);
+    EXPECT_EQ(host.outcome().kind, net::PeerOutcome::Kind::playing) << host.outcome().message;
 }
 
 // Both sides thought by computer players, so the match comes to its end.
@@ -554,11 +570,11 @@ TEST(NetPeer, ASessionKeptAtTheEndSaysHowTheMatchEnded)
 }
 
 // A connection that never says hello is refused with the reason once the
-// handshake's time is up; the door stays open and the next joiner plays.
+// first frame's time is up; the door stays open and the next joiner plays.
 TEST(NetPeer, AHandshakeNotFinishedInTimeIsDropped)
 {
     net::PeerOptions ho = quickHost();
-    ho.times.handshakeMs = 1000;
+    ho.times.firstFrameMs = 1000;
     net::Peer host(ho);
     ASSERT_EQ(host.start(), "");
     QTcpSocket silent;
@@ -573,13 +589,373 @@ TEST(NetPeer, AHandshakeNotFinishedInTimeIsDropped)
     ASSERT_EQ(told.size(), 1u);
     const auto* refused = std::get_if<net::Refuse>(&told.front());
     ASSERT_NE(refused, nullptr);
-    EXPECT_EQ(refused->reason, "the handshake took longer than 1 s");
+    EXPECT_EQ(refused->reason, "no hello within 1 s");
     EXPECT_EQ(host.outcome().kind, net::PeerOutcome::Kind::playing);
 
     net::Peer join(quickJoin(host));
     ASSERT_EQ(join.start(), "");
     ASSERT_TRUE(bothEnded(host, join));
     EXPECT_EQ(host.outcome().kind, net::PeerOutcome::Kind::agreed);
+}
+
+net::Hello helloWith(const std::string& code, bool watch = false)
+{
+    return net::Hello{net::kProtocolVersion, KESTAMO_VERSION, net::rulesDigest(), "Stranger", code, watch};
+}
+
+std::string wrongCode(const net::Peer& host) { return host.code() == "AAAAAA" ? "BBBBBB" : "AAAAAA"; }
+
+// A socket on 127.0.0.0/8 that comes from `from`, connected to the host.
+std::unique_ptr<QTcpSocket> dial(const net::Peer& host, const char* from)
+{
+    auto s = std::make_unique<QTcpSocket>();
+    s->bind(QHostAddress(QString::fromLatin1(from)), 0);
+    s->connectToHost(QHostAddress::LocalHost, static_cast<quint16>(host.port()));
+    // A connection refused at once may be closed again before it is seen open.
+    runUntil([&] {
+        return s->state() != QAbstractSocket::HostLookupState && s->state() != QAbstractSocket::ConnectingState;
+    });
+    return s;
+}
+
+// The host's first answer to a hello from `from`: a refusal's reason, or the
+// type of what it sent instead.
+std::string knock(const net::Peer& host, const net::Hello& h, const char* from = "127.0.0.1")
+{
+    const std::unique_ptr<QTcpSocket> s = dial(host, from);
+    s->write(net::frameOf(h));
+    net::FrameReader reader;
+    std::string answer;
+    runUntil([&] {
+        for (const net::Message& m : readAll(*s, reader))
+            if (answer.empty())
+                answer = std::holds_alternative<net::Refuse>(m) ? std::get<net::Refuse>(m).reason
+                                                                : std::string(net::typeName(m));
+        return !answer.empty() || s->state() == QAbstractSocket::UnconnectedState;
+    });
+    return answer;
+}
+
+// Every other refusal comes before the code is judged, so none of them tells
+// whether a code was right; only the last says the code is wrong.
+TEST(NetPeer, TheJoinCodeIsJudgedLastOfAll)
+{
+    net::Peer noWatchers(hostOptions());
+    ASSERT_EQ(noWatchers.start(), "");
+    net::Peer playing(quickHost());
+    ASSERT_EQ(playing.start(), "");
+    net::PeerOptions jo = quickJoin(playing);
+    jo.paceMs = 100;
+    net::Peer join(jo);
+    ASSERT_EQ(join.start(), "");
+    ASSERT_TRUE(runUntil([&] { return playing.match() != nullptr; }));
+
+    auto with = [&](net::Hello h, auto change) {
+        change(h);
+        return h;
+    };
+    const net::Hello wrong = helloWith(wrongCode(noWatchers));
+    struct Case {
+        const net::Peer* host;
+        net::Hello hello;
+        std::string refusal;
+    };
+    const std::vector<Case> cases{
+        {&noWatchers, with(wrong, [](net::Hello& h) { h.watch = true; }), "The host does not allow watchers"},
+        {&noWatchers, with(wrong, [](net::Hello& h) { h.protocol = 2; }), "The host speaks protocol 1; this speaks 2"},
+        {&noWatchers, with(wrong, [](net::Hello& h) { h.version = "0.1"; }),
+         std::string("The host plays Kestamo ") + KESTAMO_VERSION + "; this is 0.1"},
+        {&noWatchers, with(wrong, [](net::Hello& h) { h.rules = std::string(64, '0'); }),
+         "The host's rules differ from this program's"},
+        {&playing, helloWith(wrongCode(playing)), "The host is already playing"},
+        {&noWatchers, wrong, "Wrong join code"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(knock(*c.host, c.hello), c.refusal);
+}
+
+// Wrong codes: a few from an address are mistakes; then the address waits,
+// twice as long after each more, its right code included, while others come
+// in; the host's person is told once. All addresses together get a number
+// of wrong codes a minute, past which no code is judged.
+TEST(NetPeer, GuessingTheCodeMakesTheAddressWait)
+{
+    net::PeerOptions ho = hostOptions();
+    ho.door.firstWaitMs = 300;
+    ho.allowWatchers = true;
+    net::Peer host(ho);
+    ASSERT_EQ(host.start(), "");
+    std::vector<std::string> told;
+    QObject::connect(&host, &net::Peer::guessing, [&](const QString& text) { told.push_back(text.toStdString()); });
+    const std::string waitFromHere = "Too many wrong join codes from this address; try again in ";
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(knock(host, helloWith(wrongCode(host))), "Wrong join code") << i;
+    EXPECT_EQ(knock(host, helloWith(host.code())).substr(0, waitFromHere.size()), waitFromHere);
+    EXPECT_EQ(knock(host, helloWith(host.code(), true)).substr(0, waitFromHere.size()), waitFromHere);
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0], "Someone at 127.0.0.1 is guessing the join code; that address must wait longer after "
+                       "each wrong one");
+    // Its wait over, the address has its right code judged again.
+    std::string answer;
+    EXPECT_TRUE(runUntil([&] {
+        answer = knock(host, helloWith(host.code()));
+        return answer != "" && answer.substr(0, waitFromHere.size()) != waitFromHere;
+    }));
+    EXPECT_EQ(answer, "welcome");
+    EXPECT_EQ(told.size(), 1u);
+
+    // From many addresses: the minute's wrong codes, then nothing is judged.
+    net::PeerOptions few = hostOptions();
+    few.door.guessesAMinute = 4;
+    net::Peer second(few);
+    ASSERT_EQ(second.start(), "");
+    std::vector<std::string> toldSecond;
+    QObject::connect(&second, &net::Peer::guessing,
+                     [&](const QString& text) { toldSecond.push_back(text.toStdString()); });
+    for (const char* from : {"127.0.0.2", "127.0.0.3", "127.0.0.4", "127.0.0.5"})
+        EXPECT_EQ(knock(second, helloWith(wrongCode(second)), from), "Wrong join code") << from;
+    const std::string nobody = "Too many wrong join codes lately; the host judges none for ";
+    EXPECT_EQ(knock(second, helloWith(second.code()), "127.0.0.6").substr(0, nobody.size()), nobody);
+    EXPECT_EQ(toldSecond, std::vector<std::string>{"Someone is guessing the join code from many addresses; the host "
+                                                   "judges no code for a while"});
+}
+
+TEST(NetPeer, GuessLimitWaitsDoubleUpToTheLongest)
+{
+    net::DoorLimits limits;
+    limits.freeGuesses = 3;
+    limits.firstWaitMs = 1000;
+    limits.longestWaitMs = 4000;
+    limits.guessesAMinute = 1000;
+    net::GuessLimit g(limits);
+    const QString a = QStringLiteral("10.0.0.1"), b = QStringLiteral("10.0.0.2");
+    bool everyone = false;
+    EXPECT_FALSE(g.wrong(a, 0));
+    EXPECT_FALSE(g.wrong(a, 0));
+    struct Step {
+        std::int64_t at;
+        std::int64_t wait;  // after a wrong code at `at`
+    };
+    for (const Step& s : {Step{0, 1000}, Step{1000, 2000}, Step{3000, 4000}, Step{7000, 4000}}) {
+        EXPECT_TRUE(g.wrong(a, s.at)) << s.at;
+        EXPECT_EQ(g.waitMs(a, s.at, everyone), s.wait) << s.at;
+        EXPECT_EQ(g.waitMs(b, s.at, everyone), 0) << s.at;
+    }
+    // Long quiet after its last wait or wrong code, an address has its free
+    // guesses again; and so has one that gave the right code.
+    EXPECT_FALSE(g.wrong(a, 11000 + 4001));
+    EXPECT_FALSE(g.wrong(b, 0));
+    EXPECT_FALSE(g.wrong(b, 1));
+    EXPECT_FALSE(g.wrong(b, 5002)) << "quiet since its last wrong code";
+    EXPECT_FALSE(g.wrong(b, 5003));
+    g.right(b);
+    EXPECT_FALSE(g.wrong(b, 5004));
+    EXPECT_FALSE(g.wrong(b, 5005));
+    EXPECT_TRUE(g.wrong(b, 5006));
+
+    // One machine's addresses are one stranger: an IPv6 /64, an IPv4 however written.
+    struct Key {
+        const char* address;
+        const char* key;
+    };
+    for (const Key& k : {Key{"::ffff:127.0.0.2", "127.0.0.2"}, Key{"127.0.0.2", "127.0.0.2"},
+                         Key{"2001:db8::1", "2001:db8::/64"}, Key{"2001:db8::ffff:1", "2001:db8::/64"},
+                         Key{"2001:db8:0:1::1", "2001:db8:0:1::/64"}})
+        EXPECT_EQ(net::addressKey(QHostAddress(QString::fromLatin1(k.address))).toStdString(), k.key);
+}
+
+constexpr int kMaxWatchersClosing = net::kMaxWatchers;
+
+int openDescriptors() { return static_cast<int>(QDir(QStringLiteral("/proc/self/fd")).count()) - 2; }
+
+// Idle connections hold a descriptor each: a few from one address, a number
+// in all, the one waiting longest making room for the newest; a real joiner
+// still comes in and plays.
+TEST(NetPeer, IdleConnectionsAreCappedAndAJoinerStillGetsIn)
+{
+    net::PeerOptions ho = quickHost();
+    ho.door.waiting = 12;
+    ho.door.waitingPerAddress = 3;
+    ho.times.firstFrameMs = 60000;
+    net::Peer host(ho);
+    ASSERT_EQ(host.start(), "");
+    const int before = openDescriptors();
+    std::vector<std::unique_ptr<QTcpSocket>> idle;
+    std::vector<std::string> addresses;
+    for (int a = 2; a < 12; ++a)
+        addresses.push_back("127.0.0." + std::to_string(a));
+    for (const std::string& from : addresses)
+        for (int i = 0; i < 4; ++i)
+            idle.push_back(dial(host, from.c_str()));
+    std::map<std::string, int> refusals;
+    std::vector<net::FrameReader> readers(idle.size());
+    auto settle = [&] {
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < 500)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        for (std::size_t i = 0; i < idle.size(); ++i)
+            for (const net::Message& m : readAll(*idle[i], readers[i]))
+                if (const auto* r = std::get_if<net::Refuse>(&m))
+                    ++refusals[r->reason];
+    };
+    settle();
+    const auto stillOpen = [&] {
+        return std::count_if(idle.begin(), idle.end(),
+                             [](const auto& s) { return s->state() == QAbstractSocket::ConnectedState; });
+    };
+    EXPECT_EQ(stillOpen(), 12);
+    EXPECT_EQ(refusals["Too many connections from this address are waiting for their hello"], 10);
+    EXPECT_EQ(refusals["The host has too many connections waiting for their hello"], 18);
+    // Ours still open and the host's ends of them, and little else.
+    EXPECT_LE(openDescriptors() - before, 2 * 12 + 4);
+
+    net::Peer join(quickJoin(host));
+    ASSERT_EQ(join.start(), "");
+    ASSERT_TRUE(bothEnded(host, join));
+    EXPECT_EQ(host.outcome().kind, net::PeerOutcome::Kind::agreed) << host.outcome().message;
+}
+
+// A link that sends past its budget: a player's match stops with the reason,
+// a watcher is let go and the match goes on.
+TEST(NetPeer, AFloodStopsTheMatchOrLetsTheWatcherGo)
+{
+    struct Case {
+        const char* what;
+        bool watcher;
+        int frames;  // heartbeats
+        int big;     // frames of 60,000 bytes
+        std::string reason;
+    };
+    const std::vector<Case> cases{
+        {"a joiner's heartbeats", false, 3000, 0, "more than 2000 frames or 1024 KiB in a second"},
+        {"a joiner's big frames", false, 0, 20, "more than 2000 frames or 1024 KiB in a second"},
+        {"a watcher's heartbeats", true, 300, 0, "the watcher sent more than 200 frames or 256 KiB in a second"},
+        {"a watcher's big frames", true, 0, 10, "the watcher sent more than 200 frames or 256 KiB in a second"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        net::PeerOptions ho = hostOptions();
+        ho.allowWatchers = true;
+        net::Peer host(ho);
+        ASSERT_EQ(host.start(), "");
+        std::unique_ptr<net::Peer> join;
+        if (c.watcher) {
+            join = std::make_unique<net::Peer>(joinOptions(host));
+            ASSERT_EQ(join->start(), "");
+            ASSERT_TRUE(runUntil([&] { return host.match() != nullptr; }));
+        }
+        std::vector<std::string> said;
+        QObject::connect(&host, &net::Peer::status, [&](const QString& t) { said.push_back(t.toStdString()); });
+        const std::unique_ptr<QTcpSocket> raw = dial(host, "127.0.0.1");
+        raw->write(net::frameOf(helloWith(host.code(), c.watcher)));
+        net::FrameReader reader;
+        std::vector<net::Message> got;
+        ASSERT_TRUE(runUntil([&] {
+            for (const net::Message& m : readAll(*raw, reader))
+                got.push_back(m);
+            return !got.empty();
+        }));
+        QByteArray flood;
+        for (int i = 0; i < c.frames; ++i)
+            flood += net::frameOf(net::Heartbeat{0});
+        // Frames near the cap that are no message: only the bytes' budget stops them first.
+        QCborMap big;
+        big.insert(QLatin1String("type"), QLatin1String("heartbeat"));
+        big.insert(QLatin1String("held"), 0);
+        big.insert(QLatin1String("pad"), QByteArray(60000, 'x'));
+        for (int i = 0; i < c.big; ++i)
+            flood += net::frameOfBytes(big.toCborValue().toCbor());
+        raw->write(flood);
+        std::string stop;
+        ASSERT_TRUE(runUntil([&] {
+            for (const net::Message& m : readAll(*raw, reader))
+                if (const auto* s = std::get_if<net::Stop>(&m))
+                    stop = s->reason;
+            return !stop.empty();
+        }));
+        EXPECT_EQ(stop, c.reason);
+        if (c.watcher) {
+            EXPECT_EQ(host.outcome().kind, net::PeerOutcome::Kind::playing) << host.outcome().message;
+            EXPECT_NE(std::find(said.begin(), said.end(), "Stranger, a watcher, was let go: " + c.reason), said.end());
+        } else {
+            EXPECT_EQ(host.outcome().kind, net::PeerOutcome::Kind::abandoned);
+            EXPECT_EQ(host.outcome().message, "Stopped the match: the other side sent " + c.reason);
+        }
+    }
+}
+
+// Watchers let go for their flood that come straight back, never closing
+// their end: the host keeps only the last few waiting to close.
+TEST(NetPeer, WatchersLetGoAgainAndAgainHoldFewDescriptors)
+{
+    net::PeerOptions ho = hostOptions();
+    ho.allowWatchers = true;
+    net::Peer host(ho);
+    ASSERT_EQ(host.start(), "");
+    int letGo = 0;
+    QObject::connect(&host, &net::Peer::status, [&](const QString& t) { letGo += t.contains(QStringLiteral("let go")); });
+    const int before = openDescriptors();
+    QByteArray flood = net::frameOf(helloWith(host.code(), true));
+    for (int i = 0; i < 300; ++i)
+        flood += net::frameOf(net::Heartbeat{0});
+    std::vector<int> fds;
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(static_cast<quint16>(host.port()));
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    // Plain sockets that are never read: one that saw the host close would close too.
+    for (int i = 0; i < 30; ++i) {
+        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        ASSERT_GE(fd, 0);
+        fds.push_back(fd);
+        ASSERT_EQ(::connect(fd, reinterpret_cast<const sockaddr*>(&to), sizeof to), 0);
+        ASSERT_EQ(::write(fd, flood.constData(), static_cast<std::size_t>(flood.size())), flood.size());
+        ASSERT_TRUE(runUntil([&] { return letGo == i + 1; }));
+    }
+    EXPECT_LE(openDescriptors() - before, 30 + kMaxWatchersClosing + 2);
+    for (const int fd : fds)
+        ::close(fd);
+    EXPECT_EQ(host.outcome().kind, net::PeerOutcome::Kind::playing);
+}
+
+// Bowls and digests new to a side move the match and are paced by it: two
+// computers playing as fast as they can stay within a budget of 20 frames
+// a second, which a handful of heartbeats more would pass.
+TEST(NetPeer, AMatchAtFullSpeedIsNoFlood)
+{
+    net::PeerOptions ho = quickHost();
+    ho.setup.format = green::Format::pairs;
+    ho.setup.shots = 9;
+    ho.door.linkFrames = 20;
+    net::Peer host(ho);
+    ASSERT_EQ(host.start(), "");
+    net::PeerOptions jo = quickJoin(host);
+    jo.door.linkFrames = 20;
+    net::Peer join(jo);
+    ASSERT_EQ(join.start(), "");
+    ASSERT_TRUE(bothEnded(host, join));
+    EXPECT_EQ(host.outcome().kind, net::PeerOutcome::Kind::agreed) << host.outcome().message;
+    EXPECT_EQ(join.outcome().kind, net::PeerOutcome::Kind::agreed) << join.outcome().message;
+    EXPECT_GT(host.match()->held(), 20);
+}
+
+// Frames read in one go are handled a few at a time, each turn asked for at
+// once: the last is handled though no more bytes ever come.
+TEST(NetPeer, FramesAlreadyReadAreHandledWithoutMoreBytes)
+{
+    net::Peer host(hostOptions());
+    ASSERT_EQ(host.start(), "");
+    std::vector<Line> lines;
+    collectChat(host, lines);
+    const std::unique_ptr<QTcpSocket> raw = dial(host, "127.0.0.1");
+    QByteArray all = net::frameOf(helloWith(host.code()));
+    for (int i = 0; i < 500; ++i)
+        all += net::frameOf(net::Heartbeat{0});
+    all += net::frameOf(net::Chat{"the last frame"});
+    raw->write(all);
+    EXPECT_TRUE(runUntil([&] { return !lines.empty(); }, 5000));
+    EXPECT_EQ(lines, (std::vector<Line>{{"Stranger", "the last frame"}}));
 }
 
 // Between a joiner and the host on 127.0.0.1: passes every frame on, but the

@@ -203,3 +203,59 @@ TEST(NetWire, ChatLimitIsFiveLinesInAnyTenSeconds)
     EXPECT_FALSE(limit.take(10500));
     EXPECT_TRUE(limit.take(11000));
 }
+
+// A map that cannot be read whole still names its type when its framing
+// holds up to the "type" key, so a line of chat that cannot be read is
+// dropped rather than taken for a broken link; what is no map names none.
+TEST(NetWire, AnUnreadableMapStillNamesItsType)
+{
+    const QByteArray type = QByteArray::fromHex("6474797065");  // "type"
+    const QByteArray chat = QByteArray::fromHex("6463686174");  // "chat"
+    const QByteArray text = QByteArray::fromHex("6474657874");  // "text"
+    const QByteArray badUtf8 = QByteArray::fromHex("62c328");
+    const QByteArray deep = QByteArray(10000, '\x81') + QByteArray(1, '\0');  // [[[...0...]]]
+    struct Case {
+        const char* what;
+        QByteArray body;
+        std::string type;
+    };
+    const std::vector<Case> cases{
+        {"chat with text not UTF-8", "\xa2" + type + chat + text + badUtf8, "chat"},
+        {"the same, its keys the other way round", "\xa2" + text + badUtf8 + type + chat, "chat"},
+        {"chat 10,000 deep", "\xa2" + type + chat + text + deep, "chat"},
+        {"10,000 deep before the type", "\xa2" + text + deep + type + chat, "chat"},
+        {"an open map", "\xbf" + text + badUtf8 + type + chat + "\xff", "chat"},
+        {"said, its name not UTF-8", "\xa2" + QByteArray::fromHex("646e616d65") + badUtf8 + type +
+                                         QByteArray::fromHex("6473616964"), "said"},
+        {"chat with bytes after it", bodyOf(mapOf(Chat{"hi"})) + QByteArray(1, '\0'), "chat"},
+        {"chat cut short after its type", "\xa3" + type + chat + text, "chat"},
+        {"a delivery not UTF-8", "\xa2" + type + QByteArray::fromHex("6864656c6976657279") + text + badUtf8,
+         "delivery"},
+        {"cut short before its type", "\xa2" + text + badUtf8 + type, ""},
+        {"no map", QByteArray(10000, '\x81') + QByteArray(1, '\0'), ""},
+        {"a map that claims 2^64 pairs", QByteArray::fromHex("bbffffffffffffffff") + text + badUtf8, ""},
+        {"a text longer than the frame", "\xa2" + QByteArray::fromHex("7bffffffffffffffff") + type + chat, ""},
+        {"a break where none is open", "\xa2" + text + "\xff" + type + chat, ""},
+    };
+    for (const Case& c : cases) {
+        const ReadMessage read = readMessage(c.body);
+        EXPECT_FALSE(read.message) << c.what;
+        EXPECT_FALSE(read.error.empty()) << c.what;
+        EXPECT_EQ(read.type, c.type) << c.what << ": " << read.error;
+    }
+}
+
+// Notices of dropped lines: one at the first, then none for a window, then
+// one that counts every line dropped since.
+TEST(NetWire, DropNoticesAreOneInAWindow)
+{
+    DropNotices notices(10000);
+    EXPECT_EQ(notices.drop(0), 1);
+    for (int t = 1; t < 1000; ++t)
+        EXPECT_EQ(notices.drop(t), 0) << t;
+    EXPECT_EQ(notices.drop(9999), 0);
+    EXPECT_EQ(notices.drop(10000), 1001);
+    EXPECT_EQ(notices.drop(30000), 1);
+    EXPECT_EQ(DropNotices::words(1), "a line was dropped");
+    EXPECT_EQ(DropNotices::words(1001), "1001 lines were dropped");
+}

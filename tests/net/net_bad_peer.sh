@@ -14,6 +14,13 @@ done
 grep -q "refused: not a CBOR message" "$dir/garbage-hello.out" || fail "garbage-hello: $(cat "$dir/garbage-hello.out")"
 grep -q "refused: a frame of 1048576 bytes, over the cap of 65536" "$dir/oversized-hello.out" ||
   fail "oversized-hello: $(cat "$dir/oversized-hello.out")"
+# Wrong codes from 127.0.0.2 for 3 s: a few are judged, the rest wait, and
+# the host says so once; the joiner from 127.0.0.1 is not kept out.
+"$rogue" "$port" "$code" guess 3 1 >"$dir/guess.out" || fail "guess: $(cat "$dir/guess.out")"
+judged="$(sed -n 's/^ *\([0-9]*\)  Wrong join code$/\1/p' "$dir/guess.out")"
+[ "${judged:-0}" -le 7 ] || fail "guess: $(cat "$dir/guess.out")"
+grep -q "Too many wrong join codes from this address" "$dir/guess.out" || fail "guess: $(cat "$dir/guess.out")"
+[ "$(grep -c "is guessing the join code" "$dir/door.err")" = 1 ] || fail "the host did not tell of the guessing once"
 "$sim" net join --host 127.0.0.1 --port "$port" --code "$code" >"$dir/good.out" 2>"$dir/good.err" ||
   fail "a good joiner after the bad ones"
 wait_for "$host_pid" 30 || fail "the host after the bad ones"
@@ -34,6 +41,8 @@ weight Stopped the match: the other side sent delivery: 'weight' must be a whole
 outofturn Stopped the match: the other side sent a delivery out of turn: side 1 is due
 seq Stopped the match: the other side sent a wrong sequence number
 digest The two games disagree at end 1, bowl
+unreadable-chat Stopped the match: the other side sent an unknown message type
+flood Stopped the match: the other side sent more than 2000 frames or 1024 KiB in a second
 CASES
 ls "$dir/data"/network-disagreement-*-side1.txt >/dev/null 2>&1 || fail "no file of the disagreement"
 grep -q "^The other side:" "$dir/data"/network-disagreement-*-side1.txt || fail "the file lacks the other state"

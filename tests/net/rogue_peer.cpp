@@ -2,14 +2,24 @@
 // a good one would (or not at all), then does the one wrong thing it is told,
 // and prints what the host answered.
 //   rogue_peer PORT CODE garbage-hello|oversized-hello|garbage|garbage-chatty|oversized|unknown|weight|outofturn|seq|digest
+//                        |unreadable-chat|flood
+// and bounded loops that measure the door, each from 127.0.0.2 on:
+//   rogue_peer PORT CODE guess SECONDS ADDRESSES    wrong codes, one connection each
+//   rogue_peer PORT CODE idle SECONDS ADDRESSES     connections that never say hello, kept open
+//   rogue_peer PORT CODE watch-flood SECONDS        a watcher's heartbeats, coming back each time it is let go
 #include <QCborMap>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QTcpSocket>
 #include <QThread>
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <map>
+#include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "net/Lockstep.h"
 #include "net/Wire.h"
@@ -72,14 +82,124 @@ int report()
     return 1;
 }
 
+QHostAddress stranger(int i, int addresses)
+{
+    return QHostAddress(QStringLiteral("127.0.0.%1").arg(2 + i % std::max(1, addresses)));
+}
+
+// The host's answer to one hello, in words.
+std::string knock(quint16 port, const QHostAddress& from, const Hello& h)
+{
+    QTcpSocket s;
+    s.bind(from, 0);
+    s.connectToHost(QHostAddress::LocalHost, port);
+    if (!s.waitForConnected(2000))
+        return "not connected";
+    s.write(frameOf(h));
+    FrameReader r;
+    for (int guard = 0; guard < 10 && s.waitForReadyRead(2000); ++guard) {
+        r.feed(s.readAll());
+        QByteArray body;
+        if (r.next(body) == FrameReader::Next::frame) {
+            const ReadMessage m = readMessage(body);
+            if (m.message && std::holds_alternative<Refuse>(*m.message)) {
+                std::string why = std::get<Refuse>(*m.message).reason;
+                // The seconds to wait are left out, so alike answers count together.
+                if (const auto in = why.rfind(" in "); in != std::string::npos && why.find("Too many") == 0)
+                    why.resize(in);
+                if (const auto none = why.rfind(" for "); none != std::string::npos && why.find("Too many") == 0)
+                    why.resize(none);
+                return why;
+            }
+            return m.message ? typeName(*m.message) : m.error;
+        }
+    }
+    return "no answer";
+}
+
+int measure(quint16 port, const std::string& code, const std::string& mode, int seconds, int addresses)
+{
+    QElapsedTimer clock;
+    clock.start();
+    const qint64 most = seconds * 1000LL;
+    std::map<std::string, long> answers;
+    if (mode == "guess") {
+        // Never the right code: a wrong one differs in its first character.
+        std::string wrong = code;
+        wrong[0] = wrong[0] == 'A' ? 'B' : 'A';
+        Hello h{kProtocolVersion, KESTAMO_VERSION, rulesDigest(), "Guesser", wrong};
+        for (int i = 0; clock.elapsed() < most; ++i)
+            ++answers[knock(port, stranger(i, addresses), h)];
+    } else if (mode == "idle") {
+        // As many as the host keeps, each one closed opened again.
+        std::vector<std::unique_ptr<QTcpSocket>> held;
+        long opened = 0;
+        for (int round = 0; clock.elapsed() < most; ++round) {
+            held.erase(std::remove_if(held.begin(), held.end(),
+                                      [](const auto& s) { return s->state() != QAbstractSocket::ConnectedState; }),
+                       held.end());
+            while (held.size() < 1100 && clock.elapsed() < most) {
+                auto s = std::make_unique<QTcpSocket>();
+                s->bind(stranger(static_cast<int>(opened), addresses), 0);
+                s->connectToHost(QHostAddress::LocalHost, port);
+                if (!s->waitForConnected(2000))
+                    break;
+                ++opened;
+                held.push_back(std::move(s));
+            }
+            for (auto& s : held)
+                if (s->bytesAvailable() > 0 || s->waitForReadyRead(0))
+                    s->readAll();
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 100);
+        }
+        answers["connections opened"] = opened;
+        answers["still open at the end"] = static_cast<long>(std::count_if(
+            held.begin(), held.end(), [](const auto& s) { return s->state() == QAbstractSocket::ConnectedState; }));
+    } else if (mode == "watch-flood") {
+        const QByteArray beats = [] {
+            QByteArray b;
+            for (int i = 0; i < 1000; ++i)
+                b += frameOf(Heartbeat{0});
+            return b;
+        }();
+        long sent = 0;
+        while (clock.elapsed() < most) {
+            QTcpSocket s;
+            s.connectToHost(QHostAddress::LocalHost, port);
+            if (!s.waitForConnected(2000))
+                break;
+            s.write(frameOf(Hello{kProtocolVersion, KESTAMO_VERSION, rulesDigest(), "Flood", code, true}));
+            while (s.state() == QAbstractSocket::ConnectedState && clock.elapsed() < most) {
+                s.write(beats);
+                sent += 1000;
+                s.waitForBytesWritten(100);
+                s.readAll();
+            }
+            ++answers["let go"];
+        }
+        answers["heartbeats written"] = sent;
+    } else {
+        return 2;
+    }
+    std::printf("%s for %d s from %d address(es):\n", mode.c_str(), seconds, addresses);
+    for (const auto& [answer, count] : answers)
+        std::printf("  %ld  %s\n", count, answer.c_str());
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    if (argc != 4)
+    if (argc < 4)
         return 2;
     const std::string mode = argv[3];
+    if (mode == "guess" || mode == "idle" || mode == "watch-flood")
+        return measure(static_cast<quint16>(std::atoi(argv[1])), argv[2], mode, argc > 4 ? std::atoi(argv[4]) : 5,
+                       argc > 5 ? std::atoi(argv[5]) : 1);
+    if (argc != 4)
+        return 2;
     QTcpSocket socket;
     sock = &socket;
     socket.connectToHost(QStringLiteral("127.0.0.1"), static_cast<quint16>(std::atoi(argv[1])));
@@ -127,6 +247,28 @@ int main(int argc, char** argv)
         }
         if (mode == "oversized") {
             send(QByteArray::fromHex("7fffffff"));
+            return report();
+        }
+        if (mode == "unreadable-chat") {
+            // Text that is not UTF-8, then a line 10,000 arrays deep: both dropped.
+            const QByteArray head = QByteArray::fromHex("a2647479706564636861746474657874");
+            send(frameOfBytes(head + QByteArray::fromHex("62c328")));
+            send(frameOfBytes(head + QByteArray(10000, '\x81') + QByteArray(1, '\0')));
+            // Still read: what comes next is what stops the match.
+            QCborMap m;
+            m.insert(QLatin1String("type"), QLatin1String("teleport"));
+            send(frameOfBytes(m.toCborValue().toCbor()));
+            return report();
+        }
+        if (mode == "flood") {
+            // Heartbeats as fast as the link takes them, 10,000 at most.
+            QByteArray beats;
+            for (int i = 0; i < 1000; ++i)
+                beats += frameOf(Heartbeat{0});
+            for (int i = 0; i < 10 && socket.state() == QAbstractSocket::ConnectedState; ++i) {
+                socket.write(beats);
+                socket.waitForBytesWritten(1000);
+            }
             return report();
         }
         if (mode == "unknown") {
