@@ -19,6 +19,9 @@ BoxAnswer MessageBox::show(QWidget* owner, const QString& title, const QString& 
 
     QMessageBox box(owner);
     box.setWindowTitle(title);
+    // Many texts carry a name or a reason from another machine or a file:
+    // never read as markup, so nothing in them is styled or clickable.
+    box.setTextFormat(Qt::PlainText);
     box.setText(text);
     box.setIcon(QMessageBox::NoIcon);
     if (buttons == BoxButtons::OkCancel) {
