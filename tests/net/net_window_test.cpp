@@ -1195,8 +1195,6 @@ private slots:
         QVERIFY(QTest::qWaitFor([&] { return m->matchShown(); }, 10000));
         const QString shown = QString::fromStdString(name);
         QCOMPARE(m->namesLabel->text(), QStringLiteral("Hal v ") + shown);
-        QCOMPARE(m->scoreName2->text(),
-                 m->scoreName2->fontMetrics().elidedText(shown, Qt::ElideRight, m->scoreName2->width()));
         for (QLabel* l : {m->namesLabel, m->turnLabel, m->linkLabel, m->scoreName2, m->chat->linesLabel})
             QCOMPARE(l->textFormat(), Qt::PlainText);
 
@@ -1224,6 +1222,8 @@ private slots:
         QVERIFY2(boxText.contains(QStringLiteral("The other side stopped the match: ") + QString::fromStdString(reason)),
                  qPrintable(boxText));
         QCOMPARE(labelText, boxText);
+        QCOMPARE(m->scoreName2->text(),
+                 m->scoreName2->fontMetrics().elidedText(shown, Qt::ElideRight, m->scoreName2->width()));
     }
 
     // Once the match has ended for both sides, every way out while its last
@@ -1619,10 +1619,6 @@ private slots:
                 if (w != name && w->isVisible() && w->geometry().intersects(at))
                     problems << QStringLiteral("%1 overlaps %2").arg(name->objectName(), w->objectName());
         }
-        const QString expected = m->scoreName1->fontMetrics().elidedText(
-            QStringLiteral("Bartholomew Fitzwilliam"), Qt::ElideRight, m->scoreName1->width());
-        QCOMPARE(m->scoreName1->text(), expected);
-        QCOMPARE(m->scoreName2->text(), QStringLiteral("Cleo"));
         // The chat's hint is whole in its line.
         QLineEdit* edit = m->chat->edit;
         const int room = edit->contentsRect().width() - 2 * edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth) - 4;
@@ -1637,6 +1633,10 @@ private slots:
                     problems << QStringLiteral("%1 covers a score box").arg(panel->objectName());
         }
         QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1String("; "))));
+        const QString expected = m->scoreName1->fontMetrics().elidedText(
+            QStringLiteral("Bartholomew Fitzwilliam"), Qt::ElideRight, m->scoreName1->width());
+        QCOMPARE(m->scoreName1->text(), expected);
+        QCOMPARE(m->scoreName2->text(), QStringLiteral("Cleo"));
     }
 
 private:
