@@ -775,8 +775,8 @@ void Peer::linkLost(const QString& why)
     // Counted from the same silence on both sides: a side that was itself
     // stopped has used up what the other side has already waited.
     if (!abandon_.isActive()) {
-        const qint64 silent = lastHeard_.elapsed() - options_.times.lostMs;
-        abandon_.start(static_cast<int>(std::max<qint64>(0, options_.times.abandonMs - std::max<qint64>(0, silent))));
+        const qint64 silent = std::max<qint64>(0, lastHeard_.elapsed() - options_.times.lostMs);
+        abandon_.start(static_cast<int>(std::max<qint64>(0, options_.times.abandonMs - silent)));
     }
     if (!options_.host && !retry_.isActive())
         retry_.start();
