@@ -1318,11 +1318,12 @@ private slots:
     // The meter starts from nothing at every press of Return: each of a
     // network match's bowls, and a friendly match's first after a watched
     // match or a replay left the meter standing at their last bowl's weight.
+    // A watched match's meter shows each bowl's weight, and nothing between.
     void theMeterStartsFromNothing_data()
     {
         QTest::addColumn<QString>("before");
         QTest::newRow("a network match") << "network";
-        QTest::newRow("after watching a match") << "watched";
+        QTest::newRow("a watched match, then a friendly one") << "watched";
         QTest::newRow("after a replay") << "replay";
     }
     void theMeterStartsFromNothing()
@@ -1374,11 +1375,33 @@ private slots:
         } else {
             if (before == QLatin1String("watched")) {
                 Sim host, joiner;
-                startPlayers(host, joiner, {"--shots", "9"}, {"--pace", "10"});
+                // Slower than the green, which waits between their bowls.
+                startPlayers(host, joiner, {"--shots", "9"}, {"--pace", "300"});
                 joinThroughTheDialog(host.port, host.code, QStringLiteral("Wyn"), "watchButton");
                 net::NetworkMatch* m = form1->networkMatch();
                 QVERIFY(m->matchShown());
-                QVERIFY(QTest::qWaitFor([&] { return m->shown() >= 3 && !green->running(); }, 60000));
+                int idle = 0;
+                // Each bowl shows its own weight while it runs, and the meter
+                // is down again once it has rested, as on one machine.
+                const AnimatedPicture* meter = green->Power[static_cast<std::size_t>(green->state().Rink - 1)];
+                int seen = m->shown();
+                const auto reading = connect(m, &net::NetworkMatch::changed, this, [&] {
+                    if (m->shown() == seen || !m->watcher())
+                        return;
+                    seen = m->shown();
+                    const net::Lockstep* match = m->watcher()->match();
+                    const int shouldBe = green->running() ? match->played(seen + 1)->weight : 0;
+                    idle += !green->running();
+                    if (meter->frame() != shouldBe)
+                        wrong << QStringLiteral("after bowl %1 the meter stood at %2, not %3")
+                                     .arg(seen)
+                                     .arg(meter->frame())
+                                     .arg(shouldBe);
+                });
+                const bool watched = QTest::qWaitFor([&] { return m->shown() >= 6 && !green->running(); }, 60000);
+                disconnect(reading);
+                QVERIFY(watched);
+                QVERIFY(idle > 0);
                 QVERIFY(form1->leaveNetworkMatch());
             } else {
                 const net::Session played = playedSession(5);
