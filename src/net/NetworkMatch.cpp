@@ -111,9 +111,15 @@ NetworkMatch::NetworkMatch(Green& green, QWidget* parent) : QFrame(parent), gree
 NetworkMatch::~NetworkMatch()
 {
     unhook();
-    if (feedFinished_)
+    // Nothing runs after this to let a feed finish: it goes with the panel,
+    // the other side told where the link still reaches it. Those let go
+    // before, still finishing, are this panel's children and go with it.
+    if (feed_) {
+        feed_->disconnect(this);
+        if (feed_->going())
+            feed_->stop("the other person closed the match");
         feed_.reset();
-    dropFeed();
+    }
     delete scoreName1;
     delete scoreName2;
     delete chat;
@@ -502,6 +508,7 @@ void NetworkMatch::dropFeed()
     // signals (a refusal, a close), which must return to a living socket.
     MatchFeed* old = feed_.release();
     old->disconnect();
+    old->setParent(this);
     if (feedFinished_) {
         old->deleteLater();
         return;
