@@ -242,6 +242,9 @@ void Green::pressDeliver(int rink)
     const green::Press press = green::pressDeliver(state_, meter->frame());
     switch (press.result) {
     case green::PressResult::MeterStarted:
+        // The weight is how long Return is held, whatever the meter last showed
+        // (another side's bowl, a replay's, a match of another kind).
+        meter->setFrame(0);
         meter->setRunning(true);
         break;
     case green::PressResult::Delivered:

@@ -32,7 +32,7 @@ NetworkChat::NetworkChat(QWidget* parent) : QFrame(parent)
     edit = new QLineEdit(this);
     edit->setObjectName(QStringLiteral("chatEdit"));
     edit->setMaxLength(kMaxChatLength);
-    edit->setPlaceholderText(QStringLiteral("Return sends, Escape closes"));
+    edit->setPlaceholderText(QStringLiteral("Return sends, Esc closes"));
     edit->setFont(small);
     edit->installEventFilter(this);
     edit->hide();

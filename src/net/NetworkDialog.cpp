@@ -96,11 +96,11 @@ NetworkDialog::NetworkDialog(NetworkMatch& match, QWidget* parent) : QDialog(par
     knockBox->setChecked(preferences::networkChoice("knock", 1) != 0);
     watchersBox = new QCheckBox(QStringLiteral("Others may watch (up to 8)"), hostPage);
     watchersBox->setObjectName(QStringLiteral("watchersBox"));
-    watchersBox->setChecked(false);
+    watchersBox->setChecked(preferences::networkChoice("watchers", 0) != 0);
     hostPortBox = new QSpinBox(hostPage);
     hostPortBox->setObjectName(QStringLiteral("hostPortBox"));
     hostPortBox->setRange(0, 65535);
-    hostPortBox->setValue(kDefaultPort);
+    hostPortBox->setValue(std::clamp(preferences::networkChoice("hostPort", kDefaultPort), 0, 65535));
     hostButton = new QPushButton(QStringLiteral("Host"), hostPage);
     hostButton->setObjectName(QStringLiteral("hostButton"));
     hostInfo = plainLabel(hostPage, "hostInfo");
@@ -123,12 +123,12 @@ NetworkDialog::NetworkDialog(NetworkMatch& match, QWidget* parent) : QDialog(par
     browseInfo = plainLabel(joinPage, "browseInfo");
     joinLayout->addWidget(browseInfo);
     auto* joinForm = new QFormLayout;
-    addressEdit = new QLineEdit(joinPage);
+    addressEdit = new QLineEdit(preferences::networkAddress(), joinPage);
     addressEdit->setObjectName(QStringLiteral("addressEdit"));
     joinPortBox = new QSpinBox(joinPage);
     joinPortBox->setObjectName(QStringLiteral("joinPortBox"));
     joinPortBox->setRange(1, 65535);
-    joinPortBox->setValue(kDefaultPort);
+    joinPortBox->setValue(std::clamp(preferences::networkChoice("joinPort", kDefaultPort), 1, 65535));
     codeEdit = new QLineEdit(joinPage);
     codeEdit->setObjectName(QStringLiteral("codeEdit"));
     codeEdit->setMaxLength(kJoinCodeLength);
@@ -198,6 +198,8 @@ void NetworkDialog::host()
     preferences::setNetworkChoice("format", formatBox->currentIndex());
     preferences::setNetworkChoice("shots", shotsBox->value());
     preferences::setNetworkChoice("knock", knockBox->isChecked() ? 1 : 0);
+    preferences::setNetworkChoice("watchers", watchersBox->isChecked() ? 1 : 0);
+    preferences::setNetworkChoice("hostPort", hostPortBox->value());
     PeerOptions o;
     o.host = true;
     o.port = hostPortBox->value();
@@ -250,6 +252,8 @@ bool NetworkDialog::readJoinTab(std::string& name, QString& address, int& port, 
         return false;
     }
     preferences::setNetworkName(person);
+    preferences::setNetworkAddress(address);
+    preferences::setNetworkChoice("joinPort", joinPortBox->value());
     name = person.toStdString();
     port = joinPortBox->value();
     code = typed.toStdString();

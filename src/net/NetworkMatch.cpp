@@ -2,6 +2,8 @@
 
 #include <QHideEvent>
 
+#include <algorithm>
+
 #include <QEventLoop>
 #include <QLabel>
 #include <QLineEdit>
@@ -72,7 +74,6 @@ NetworkMatch::NetworkMatch(Green& green, QWidget* parent) : QFrame(parent), gree
     for (QLabel** l : {&scoreName1, &scoreName2}) {
         *l = new QLabel(&green_);
         (*l)->setTextFormat(Qt::PlainText);
-        (*l)->setAlignment(Qt::AlignCenter);
         QPalette pal = (*l)->palette();
         pal.setColor(QPalette::WindowText, Qt::white);
         (*l)->setPalette(pal);
@@ -110,7 +111,15 @@ NetworkMatch::NetworkMatch(Green& green, QWidget* parent) : QFrame(parent), gree
 NetworkMatch::~NetworkMatch()
 {
     unhook();
-    dropFeed();
+    // Nothing runs after this to let a feed finish: it goes with the panel,
+    // the other side told where the link still reaches it. Those let go
+    // before, still finishing, are this panel's children and go with it.
+    if (feed_) {
+        feed_->disconnect(this);
+        if (feed_->going())
+            feed_->stop("the other person closed the match");
+        feed_.reset();
+    }
     delete scoreName1;
     delete scoreName2;
     delete chat;
@@ -237,11 +246,24 @@ void NetworkMatch::placeScoreNames()
     const green::MatchState& s = green_.state();
     if (s.Rink < 1 || s.Rink > 4)
         return;
+    // Under the row of bowls waiting to be played, either side of the rink's
+    // middle, reaching out over the rinks beside it, which a network match
+    // leaves empty; a name too long for its room ends in an ellipsis.
+    const QRect box1 = green_.Text[static_cast<std::size_t>(2 * (s.Rink - 1))]->geometry();
+    const QRect box2 = green_.Text[static_cast<std::size_t>(2 * (s.Rink - 1) + 1)]->geometry();
+    const int middle = (box1.right() + box2.left()) / 2;
+    constexpr int kClear = 8;
+    constexpr int kReach = 60;
+    const int height = scoreName1->fontMetrics().height() + 1;
+    const int top = std::min(green_.bowls[0]->geometry().bottom() + 2, green_.height() - height);
+    const int left1 = std::max(0, box1.left() - kReach);
+    const int right2 = std::min(green_.width(), box2.right() + 1 + kReach);
+    scoreName1->setGeometry(left1, top, middle - kClear - left1, height);
+    scoreName2->setGeometry(middle + kClear, top, right2 - middle - kClear, height);
     for (int side = 1; side <= 2; ++side) {
         QLabel* l = side == 1 ? scoreName1 : scoreName2;
-        const QRect box = green_.Text[static_cast<std::size_t>(2 * (s.Rink - 1) + side - 1)]->geometry();
-        l->setText(nameOf(side));
-        l->setGeometry(box.x() - 20, box.bottom() + 1, box.width() + 40, 14);
+        l->setAlignment((side == 1 ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
+        l->setText(l->fontMetrics().elidedText(nameOf(side), Qt::ElideRight, l->width()));
         l->show();
         l->raise();
     }
@@ -325,6 +347,9 @@ void NetworkMatch::settle()
     }
     ++shown_;
     s.CpuTurn = 0;
+    // Down again for the next bowl, as in a match on this machine.
+    if (s.Rink >= 1 && s.Rink <= 4)
+        green_.Power[static_cast<std::size_t>(s.Rink - 1)]->setFrame(0);
     const Lockstep* m = feed_->match();
     if (replay::canonicalState(s) != m->stateText(shown_)) {
         fault_ = m->disagreement(shown_) + " (the green and the rules)";
@@ -480,10 +505,13 @@ void NetworkMatch::dropFeed()
         return;
     // A peer that has just stopped is still telling the other side; it goes
     // once it has, since cutting its socket now could lose that Stop.
+    // Either way it goes later: this may run inside one of its socket's own
+    // signals (a refusal, a close), which must return to a living socket.
     MatchFeed* old = feed_.release();
     old->disconnect();
+    old->setParent(this);
     if (feedFinished_) {
-        delete old;
+        old->deleteLater();
         return;
     }
     connect(old, &MatchFeed::finished, old, &QObject::deleteLater);

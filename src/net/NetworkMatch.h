@@ -45,6 +45,9 @@ public:
     std::string outcomeMessage() const { return feed_ ? feed_->message() : std::string(); }
     // From start() until the match has ended on the green and been handed over.
     bool isOn() const { return on_; }
+    // Neither ended nor stopped on the network, though its last bowls may
+    // still be shown on the green.
+    bool going() const { return feed_ && feed_->going(); }
     // Laid out on the green.
     bool matchShown() const { return replayer_ != nullptr; }
     // The person leaves: the other side is told and the match is abandoned.

@@ -53,12 +53,16 @@ Peer::Peer(PeerOptions options, QObject* parent)
       badDropped_(options_.times.chatWindowMs)
 {
     chatClock_.start();
+    lastHeard_.start();
+    lastTurn_.start();
     if (options_.host)
         options_.setup.name1 = options_.name;
     else
         options_.setup.name2 = options_.name;
     heartbeat_.setInterval(options_.times.heartbeatMs);
     connect(&heartbeat_, &QTimer::timeout, this, [this] {
+        if (stalled())
+            return;
         send(Heartbeat{match_ ? match_->held() : 0});
         // The session's age counts from the last sign of life, not the last
         // bowl; marking it costs no write. Gone or not markable: written whole.
@@ -73,9 +77,11 @@ Peer::Peer(PeerOptions options, QObject* parent)
     abandon_.setSingleShot(true);
     abandon_.setInterval(options_.times.abandonMs);
     connect(&abandon_, &QTimer::timeout, this, [this] {
-        finish(PeerOutcome::Kind::abandoned, "No word from the other side for " +
-                                                 std::to_string(options_.times.abandonMs / 1000) +
-                                                 " s: the match is abandoned");
+        // Told at once where a link still reaches the other side (a frozen
+        // host reads it when it wakes), so it waits no longer than this side.
+        const std::string waited = std::to_string(options_.times.abandonMs / 1000) + " s";
+        fail("no word from you for " + waited + ": the match is abandoned",
+             "No word from the other side for " + waited + ": the match is abandoned");
     });
     retry_.setInterval(options_.times.retryMs);
     connect(&retry_, &QTimer::timeout, this, &Peer::connectToHost);
@@ -171,7 +177,7 @@ std::string Peer::start()
         match_ = std::move(rebuilt.match);
         outcome_.peerName = options_.host ? options_.setup.name2 : options_.setup.name1;
         welcomed_ = revealed_ = true;
-        abandon_.start();
+        abandon_.start(options_.times.abandonMs);
     } else if (options_.host) {
         code_ = makeJoinCode();
         token_ = randomHex(kTokenHexLength / 2);
@@ -291,6 +297,7 @@ void Peer::handleHello(QTcpSocket* socket, const Hello& h, FrameReader& reader)
     options_.setup.name2 = h.name;
     outcome_.peerName = h.name;
     adoptLink(socket, std::move(reader));
+    lastHeard_.restart();
     send(welcomeOf(options_.setup, KESTAMO_VERSION, token_));
     welcomed_ = true;
     handshake_.start();
@@ -352,6 +359,7 @@ void Peer::handleResume(QTcpSocket* socket, const Resume& r, FrameReader& reader
         old->deleteLater();
     }
     adoptLink(socket, std::move(reader));
+    lastHeard_.restart();
     // A joiner holding nothing may have lost our nonce with the link.
     if (r.held == 0 && !nonce_.empty())
         send(Reveal{nonce_});
@@ -378,6 +386,7 @@ void Peer::adoptLink(QTcpSocket* socket, FrameReader reader)
     connect(socket, &QTcpSocket::disconnected, this, &Peer::onLinkClosed);
     heartbeat_.start();
     silence_.start();
+    lastTurn_.restart();
     // Frames that came with the first may already wait.
     QTimer::singleShot(0, this, &Peer::onLinkData);
 }
@@ -388,7 +397,7 @@ void Peer::onLinkData()
 {
     linkDataQueued_ = false;
     QPointer<QTcpSocket> socket = link_;
-    if (!socket)
+    if (!socket || stalled())
         return;
     auto overBudget = [this] {
         const std::string why = budget_.overText();
@@ -405,6 +414,8 @@ void Peer::onLinkData()
             if (socket->bytesAvailable() <= 0)
                 return;
             const QByteArray bytes = socket->read(kMaxFrame + 4);
+            if (!bytes.isEmpty())
+                lastHeard_.restart();
             silence_.start();
             if (!budget_.bytes(bytes.size(), chatClock_.elapsed()))
                 return overBudget();
@@ -526,6 +537,7 @@ void Peer::handle(const Message& m)
             return fail(why, "The match could not begin: " + why);
         }
         ++resumes_;
+        awaitingResumed_ = false;
         abandon_.stop();
         emit status(QStringLiteral("The link is back"));
         resendFrom(r->held);
@@ -771,6 +783,7 @@ void Peer::connectToHost()
         }
         retry_.stop();
         adoptLink(socket, FrameReader{});
+        awaitingResumed_ = match_ || seedPending_;
         if (match_)
             send(Resume{token_, match_->held()});
         else if (seedPending_)
@@ -790,10 +803,24 @@ void Peer::connectToHost()
     socket->connectToHost(options_.address, static_cast<quint16>(options_.port));
 }
 
+bool Peer::stalled()
+{
+    if (!heartbeat_.isActive())
+        return false;
+    const qint64 gap = lastTurn_.restart();
+    if (gap <= options_.times.lostMs)
+        return false;
+    // What waits on the link may have been sent long ago, and the other side
+    // has given this link up by now: it is taken up again as after a loss.
+    linkLost(QStringLiteral("this side did not run for %1 s").arg(gap / 1000));
+    return true;
+}
+
 void Peer::linkLost(const QString& why)
 {
     if (outcome_.kind != PeerOutcome::Kind::playing)
         return;
+    awaitingResumed_ = false;
     if (link_) {
         QTcpSocket* old = link_;
         link_ = nullptr;
@@ -835,8 +862,12 @@ void Peer::linkLost(const QString& why)
     if (disagreeSeq_ != 0)
         return writeDisagreement();
     emit status(QStringLiteral("The link is lost (%1); waiting for %2").arg(why, awaited()));
-    if (!abandon_.isActive())
-        abandon_.start();
+    // Counted from the same silence on both sides: a side that was itself
+    // stopped has used up what the other side has already waited.
+    if (!abandon_.isActive()) {
+        const qint64 silent = std::max<qint64>(0, lastHeard_.elapsed() - options_.times.lostMs);
+        abandon_.start(static_cast<int>(std::max<qint64>(0, options_.times.abandonMs - silent)));
+    }
     if (!options_.host && !retry_.isActive())
         retry_.start();
 }

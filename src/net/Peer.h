@@ -92,7 +92,9 @@ public:
     int side() const { return options_.host ? 1 : 2; }
     const Lockstep* match() const { return match_.get(); }
     const PeerOutcome& outcome() const { return outcome_; }
-    bool linkUp() const { return link_ != nullptr; }
+    // Up once the other side has answered on it: a joiner's new link is not
+    // until its resume is taken (a frozen host's system still accepts it).
+    bool linkUp() const { return link_ != nullptr && !awaitingResumed_; }
     // This side's bowl from a person, checked as the other side's are; an
     // empty string once it is played (and sent when the link is up), or why not.
     std::string deliver(const Choice& c);
@@ -154,6 +156,8 @@ private:
     void checkResults();
     void connectToHost();
     void linkLost(const QString& why);
+    // This side's loop did not run for longer than a lost link takes.
+    bool stalled();
     void disagree(int seq);
     void writeDisagreement();
     void fail(const std::string& reasonToPeer, const std::string& message);
@@ -193,9 +197,15 @@ private:
     GuessLimit guesses_;
     bool guessingTold_ = false;
     QPointer<QTcpSocket> link_;
+    bool awaitingResumed_ = false;
     FrameReader reader_;
     LinkBudget budget_;
     bool linkDataQueued_ = false;
+    // When the other side was last heard, and when this side's own loop last
+    // ran while linked: a side that was itself stopped (a frozen process)
+    // counts the wait from what it last heard, as the other side does.
+    QElapsedTimer lastHeard_;
+    QElapsedTimer lastTurn_;
     QTimer heartbeat_;
     QTimer silence_;
     QTimer abandon_;

@@ -51,6 +51,9 @@ BoxAnswer MessageBox::show(QWidget* owner, const QString& title, const QString& 
 
     PlacedBox box(owner, owner ? placers().value(owner->window()) : MessageBox::Placer{});
     box.setWindowTitle(title);
+    // Many texts carry a name or a reason from another machine or a file:
+    // never read as markup, so nothing in them is styled or clickable.
+    box.setTextFormat(Qt::PlainText);
     box.setText(text);
     box.setIcon(QMessageBox::NoIcon);
     if (buttons == BoxButtons::OkCancel) {

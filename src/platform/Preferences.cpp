@@ -111,6 +111,16 @@ void setNetworkChoice(const char* name, int value)
     write(QStringLiteral("network/") + QLatin1String(name), value);
 }
 
+QString networkAddress()
+{
+    return store().value(QStringLiteral("network/address")).toString();
+}
+
+void setNetworkAddress(const QString& address)
+{
+    write(QStringLiteral("network/address"), address);
+}
+
 int friendlyChoice(const char* name, int fallback)
 {
     return number(QStringLiteral("friendly/") + QLatin1String(name), fallback);

@@ -40,6 +40,9 @@ QString networkName();
 void setNetworkName(const QString& name);
 int networkChoice(const char* name, int fallback);
 void setNetworkChoice(const char* name, int value);
+// The host's name or address last joined; empty when never.
+QString networkAddress();
+void setNetworkAddress(const QString& address);
 
 // Game Setup's format of the two-person game and the watched matches: 0
 // singles (unless chosen otherwise), 1 pairs, 2 triples, 3 fours.

@@ -363,6 +363,9 @@ void ReplayPanel::settle()
     }
     if (after->newEnd)
         green_.clearPaths();
+    // Down again for the next bowl, as in a match on this machine.
+    if (s.Rink >= 1 && s.Rink <= 4)
+        green_.Power[static_cast<std::size_t>(s.Rink - 1)]->setFrame(0);
     over_ = after->gameCompleted;
     green_.syncView();
     green_.update();

@@ -120,6 +120,8 @@ public:
     // Asks before a network match is left (Exit, New Game, closing the
     // window); true when there is none or the person left it.
     bool leaveNetworkMatch();
+    // A network match's session is waiting to be taken up at this start.
+    bool networkSessionWaiting() const;
     // The network match this game was playing when it last stopped: taken up
     // again while the other side still waits (true), else kept in the record
     // as far as it went, with a message.
@@ -180,6 +182,8 @@ private:
     bool leavingNetwork_ = false;
     void matchFinished();
     void networkEnded();
+    // A played match that ended goes to the record, then its session goes.
+    void keepNetworkMatch();
     void watchingEnded();
     // The box at a network match's end, then the match left on the green
     // when it was played whole, else taken off it.

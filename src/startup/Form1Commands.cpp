@@ -404,6 +404,9 @@ void Form1::history()
 
 void Form1::showHint(int view)
 {
+    // Never over a network match on the green.
+    if (networkOn())
+        return;
     if (Form7* form7 = windows().form7) {
         form7->View = view;
         form7->exec();

@@ -106,7 +106,8 @@ void Form1::load()
     // stopped, taken up again while the other side still waits.
     QTimer::singleShot(0, this, [this] { takeUpNetworkSession(); });
     startTrace("hint window made");
-    if (w.form7->View == 1)
+    // No hint over a network match taken up at this start.
+    if (w.form7->View == 1 && !networkSessionWaiting())
         w.form7->exec();
 }
 

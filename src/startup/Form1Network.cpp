@@ -57,6 +57,12 @@ bool Form1::networkOn() const
     return network_ && network_->isOn();
 }
 
+bool Form1::networkSessionWaiting() const
+{
+    const QString path = sessionPath();
+    return !path.isEmpty() && QFile::exists(path);
+}
+
 void Form1::startNetworkMatch()
 {
     closeHelpView();
@@ -80,6 +86,17 @@ bool Form1::leaveNetworkMatch()
     if (!networkOn())
         return true;
     const bool watching = network_->watcher() != nullptr;
+    // Over for both sides while its last bowls still show: nothing to give
+    // up, so nothing is asked, and a played match is kept as it ended.
+    if (!network_->going()) {
+        leavingNetwork_ = true;
+        if (!watching)
+            keepNetworkMatch();
+        network_->close();
+        leavingNetwork_ = false;
+        updateCommands();
+        return true;
+    }
     QString ask;
     if (watching)
         ask = QStringLiteral("Stop watching %1?\n\nThe match goes on for the players.")
@@ -113,11 +130,7 @@ void Form1::networkEnded()
     const net::PeerOutcome& out = peer.outcome();
     const net::Lockstep* m = peer.match();
     QString text = QString::fromStdString(out.message);
-    // The session goes once the record holds the match, so that a crash
-    // before then keeps it at the next start.
-    const auto row = net::recordRowOf(peer, out.finishedAt);
-    if ((!row || recordRow(*row)) && !sessionPath().isEmpty())
-        QFile::remove(sessionPath());
+    keepNetworkMatch();
     if (out.kind == net::PeerOutcome::Kind::agreed && m && out.log) {
         text = QStringLiteral("%1 %2 - %3 %4\n\nThe match is over.")
                    .arg(network_->nameOf(1))
@@ -126,6 +139,16 @@ void Form1::networkEnded()
                    .arg(network_->nameOf(2));
     }
     showNetworkEnd(text, out.kind == net::PeerOutcome::Kind::agreed);
+}
+
+void Form1::keepNetworkMatch()
+{
+    const net::Peer& peer = *network_->peer();
+    // The session goes once the record holds the match, so that a crash
+    // before then keeps it at the next start.
+    const auto row = net::recordRowOf(peer, peer.outcome().finishedAt);
+    if ((!row || recordRow(*row)) && !sessionPath().isEmpty())
+        QFile::remove(sessionPath());
 }
 
 void Form1::showNetworkEnd(QString text, bool whole)

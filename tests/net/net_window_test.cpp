@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
 #include <QSpinBox>
@@ -17,6 +18,7 @@
 #include <QtTest>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <functional>
 #include <map>
@@ -37,6 +39,8 @@
 #include "record/MatchDatabase.h"
 #include "replay/MatchLog.h"
 #include "replay/ReplayPanel.h"
+#include "screens/Form7.h"
+#include "store/Settings.h"
 #include "startup/Form1.h"
 #include "../support/Driving.h"
 #include "../support/KeptMatches.h"
@@ -156,6 +160,64 @@ struct Sim {
             process.kill();
             process.waitForFinished(5000);
         }
+    }
+};
+
+// A joiner of the test's own on 127.0.0.1 that shakes hands as the program
+// does, under a name it is given, then says what the test tells it.
+struct RawJoiner {
+    QTcpSocket socket;
+    net::FrameReader reader;
+    std::string nonce = net::randomHex(32);
+    bool begun = false;
+
+    void join(int port, const QString& code, const std::string& name)
+    {
+        QObject::connect(&socket, &QTcpSocket::connected, [this, code, name] {
+            socket.write(net::frameOf(net::Hello{net::kProtocolVersion, KESTAMO_VERSION, net::rulesDigest(), name,
+                                                 code.toStdString()}));
+        });
+        QObject::connect(&socket, &QTcpSocket::readyRead, [this] {
+            reader.feed(socket.readAll());
+            QByteArray body;
+            while (reader.next(body) == net::FrameReader::Next::frame) {
+                const net::ReadMessage read = net::readMessage(body);
+                if (!read.message)
+                    continue;
+                if (std::holds_alternative<net::Welcome>(*read.message))
+                    socket.write(net::frameOf(net::Commit{net::commitmentOf(nonce)}));
+                if (std::holds_alternative<net::Reveal>(*read.message) && !begun) {
+                    socket.write(net::frameOf(net::Reveal{nonce}));
+                    begun = true;
+                }
+            }
+        });
+        socket.connectToHost(QStringLiteral("127.0.0.1"), static_cast<quint16>(port));
+    }
+    void say(const net::Message& m)
+    {
+        socket.write(net::frameOf(m));
+        socket.flush();
+    }
+};
+
+// A host of the test's own on 127.0.0.1 that answers a joiner's first frame
+// with `answer`, then closes its end.
+struct DoorHost {
+    QTcpServer server;
+    QByteArray answer;
+
+    bool listen()
+    {
+        QObject::connect(&server, &QTcpServer::newConnection, [this] {
+            QTcpSocket* socket = server.nextPendingConnection();
+            QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
+                socket->readAll();
+                socket->write(answer);
+                socket->disconnectFromHost();
+            });
+        });
+        return server.listen(QHostAddress::LocalHost, 0);
     }
 };
 
@@ -1082,6 +1144,541 @@ private slots:
         QVERIFY(form1->friendlyOn());
     }
 
+    // A join that ends at the door, every way it can, ends inside the
+    // joiner's own socket handling: the dialog says why and stays usable,
+    // and nothing of the link is freed while its socket still runs.
+    void aJoinEndedAtTheDoorSaysWhy_data()
+    {
+        QTest::addColumn<QString>("door");
+        QTest::addColumn<QString>("told");
+        QTest::newRow("a wrong code") << "code" << QStringLiteral("The host refused: Wrong join code");
+        QTest::newRow("nobody listening") << "nobody" << QStringLiteral("Cannot reach the host: Connection refused");
+        QTest::newRow("cut in the middle of a frame")
+            << "cut" << QStringLiteral("The link was lost before the match began: the other side closed the link");
+        QTest::newRow("the host leaves") << "stop"
+                                         << QStringLiteral("The other side stopped the match: the host went home");
+    }
+    void aJoinEndedAtTheDoorSaysWhy()
+    {
+        QFETCH(QString, door);
+        QFETCH(QString, told);
+        openWindow();
+        Sim sim;
+        DoorHost fake;
+        int port = 0;
+        QString code = QStringLiteral("ABCDEF");
+        if (door == QLatin1String("code")) {
+            QVERIFY(sim.start({"net", "host", "--listen", "127.0.0.1", "--port", "0", "--name", "Hal", "--data",
+                               tmp->path() + "/sim"}));
+            QVERIFY(sim.waitForCode());
+            port = sim.port;
+            code = sim.code;
+            code[0] = code[0] == QLatin1Char('A') ? QLatin1Char('B') : QLatin1Char('A');
+        } else if (door == QLatin1String("nobody")) {
+            QTcpServer closed;
+            QVERIFY(closed.listen(QHostAddress::LocalHost, 0));
+            port = closed.serverPort();
+        } else {
+            fake.answer = door == QLatin1String("cut") ? net::frameOf(net::Stop{"a reason cut short"}).left(7)
+                                                       : net::frameOf(net::Stop{"the host went home"});
+            QVERIFY(fake.listen());
+            port = fake.server.serverPort();
+        }
+        QCOMPARE(joinThroughTheDialog(port, code, QStringLiteral("Cleo")), told);
+        QVERIFY(!form1->networkOn());
+        QVERIFY(!form1->networkMatch()->matchShown());
+        QCOMPARE(keptMatches(tmp->path()), 0);
+        QVERIFY(!QFile::exists(sessionFile()));
+        // Once the event loop has let the link go, the next match starts.
+        QTest::qWait(50);
+        QVERIFY(form1->friendlyAllowed());
+        form1->playFriendly({7, 1, true, green::Format::singles});
+        QVERIFY(form1->friendlyOn());
+    }
+
+    // A name and a stop reason from the other machine are shown as they were
+    // typed, never as markup: in the panel, the score names and the end's box.
+    void markupFromTheOtherSideIsShownAsTyped()
+    {
+        openWindow();
+        const std::string name = "<h1><u>Mallory</u></h1>";
+        const std::string reason = "<a href=\"http://x\">click</a>";
+        int port = 0;
+        QString code;
+        RawJoiner mallory;
+        hostThroughTheDialog(QStringLiteral("Hal"), &port, &code,
+                             [&] { mallory.join(port, code, name); });
+        net::NetworkMatch* m = form1->networkMatch();
+        QVERIFY(QTest::qWaitFor([&] { return m->matchShown(); }, 10000));
+        const QString shown = QString::fromStdString(name);
+        QCOMPARE(m->namesLabel->text(), QStringLiteral("Hal v ") + shown);
+        for (QLabel* l : {m->namesLabel, m->turnLabel, m->linkLabel, m->scoreName2, m->chat->linesLabel})
+            QCOMPARE(l->textFormat(), Qt::PlainText);
+
+        // The real box, read while it is up.
+        MessageBox::setAnswerer({});
+        QString boxText;
+        Qt::TextFormat boxFormat = Qt::AutoText;
+        QString labelText;
+        QTimer closer;
+        connect(&closer, &QTimer::timeout, this, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            boxText = box->text();
+            boxFormat = box->textFormat();
+            if (auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label")))
+                labelText = label->textFormat() == Qt::PlainText ? label->text() : QString();
+            box->accept();
+        });
+        closer.start(20);
+        mallory.say(net::Stop{reason});
+        QVERIFY(QTest::qWaitFor([&] { return !boxText.isEmpty(); }, 10000));
+        closer.stop();
+        QCOMPARE(boxFormat, Qt::PlainText);
+        QVERIFY2(boxText.contains(QStringLiteral("The other side stopped the match: ") + QString::fromStdString(reason)),
+                 qPrintable(boxText));
+        QCOMPARE(labelText, boxText);
+        QCOMPARE(m->scoreName2->text(),
+                 m->scoreName2->fontMetrics().elidedText(shown, Qt::ElideRight, m->scoreName2->width()));
+    }
+
+    // Once the match has ended for both sides, every way out while its last
+    // bowl still shows asks nothing, and the match is kept as agreed.
+    void leavingAfterTheEndKeepsTheMatch_data()
+    {
+        QTest::addColumn<QString>("way");
+        QTest::newRow("Leave Match") << "leave";
+        QTest::newRow("Exit") << "exit";
+        QTest::newRow("New Game") << "new";
+        QTest::newRow("Game Setup") << "setup";
+    }
+    void leavingAfterTheEndKeepsTheMatch()
+    {
+        QFETCH(QString, way);
+        openWindow();
+        Sim sim;
+        QVERIFY(sim.start({"net", "host", "--listen", "127.0.0.1", "--port", "0", "--format", "singles", "--shots",
+                           "1", "--computer", "8", "--pace", "10", "--name", "Simon", "--data", tmp->path() + "/sim"}));
+        QVERIFY(sim.waitForCode());
+        joinThroughTheDialog(sim.port, sim.code, QStringLiteral("Cleo"));
+        net::NetworkMatch* m = form1->networkMatch();
+        QVERIFY(m->matchShown());
+        green->setRunPace(0.2);
+        // The last bowl is held on its way while the two sides agree.
+        int turn = 0;
+        QTimer driver;
+        connect(&driver, &QTimer::timeout, this, [&] {
+            if (m->peer()->match()->over()) {
+                if (green->running())
+                    green->pauseRun(true);
+                return;
+            }
+            bowlWhenDue(*m, *green, form1, turn);
+        });
+        driver.start(5);
+        QVERIFY(QTest::qWaitFor([&] { return m->peer()->outcome().kind != net::PeerOutcome::Kind::playing; }, 120000));
+        driver.stop();
+        QCOMPARE(m->peer()->outcome().kind, net::PeerOutcome::Kind::agreed);
+        // Then it comes to rest, and the end's count is shown a long while.
+        const auto slow = connect(green, &Green::runningChanged, this, [&](bool on) {
+            if (!on)
+                green->setRunPace(20);
+        });
+        green->pauseRun(false);
+        const bool resting =
+            QTest::qWaitFor([&] { return !green->running() && form1->mnuFileNewGame->isEnabled(); }, 20000);
+        disconnect(slow);
+        QVERIFY(resting);
+        QVERIFY(form1->networkOn());
+        QVERIFY(QFile::exists(sessionFile()));
+
+        texts.clear();
+        QTimer setupCloser;
+        connect(&setupCloser, &QTimer::timeout, this, [] {
+            if (auto* modal = QApplication::activeModalWidget())
+                modal->hide();
+        });
+        setupCloser.start(20);
+        if (way == QLatin1String("leave"))
+            m->leaveButton->click();
+        else if (way == QLatin1String("exit")) {
+            // The program's own loop, which Exit ends.
+            QTimer::singleShot(0, form1->mnuFileExit, &QAction::trigger);
+            QTimer watchdog;
+            watchdog.setSingleShot(true);
+            connect(&watchdog, &QTimer::timeout, this, [] { QCoreApplication::exit(7); });
+            watchdog.start(10000);
+            QCOMPARE(QCoreApplication::exec(), 0);
+        } else if (way == QLatin1String("new"))
+            form1->mnuFileNewGame->trigger();
+        else
+            form1->mnuFileLoadGame->trigger();
+        QVERIFY(QTest::qWaitFor([&] { return !form1->networkOn(); }, 5000));
+        setupCloser.stop();
+        QVERIFY2(texts.filter(QStringLiteral("abandoned")).isEmpty() && texts.filter(QStringLiteral("Leave")).isEmpty(),
+                 qPrintable(texts.join(QLatin1Char('|'))));
+        QVERIFY(sim.ended());
+        QCOMPARE(sim.process.exitCode(), 0);
+        record::MatchDatabase db(tmp->path() + QStringLiteral("/kestamo/matches.sqlite"));
+        QString error;
+        const auto rows = db.readAll(&error);
+        QVERIFY2(rows, qPrintable(error));
+        QCOMPARE(rows->size(), std::size_t{1});
+        QCOMPARE(rows->front().agreement, std::string("agreed"));
+        QCOMPARE(rows->front().name1, std::string("Simon"));
+        QVERIFY(!QFile::exists(sessionFile()));
+        if (way == QLatin1String("exit"))
+            QVERIFY(form1->ending());
+    }
+
+    // The meter starts from nothing at every press of Return: each of a
+    // network match's bowls, and a friendly match's first after a watched
+    // match or a replay left the meter standing at their last bowl's weight.
+    // A watched match's meter shows each bowl's weight, and nothing between.
+    void theMeterStartsFromNothing_data()
+    {
+        QTest::addColumn<QString>("before");
+        QTest::newRow("a network match") << "network";
+        QTest::newRow("a watched match, then a friendly one") << "watched";
+        QTest::newRow("after a replay") << "replay";
+    }
+    void theMeterStartsFromNothing()
+    {
+        QFETCH(QString, before);
+        openWindow();
+        QStringList wrong;
+        int turn = 0;
+        // Return pressed when the person is due; the meter read at once, then
+        // held for `hold` frames and Return again.
+        const auto press = [&](int hold) {
+            const green::MatchState& s = green->state();
+            AnimatedPicture* meter = green->Power[static_cast<std::size_t>(s.Rink - 1)];
+            QTest::keyClick(form1, ++turn % 2 ? Qt::Key_Right : Qt::Key_Left);
+            const int standing = meter->frame();
+            QTest::keyClick(form1, Qt::Key_Return);
+            if (!meter->running() || meter->frame() != 0 || standing != 0)
+                wrong << QStringLiteral("the meter stood at %1 and started at %2").arg(standing).arg(meter->frame());
+            meter->setFrame(hold);
+            QTest::keyClick(form1, Qt::Key_Return);
+        };
+        if (before == QLatin1String("network")) {
+            Sim sim;
+            QVERIFY(sim.start({"net", "host", "--listen", "127.0.0.1", "--port", "0", "--format", "singles",
+                               "--shots", "2", "--computer", "8", "--pace", "10", "--name", "Simon", "--data",
+                               tmp->path() + "/sim"}));
+            QVERIFY(sim.waitForCode());
+            joinThroughTheDialog(sim.port, sim.code, QStringLiteral("Cleo"));
+            net::NetworkMatch* m = form1->networkMatch();
+            QVERIFY(m->matchShown());
+            constexpr int kHold = 21;
+            std::vector<int> mine;
+            QTimer driver;
+            connect(&driver, &QTimer::timeout, this, [&] {
+                if (!m->personDue())
+                    return;
+                mine.push_back(m->peer()->match()->held() + 1);
+                press(kHold);
+            });
+            driver.start(5);
+            QVERIFY(QTest::qWaitFor([&] { return !form1->networkOn(); }, 240000));
+            driver.stop();
+            QVERIFY(mine.size() >= 4);
+            // The weight the person held is the one played.
+            for (int seq : mine)
+                if (m->peer()->match()->played(seq)->weight != kHold)
+                    wrong << QStringLiteral("bowl %1 was played at %2").arg(seq).arg(m->peer()->match()->played(seq)->weight);
+            QVERIFY(sim.ended());
+        } else {
+            if (before == QLatin1String("watched")) {
+                Sim host, joiner;
+                // Slower than the green, which waits between their bowls.
+                startPlayers(host, joiner, {"--shots", "9"}, {"--pace", "300"});
+                joinThroughTheDialog(host.port, host.code, QStringLiteral("Wyn"), "watchButton");
+                net::NetworkMatch* m = form1->networkMatch();
+                QVERIFY(m->matchShown());
+                int idle = 0;
+                // Each bowl shows its own weight while it runs, and the meter
+                // is down again once it has rested, as on one machine.
+                const AnimatedPicture* meter = green->Power[static_cast<std::size_t>(green->state().Rink - 1)];
+                int seen = m->shown();
+                const auto reading = connect(m, &net::NetworkMatch::changed, this, [&] {
+                    if (m->shown() == seen || !m->watcher())
+                        return;
+                    seen = m->shown();
+                    const net::Lockstep* match = m->watcher()->match();
+                    const int shouldBe = green->running() ? match->played(seen + 1)->weight : 0;
+                    idle += !green->running();
+                    if (meter->frame() != shouldBe)
+                        wrong << QStringLiteral("after bowl %1 the meter stood at %2, not %3")
+                                     .arg(seen)
+                                     .arg(meter->frame())
+                                     .arg(shouldBe);
+                });
+                const bool watched = QTest::qWaitFor([&] { return m->shown() >= 6 && !green->running(); }, 60000);
+                disconnect(reading);
+                QVERIFY(watched);
+                QVERIFY(idle > 0);
+                QVERIFY(form1->leaveNetworkMatch());
+            } else {
+                const net::Session played = playedSession(5);
+                const auto match = net::rebuildMatch(played).match;
+                QVERIFY(form1->watchReplay(match->log(), QStringLiteral("Hal v Ivy")));
+                form1->replayPanel()->setSpeed(8);
+                int runs = 0;
+                const auto counting =
+                    connect(green, &Green::runningChanged, this, [&](bool on) { runs += !on; });
+                const bool ran = QTest::qWaitFor([&] { return runs >= 3 && !green->running(); }, 60000);
+                disconnect(counting);
+                QVERIFY(ran);
+                form1->replayPanel()->end();
+            }
+            form1->playFriendly({7, 1, true, green::Format::singles});
+            QVERIFY(form1->friendlyOn());
+            const green::MatchState& s = green->state();
+            QVERIFY(QTest::qWaitFor(
+                [&] { return green::personDue(s) && s.Pass == 2 && s.Busy == 0 && s.Lgth1 == 0 && !green->running(); },
+                30000));
+            press(21);
+            QVERIFY(QTest::qWaitFor([&] { return green->running(); }, 5000));
+        }
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QLatin1String("; "))));
+    }
+
+    // The host frozen in the middle of a match (SIGSTOP): the joiner shows
+    // the link lost from its silence and keeps showing it, though the host's
+    // system still takes its new links; it gives up when its wait is over and
+    // says so on the link it has, and the host, woken, ends at once instead
+    // of waiting out its own (long) wait.
+    void aFrozenHostIsSeenAndToldWhenTheJoinerGivesUp()
+    {
+        openWindow();
+        Sim sim;
+        QVERIFY(sim.start({"net", "host", "--listen", "127.0.0.1", "--port", "0", "--format", "singles", "--shots",
+                           "25", "--computer", "8", "--pace", "10", "--name", "Alice", "--abandon-after", "600",
+                           "--data", tmp->path() + "/sim"}));
+        QVERIFY(sim.waitForCode());
+        net::NetworkMatch* m = form1->networkMatch();
+        net::PeerOptions o;
+        o.host = false;
+        o.address = QStringLiteral("127.0.0.1");
+        o.port = sim.port;
+        o.code = sim.code.toStdString();
+        o.name = "Bob";
+        o.times.heartbeatMs = 500;
+        o.times.lostMs = 2000;
+        o.times.abandonMs = 3000;
+        o.times.retryMs = 200;
+        QCOMPARE(m->start(o), std::string());
+        QVERIFY(QTest::qWaitFor([&] { return m->matchShown(); }, 10000));
+        int turn = 0;
+        QTimer driver;
+        connect(&driver, &QTimer::timeout, this, [&] { bowlWhenDue(*m, *green, form1, turn); });
+        driver.start(5);
+        QVERIFY(QTest::qWaitFor([&] { return m->peer()->match()->held() >= 4 && !green->running(); }, 60000));
+        driver.stop();
+        const auto pid = static_cast<pid_t>(sim.process.processId());
+        QCOMPARE(::kill(pid, SIGSTOP), 0);
+
+        QVERIFY(QTest::qWaitFor([&] { return m->linkLabel->text().contains(QLatin1String(" s left)")); }, 10000));
+        QVERIFY2(m->linkLabel->text().startsWith(QLatin1String("The link is lost; waiting for Alice (")),
+                 qPrintable(m->linkLabel->text()));
+        // Shown lost, never up again, until the joiner gives the match up.
+        QStringList seen;
+        QTimer watch;
+        connect(&watch, &QTimer::timeout, this, [&] {
+            if (m->peer() && m->peer()->outcome().kind == net::PeerOutcome::Kind::playing &&
+                !m->linkLabel->text().startsWith(QLatin1String("The link is lost")))
+                seen << m->linkLabel->text();
+        });
+        watch.start(10);
+        const bool gaveUp = QTest::qWaitFor(
+            [&] { return m->peer() && m->peer()->outcome().kind != net::PeerOutcome::Kind::playing; }, 20000);
+        watch.stop();
+        const std::string said = m->peer() ? m->peer()->outcome().message : std::string();
+        ::kill(pid, SIGCONT);
+        QVERIFY(gaveUp);
+        QVERIFY2(seen.isEmpty(), qPrintable(seen.join(QLatin1Char('|'))));
+        QCOMPARE(said, std::string("No word from the other side for 3 s: the match is abandoned"));
+
+        // Woken, the host reads the joiner's word and ends.
+        QVERIFY(sim.ended());
+        QCOMPARE(sim.process.exitCode(), 1);
+        const QByteArray told = sim.process.readAllStandardError();
+        QVERIFY2(told.contains("The other side stopped the match: no word from you for 3 s: the match is abandoned"),
+                 told.constData());
+        QVERIFY(QTest::qWaitFor([&] { return !form1->networkOn(); }, 5000));
+    }
+
+    // No hint screen over a network match the game takes up as it starts,
+    // nor while it is on the green.
+    void noHintOverAMatchTakenUpAtTheStart()
+    {
+        openWindow();
+        delete form1;
+        form1 = nullptr;
+        windows() = Windows{};
+        // This side joined; the host is not there yet, so the match waits on the green.
+        QTcpServer gone;
+        QVERIFY(gone.listen(QHostAddress::LocalHost, 0));
+        net::Session session = playedSession(6);
+        session.host = false;
+        session.address = "127.0.0.1";
+        session.port = gone.serverPort();
+        gone.close();
+        session.savedAt = QDateTime::currentMSecsSinceEpoch();
+        QVERIFY(net::saveSession(sessionFile(), session).empty());
+        dataStore().unlock(store::kHints);
+        store::writeDefaultHints(dataStore());
+        QStringList hints;
+        QTimer closer;
+        connect(&closer, &QTimer::timeout, this, [&] {
+            if (auto* hint = qobject_cast<Form7*>(QApplication::activeModalWidget())) {
+                hints << hint->windowTitle();
+                hint->close();
+            }
+        });
+        closer.start(20);
+        form1 = new Form1();
+        form1->load();
+        form1->show();
+        green = form1->green();
+        QVERIFY(QTest::qWaitFor([&] { return form1->networkOn() && form1->networkMatch()->matchShown(); }, 10000));
+        form1->showHint(2);
+        QTest::qWait(100);
+        closer.stop();
+        QVERIFY2(hints.isEmpty(), qPrintable(hints.join(QLatin1Char('|'))));
+    }
+
+    // The dialog remembers, with the name, the host's port and whether others
+    // may watch, and the Join tab's address and port; never the join code.
+    void theDialogRemembersItsChoices()
+    {
+        openWindow();
+        QTcpServer gone;
+        QVERIFY(gone.listen(QHostAddress::LocalHost, 0));
+        const int joinPort = gone.serverPort();
+        gone.close();
+        int step = 0;
+        inTheDialog([&](net::NetworkDialog& d) {
+            if (step == 0) {
+                d.nameEdit->setText(QStringLiteral("Cleo"));
+                d.watchersBox->setChecked(true);
+                d.hostPortBox->setValue(0);
+                d.hostButton->click();
+                step = 1;
+                return false;
+            }
+            if (step == 1) {
+                if (!d.hostInfo->text().contains(QLatin1String("Join code")))
+                    return false;
+                d.cancelButton->click();
+                return true;
+            }
+            return false;
+        });
+        step = 0;
+        inTheDialog([&](net::NetworkDialog& d) {
+            if (step == 0) {
+                d.tabs->setCurrentIndex(1);
+                d.addressEdit->setText(QStringLiteral("localhost"));
+                d.joinPortBox->setValue(joinPort);
+                d.codeEdit->setText(QStringLiteral("ABCDEF"));
+                d.joinButton->click();
+                step = 1;
+                return false;
+            }
+            if (!d.joinButton->isEnabled())
+                return false;
+            d.cancelButton->click();
+            return true;
+        });
+        bool watchers = false;
+        int hostPort = -1, port = -1;
+        QString name, address, code;
+        inTheDialog([&](net::NetworkDialog& d) {
+            name = d.nameEdit->text();
+            watchers = d.watchersBox->isChecked();
+            hostPort = d.hostPortBox->value();
+            address = d.addressEdit->text();
+            port = d.joinPortBox->value();
+            code = d.codeEdit->text();
+            d.cancelButton->click();
+            return true;
+        });
+        QCOMPARE(name, QStringLiteral("Cleo"));
+        QVERIFY(watchers);
+        QCOMPARE(hostPort, 0);
+        QCOMPARE(address, QStringLiteral("localhost"));
+        QCOMPARE(port, joinPort);
+        QVERIFY(code.isEmpty());
+    }
+
+    // The match's panel, its chat and the names under the score boxes stand
+    // clear of each other and of what the rink shows: the score boxes' frame
+    // and the row of bowls waiting to be played. The chat's hint is whole.
+    void theMatchPanelsStandClear_data()
+    {
+        QTest::addColumn<int>("rink");
+        QTest::addColumn<QString>("format");
+        for (int rink = 1; rink <= 4; ++rink)
+            QTest::addRow("rink %d", rink) << rink << (rink % 2 ? QStringLiteral("fours") : QStringLiteral("singles"));
+    }
+    void theMatchPanelsStandClear()
+    {
+        QFETCH(int, rink);
+        QFETCH(QString, format);
+        openWindow();
+        Sim sim;
+        QVERIFY(sim.start({"net", "host", "--listen", "127.0.0.1", "--port", "0", "--format", format, "--shots", "3",
+                           "--rink", QString::number(rink), "--computer", "8", "--pace", "10", "--name",
+                           "Bartholomew Fitzwilliam", "--data", tmp->path() + "/sim"}));
+        QVERIFY(sim.waitForCode());
+        joinThroughTheDialog(sim.port, sim.code, QStringLiteral("Cleo"));
+        net::NetworkMatch* m = form1->networkMatch();
+        QVERIFY(m->matchShown());
+        QCOMPARE(green->state().Rink, rink);
+        m->openChat();
+        QVERIFY(QTest::qWaitFor([&] { return !green->running(); }, 10000));
+        QApplication::processEvents();
+        const QString dir = qEnvironmentVariable("KESTAMO_NET_SHOTS");
+        if (!dir.isEmpty())
+            form1->grab().save(QDir(dir).filePath(QStringLiteral("network-match-rink%1.png").arg(rink)));
+
+        QStringList problems;
+        const QRect inside(QPoint(0, 0), green->size());
+        for (QLabel* name : {m->scoreName1, m->scoreName2}) {
+            const QRect at = name->geometry();
+            if (!name->isVisible() || !inside.contains(at))
+                problems << QStringLiteral("%1 is not whole on the green").arg(name->objectName());
+            if (name->fontMetrics().horizontalAdvance(name->text()) > at.width())
+                problems << QStringLiteral("%1 is cut: %2").arg(name->objectName(), name->text());
+            // Nothing else on the green under it: the score boxes and their
+            // frame, the badges, the mat, the waiting bowls, the other name.
+            for (QWidget* w : green->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+                if (w != name && w->isVisible() && w->geometry().intersects(at))
+                    problems << QStringLiteral("%1 overlaps %2").arg(name->objectName(), w->objectName());
+        }
+        // The chat's hint is whole in its line.
+        QLineEdit* edit = m->chat->edit;
+        const int room = edit->contentsRect().width() - 2 * edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth) - 4;
+        if (edit->fontMetrics().horizontalAdvance(edit->placeholderText()) > room)
+            problems << QStringLiteral("the chat's hint is cut: %1 in %2 px").arg(edit->placeholderText()).arg(room);
+        // The panel and the chat stand over rinks not in use.
+        for (QWidget* panel : {static_cast<QWidget*>(m), static_cast<QWidget*>(m->chat)}) {
+            const QRect at(panel->mapTo(form1, QPoint(0, 0)), panel->size());
+            for (int side = 0; side < 2; ++side)
+                if (const QWidget* box = green->Text[static_cast<std::size_t>(2 * (rink - 1) + side)];
+                    at.intersects(QRect(box->mapTo(form1, QPoint(0, 0)), box->size())))
+                    problems << QStringLiteral("%1 covers a score box").arg(panel->objectName());
+        }
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1String("; "))));
+        const QString expected = m->scoreName1->fontMetrics().elidedText(
+            QStringLiteral("Bartholomew Fitzwilliam"), Qt::ElideRight, m->scoreName1->width());
+        QCOMPARE(m->scoreName1->text(), expected);
+        QCOMPARE(m->scoreName2->text(), QStringLiteral("Cleo"));
+    }
+
 private:
     QString sessionFile() const { return tmp->path() + QStringLiteral("/kestamo/network-match.session"); }
 
@@ -1210,8 +1807,6 @@ private:
                 d->tabs->setCurrentIndex(0);
                 d->shotsBox->setValue(3);
                 d->hostPortBox->setValue(0);
-                // Off until the person turns it on.
-                QVERIFY(!d->watchersBox->isChecked());
                 d->watchersBox->setChecked(watchers);
                 d->hostButton->click();
                 return;
