@@ -5,6 +5,7 @@
 #include <QString>
 #include <QtEndian>
 #include <cstring>
+#include <limits>
 
 namespace kestamo::net {
 
@@ -113,6 +114,51 @@ bool goodToken(const std::string& s) { return hexOf(s, kTokenHexLength); }
 bool goodState(const std::string& s) { return s.size() <= static_cast<std::size_t>(kMaxStateText); }
 
 std::optional<green::Format> formatOf(const std::string& word) { return green::formatOfWord(word); }
+
+// CBOR can say -2^64 to 2^64 - 1, and QCborValue wraps what a qint64 cannot
+// hold (-2^64 becomes 0), so a range check after it would pass a wrapped
+// value. Walks the message, already read whole, without recursing.
+bool integersFit(const QByteArray& body)
+{
+    constexpr quint64 most = static_cast<quint64>(std::numeric_limits<qint64>::max());
+    QCborStreamReader r(body);
+    int depth = 0;
+    for (;;) {
+        if (!r.hasNext()) {
+            if (depth == 0 || !r.leaveContainer())
+                return true;
+            --depth;
+            continue;
+        }
+        switch (r.type()) {
+        case QCborStreamReader::UnsignedInteger:
+            if (r.toUnsignedInteger() > most)
+                return false;
+            r.next();
+            break;
+        case QCborStreamReader::NegativeInteger: {
+            // -n, where n = 0 stands for 2^64.
+            const auto n = static_cast<quint64>(r.toNegativeInteger());
+            if (n == 0 || n > most + 1)
+                return false;
+            r.next();
+            break;
+        }
+        case QCborStreamReader::Array:
+        case QCborStreamReader::Map:
+            if (!r.enterContainer())
+                return true;
+            ++depth;
+            break;
+        case QCborStreamReader::Invalid:
+            return true;  // the reader has already said what is wrong
+        default:
+            if (!r.next())
+                return true;
+            break;
+        }
+    }
+}
 
 }  // namespace
 
@@ -334,6 +380,10 @@ ReadMessage readMessage(const QByteArray& body)
     }
     const std::string type = typeValue.toString().toStdString();
     out.type = type;
+    if (!integersFit(body)) {
+        out.error = type + ": a whole number that does not fit in 64 bits";
+        return out;
+    }
     Fields f(map);
     auto done = [&out, &f](Message m) {
         if (f.error().empty())

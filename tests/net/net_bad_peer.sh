@@ -31,6 +31,7 @@ garbage-chatty Stopped the match: the other side sent not a CBOR message
 oversized Stopped the match: the other side sent a frame of 2147483647 bytes, over the cap of 65536
 unknown Stopped the match: the other side sent an unknown message type
 weight Stopped the match: the other side sent delivery: 'weight' must be a whole number from 1 to 50
+huge-aim Stopped the match: the other side sent delivery: a whole number that does not fit in 64 bits
 outofturn Stopped the match: the other side sent a delivery out of turn: side 1 is due
 seq Stopped the match: the other side sent a wrong sequence number
 digest The two games disagree at end 1, bowl

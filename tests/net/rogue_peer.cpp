@@ -1,7 +1,7 @@
 // A joiner that misbehaves on purpose, on 127.0.0.1 only: it shakes hands as
 // a good one would (or not at all), then does the one wrong thing it is told,
 // and prints what the host answered.
-//   rogue_peer PORT CODE garbage-hello|oversized-hello|garbage|garbage-chatty|oversized|unknown|weight|outofturn|seq|digest
+//   rogue_peer PORT CODE garbage-hello|oversized-hello|garbage|garbage-chatty|oversized|unknown|weight|huge-aim|outofturn|seq|digest
 #include <QCborMap>
 #include <QCoreApplication>
 #include <QTcpSocket>
@@ -141,6 +141,15 @@ int main(int argc, char** argv)
                 QCborMap m = mapOf(d);
                 m.insert(QLatin1String("weight"), 60);
                 send(frameOfBytes(m.toCborValue().toCbor()));
+                return report();
+            }
+            if (mode == "huge-aim") {
+                // -2^64, which a reader that wraps takes for 0.
+                d.aim = -1111;
+                QByteArray body = mapOf(d).toCborValue().toCbor();
+                const QByteArray aim = QByteArray("\x63" "aim", 4) + QByteArray::fromHex("390456");
+                body.replace(body.indexOf(aim) + 4, 3, QByteArray::fromHex("3bffffffffffffffff"));
+                send(frameOfBytes(body));
                 return report();
             }
             if (mode == "seq") {
