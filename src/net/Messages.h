@@ -7,6 +7,7 @@
 #include <variant>
 
 #include "green/Format.h"
+#include "green/Match.h"
 
 namespace kestamo::net {
 
@@ -23,11 +24,8 @@ inline constexpr const char* kJoinCodeAlphabet = "ABCDEFGHJKLMNPQRSTUVWXYZ234567
 inline constexpr int kTokenHexLength = 32;
 inline constexpr int kDigestHexLength = 64;
 inline constexpr int kMaxSequence = 100000;
-inline constexpr int kMaxEnd = 1000;
+inline constexpr int kMaxEnd = green::kMaxEnds;
 inline constexpr int kMaxStateText = 16 * 1024;
-// A line whose far end leaves its own rink (2310 twips wide) is one no
-// player can set up; the computer's corrections stay well inside it.
-inline constexpr int kMaxAim = 1155;
 inline constexpr int kMaxChatLength = 200;  // characters of one chat line
 inline constexpr int kChatLines = 5;        // lines a sender may send in any window of kChatWindowMs
 inline constexpr int kChatWindowMs = 10000;
@@ -95,7 +93,7 @@ struct Delivery {
     int seq = 1;
     int end = 1;
     int slot = 1;
-    int weight = 1;  // the meter reading, 1 to 50
+    int weight = 1;  // the meter reading; green/DeliveryRule.h says what weight and aim may be
     int aim = 0;     // far end minus near end of the line, twips
 
     bool operator==(const Delivery&) const = default;

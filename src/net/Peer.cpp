@@ -277,8 +277,16 @@ std::string Peer::doorRefusal(const Hello& h) const
 
 void Peer::handleResume(QTcpSocket* socket, const Resume& r, FrameReader& reader)
 {
-    if (!match_ || !sameSecret(r.token, token_) || outcome_.kind != PeerOutcome::Kind::playing) {
-        sendOn(socket, Refuse{"This is not the match the host is playing"});
+    std::string why;
+    if (!match_ || !sameSecret(r.token, token_) || outcome_.kind != PeerOutcome::Kind::playing)
+        why = "This is not the match the host is playing";
+    else if (r.held > match_->held() + (match_->sideDue() == 2 ? 2 : 0))
+        // The joiner may be ahead by its own bowls the lost link did not bring:
+        // two at most, the last of an end and the first of the next.
+        why = "The joiner holds " + std::to_string(r.held) + " deliveries; the host has played " +
+              std::to_string(match_->held());
+    if (!why.empty()) {
+        sendOn(socket, Refuse{why});
         pending_.erase(socket);
         socket->disconnectFromHost();
         return;
@@ -291,6 +299,7 @@ void Peer::handleResume(QTcpSocket* socket, const Resume& r, FrameReader& reader
         old->deleteLater();
     }
     adoptLink(socket, std::move(reader));
+    match_->digestsLostBefore(match_->held());
     // A joiner holding nothing may have lost our nonce with the link.
     if (r.held == 0 && !nonce_.empty())
         send(Reveal{nonce_});
@@ -410,19 +419,29 @@ void Peer::handle(const Message& m)
     } else if (const auto* r = std::get_if<Result>(&m)) {
         if (!match_ || !match_->over() || peerResult_)
             return outOfPlace();
+        if (const int owed = match_->digestOwed(); owed != 0) {
+            const std::string why = "a result before its digest of bowl " + std::to_string(owed);
+            return fail(why, "Stopped the match: the other side sent " + why);
+        }
         peerResult_ = *r;
         checkResults();
     } else if (const auto* d = std::get_if<Disagree>(&m)) {
         if (!match_ || peerState_)
             return outOfPlace();
+        // Its digest came before its claim: where none differed here, the
+        // claim is only a way of breaking the match off.
+        if (disagreeSeq_ == 0) {
+            const std::string why = "a disagreement where every digest agreed";
+            return fail(why, "The other side broke the match off, claiming the two games disagree where every "
+                             "digest agreed here");
+        }
         peerState_ = d->state;
-        if (disagreeSeq_ == 0)
-            disagree(std::clamp(d->seq, 1, std::max(1, match_->held())));
-        else if (!disagreeWait_.isActive())
-            return;
-        else
+        if (disagreeWait_.isActive())
             writeDisagreement();
     } else if (const auto* s = std::get_if<Stop>(&m)) {
+        // A disagreement seen here stays one, whatever the other side thinks of it.
+        if (disagreeSeq_ != 0)
+            return writeDisagreement();
         finish(PeerOutcome::Kind::abandoned, "The other side stopped the match: " + s->reason);
     } else if (const auto* c = std::get_if<Chat>(&m)) {
         onPeerChat(*c);
@@ -437,6 +456,7 @@ void Peer::handle(const Message& m)
         }
         ++resumes_;
         abandon_.stop();
+        match_->digestsLostBefore(match_->held());
         emit status(QStringLiteral("The link is back"));
         resendFrom(r->held);
     } else {
@@ -487,6 +507,12 @@ void Peer::onPeerDelivery(const Delivery& d)
 {
     if (d.seq <= match_->held() && match_->played(d.seq) == d)
         return;  // sent again after a lost link, or twice by the network
+    if (disagreeSeq_ != 0)
+        return;  // sent before the other side heard of the disagreement
+    if (const int owed = match_->digestOwed(); owed != 0) {
+        const std::string why = "a delivery before its digest of bowl " + std::to_string(owed);
+        return fail(why, "Stopped the match: the other side sent " + why);
+    }
     const std::string why = match_->refusal(d, 3 - side());
     if (!why.empty())
         return fail(why, "Stopped the match: the other side sent " + why);
@@ -496,22 +522,16 @@ void Peer::onPeerDelivery(const Delivery& d)
 
 void Peer::onPeerDigest(const Digest& d)
 {
-    if (d.seq > match_->held()) {
+    switch (match_->confirm(d.seq, d.digest)) {
+    case Lockstep::Confirm::unplayed: {
         const std::string why = "a digest of a bowl not yet played";
         return fail(why, "Stopped the match: the other side sent " + why);
     }
-    const auto kept = peerDigests_.find(d.seq);
-    if (kept != peerDigests_.end() && kept->second != d.digest)
+    case Lockstep::Confirm::differs:
         return disagree(d.seq);
-    peerDigests_[d.seq] = d.digest;
-    compareDigest(d.seq);
-}
-
-void Peer::compareDigest(int seq)
-{
-    const auto kept = peerDigests_.find(seq);
-    if (kept != peerDigests_.end() && kept->second != match_->digest(seq))
-        disagree(seq);
+    case Lockstep::Confirm::same:
+        break;
+    }
 }
 
 void Peer::resendFrom(int peerHeld)
@@ -593,9 +613,13 @@ void Peer::afterPlay(int seq, bool save)
         saveSessionNow();
     send(Digest{seq, match_->digest(seq)});
     emit played(seq);
-    compareDigest(seq);
     if (outcome_.kind != PeerOutcome::Kind::playing || disagreeSeq_ != 0)
         return;
+    // Both sides reach the cap on the same bowl and end alike, with nothing to agree.
+    if (match_->endsRunOut())
+        return finish(PeerOutcome::Kind::abandoned, "No side reached its shots in " +
+                                                        std::to_string(green::kMaxEnds) +
+                                                        " ends: the match is abandoned");
     if (match_->over())
         sendResultIfOver();
     else
@@ -647,6 +671,11 @@ void Peer::writeDisagreement()
                        match_->stateText(disagreeSeq_) + "\nThe other side:\n" +
                        (peerState_ ? *peerState_ : std::string("(not received)\n")) + "\nThe log:\n" +
                        replay::writeMatchText(match_->log());
+    // The other side's state is its own words: no terminal escape or other
+    // control reaches a reader of the file.
+    for (char& c : text)
+        if (c != '\n' && (c < ' ' || c > '~'))
+            c = '?';
     QString folder = options_.dataFolder.isEmpty() ? QDir::currentPath() : options_.dataFolder;
     QDir().mkpath(folder);
     const QString path = QDir(folder).filePath(

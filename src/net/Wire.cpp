@@ -7,6 +7,8 @@
 #include <cstring>
 #include <limits>
 
+#include "green/DeliveryRule.h"
+
 namespace kestamo::net {
 
 namespace {
@@ -60,6 +62,7 @@ public:
     }
 
     const std::string& error() const { return error_; }
+    bool refuse(std::string why) { return fail(std::move(why)); }
 
 private:
     bool fail(std::string why)
@@ -437,8 +440,10 @@ ReadMessage readMessage(const QByteArray& body)
         f.whole("seq", 1, kMaxSequence, d.seq);
         f.whole("end", 1, kMaxEnd, d.end);
         f.whole("slot", 1, green::lastSlot(green::Format::triples), d.slot);
-        f.whole("weight", 1, 50, d.weight);
-        f.whole("aim", -kMaxAim, kMaxAim, d.aim);
+        f.whole("weight", green::kMinWeight, green::kMaxWeight, d.weight);
+        f.whole("aim", -green::kMaxAim, green::kMaxAim, d.aim);
+        if (f.error().empty() && !green::deliveryRefusal(d.weight, d.aim).empty())
+            f.refuse("'aim' must be " + green::deliveryRuleWords());
         done(d);
     } else if (type == "digest") {
         Digest d;

@@ -8,6 +8,7 @@
 #include <sstream>
 #include <vector>
 
+#include "green/DeliveryRule.h"
 #include "green/Match.h"
 #include "green/MatchDraws.h"
 
@@ -16,7 +17,6 @@ namespace kestamo::replay {
 namespace {
 
 constexpr std::string_view kMagic = "kestamo-match";
-constexpr int kMaxAim = 5000;          // far wider than any line on the rink
 constexpr std::size_t kMaxDraws = 100000;
 constexpr std::size_t kMaxName = 40;
 
@@ -213,12 +213,12 @@ private:
                 const auto e = number(w[1], ends, ends);
                 const auto s = number(w[2], slot + 1, slot + 1);
                 const auto side = number(w[3], 1, 2);
-                const auto weight = number(w[4], 1, 50);
-                const auto aim = number(w[5], -kMaxAim, kMaxAim);
-                if (!e || !s || !side || !weight || !aim || slot + 1 > slots)
+                const auto weight = number(w[4], green::kMinWeight, green::kMaxWeight);
+                const auto aim = number(w[5], -green::kMaxAim, green::kMaxAim);
+                if (!e || !s || !side || !weight || !aim || slot + 1 > slots ||
+                    !green::deliveryRefusal(*weight, *aim).empty())
                     return bad("bowl " + std::to_string(slot + 1) + " of end " + std::to_string(ends) +
-                               " must follow the last, with side 1 or 2, weight 1 to 50 and aim within " +
-                               std::to_string(kMaxAim));
+                               " must follow the last, with side 1 or 2, " + green::deliveryRuleWords());
                 if (w.size() - 7 > kMaxDraws)
                     return bad("too many draws");
                 LoggedDelivery d{ends, *s, *side, *weight, *aim, {}};

@@ -659,6 +659,28 @@ TEST(NetPeer, ALinkLostWhileTheSeedIsAgreedIsTakenUp)
     }
 }
 
+// Two sides that throw every bowl through into the ditch never score: both
+// end on the last bowl of end 1000 as abandoned, saying why, on one log.
+TEST(NetPeer, AMatchNoSideScoresEndsAtTheCapOnBothSides)
+{
+    net::PeerOptions ho = quickHost();
+    ho.setup.shots = 1;
+    ho.player = [](const green::MatchState&, int) { return net::Choice{50, 15}; };
+    net::Peer host(ho);
+    ASSERT_EQ(host.start(), "");
+    net::PeerOptions jo = quickJoin(host);
+    jo.player = ho.player;
+    net::Peer join(jo);
+    ASSERT_EQ(join.start(), "");
+    ASSERT_TRUE(bothEnded(host, join));
+    for (const net::Peer* p : {&host, &join}) {
+        EXPECT_EQ(p->outcome().kind, net::PeerOutcome::Kind::abandoned);
+        EXPECT_EQ(p->outcome().message, "No side reached its shots in 1000 ends: the match is abandoned");
+        EXPECT_EQ(p->match()->held(), 8 * green::kMaxEnds);
+    }
+    EXPECT_EQ(host.outcome().digest, join.outcome().digest);
+}
+
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);

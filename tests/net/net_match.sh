@@ -8,7 +8,8 @@ for format in singles pairs triples fours; do
   start_host "$format-host" --format "$format" --shots 7 --computer 12 --log "$dir/$format-host.kestamo-match" \
     --data "$dir/host-data"
   join_play=(--computer 5)
-  [ "$format" = pairs ] && join_play=(--deliveries 24:30,30:-45,18:15)
+  # A person's aims, and one only the computer bowls.
+  [ "$format" = pairs ] && join_play=(--deliveries 24:30,30:-45,18:15,26:-197)
   "$sim" net join --host 127.0.0.1 --port "$port" --code "$code" "${join_play[@]}" --data "$dir/data" \
     --log "$dir/$format-join.kestamo-match" >"$dir/$format-join.out" 2>"$dir/$format-join.err" &
   join_pid=$!

@@ -77,6 +77,8 @@ TEST(MatchFile, RefusesADamagedTruncatedForeignOrNewerFileNamingTheLine)
         {"letter in a weight", replaceLine(text, firstBowl, "bowl 1 1 2 3x 0 draws"), "line 10: "},
         {"slot skipped", replaceLine(text, firstBowl + 1, "bowl 1 3 1 30 0 draws"), "line 11: "},
         {"weight off the meter", replaceLine(text, firstBowl, "bowl 1 1 2 51 0 draws"), "line 10: "},
+        {"an aim no player sets", replaceLine(text, firstBowl, "bowl 1 1 2 30 1156 draws"), "line 10: "},
+        {"an aim far off", replaceLine(text, firstBowl, "bowl 1 1 2 30 -5000 draws"), "line 10: "},
         {"digest too short", replaceLine(text, firstBowl + 18, "digest 1 abc"), "line 28: "},
         {"unknown line", replaceLine(text, firstBowl + 2, "bonus 1"), "line 12: "},
         {"cut mid-line", text.substr(0, lineStart(text, 20) + 6), "line 20: "},
