@@ -396,8 +396,11 @@ void Peer::handle(const Message& m)
         peerCommit_ = c->digest;
         maybeReveal();
     } else if (const auto* r = std::get_if<Reveal>(&m)) {
-        if (match_ && !options_.host && r->nonce == peerNonce_)
-            return;  // sent again with a resume, for a joiner that may have lost it
+        // Sent again with a resume, for a joiner that may have lost it. One
+        // started again from its session holds the seed but not the nonces,
+        // so it cannot check the reveal, and needs it no more.
+        if (match_ && !options_.host && (r->nonce == peerNonce_ || peerNonce_.empty()))
+            return;
         if (peerCommit_.empty() || !peerNonce_.empty() || !revealed_ || match_)
             return outOfPlace();
         if (commitmentOf(r->nonce) != peerCommit_) {
