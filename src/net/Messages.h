@@ -8,6 +8,7 @@
 
 #include "green/Format.h"
 #include "green/Match.h"
+#include "green/PlayerName.h"
 
 namespace kestamo::net {
 
@@ -15,7 +16,7 @@ inline constexpr int kProtocolVersion = 1;
 inline constexpr int kDefaultPort = 47047;
 inline constexpr std::size_t kMaxFrame = 64 * 1024;  // bytes of one message, the length excluded
 
-inline constexpr int kMaxNameLength = 24;     // characters of a person's name
+inline constexpr int kMaxNameLength = green::kMaxPersonName;  // characters of a person's name
 inline constexpr int kMaxReasonLength = 300;  // characters of a refusal or stop reason
 inline constexpr int kMaxVersionLength = 32;
 inline constexpr int kJoinCodeLength = 6;
@@ -36,7 +37,7 @@ struct Hello {
     int protocol = kProtocolVersion;
     std::string version;  // the program's version, "3.0"
     std::string rules;    // rulesDigest() of its rules
-    std::string name;     // the person, 1 to 24 printable characters
+    std::string name;     // the person, as green::goodName takes it
     std::string code;     // the join code the host shows
     bool watch = false;   // a watcher's: it only watches and chats
 

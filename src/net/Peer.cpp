@@ -525,6 +525,8 @@ void Peer::onPeerDelivery(const Delivery& d)
 
 void Peer::onPeerDigest(const Digest& d)
 {
+    if (disagreeSeq_ != 0)
+        return;  // of bowls played on the other side after the one that differed
     switch (match_->confirm(d.seq, d.digest)) {
     case Lockstep::Confirm::unplayed: {
         const std::string why = "a digest of a bowl not yet played";
@@ -541,12 +543,14 @@ void Peer::resendFrom(int peerHeld)
 {
     if (!match_)
         return;
+    // In the order of play: each digest before the next delivery, which the
+    // other side takes only once the digest before it is in.
     const int held = match_->held();
-    for (int seq = std::max(1, peerHeld + 1); seq <= held; ++seq)
-        if (match_->sideOf(seq) == side())
+    for (int seq = std::max(1, peerHeld); seq <= held; ++seq) {
+        if (seq > peerHeld && match_->sideOf(seq) == side())
             send(*match_->played(seq));
-    for (int seq = std::max(1, peerHeld); seq <= held; ++seq)
         send(Digest{seq, match_->digest(seq)});
+    }
     if (resultSent_)
         send(Result{match_->state().Total1, match_->state().Total2, match_->logDigest()});
     scheduleTurn();

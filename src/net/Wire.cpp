@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "green/DeliveryRule.h"
+#include "green/PlayerName.h"
 
 namespace kestamo::net {
 
@@ -167,9 +168,14 @@ bool integersFit(const QByteArray& body)
 
 namespace {
 bool goodChat(const std::string& s) { return chatRefusal(s).empty(); }
+const char* nameWords()
+{
+    static const std::string words = green::nameRuleWords(kMaxNameLength);
+    return words.c_str();
+}
 }  // namespace
 
-bool goodName(const std::string& utf8) { return printable(utf8, 1, kMaxNameLength); }
+bool goodName(const std::string& utf8) { return green::goodName(utf8, kMaxNameLength); }
 
 // The match's settings, as a welcome and a watcher's greeting both carry them.
 template <class Settings>
@@ -182,7 +188,7 @@ void readSettings(Fields& f, Settings& w, std::string& format)
     f.whole("rink", 0, 4, w.rink);
     f.whole("colour1", 1, 8, w.colour1);
     f.whole("colour2", 1, 8, w.colour2);
-    f.text("name", goodName, "1 to 24 printable characters", w.name);
+    f.text("name", goodName, nameWords(), w.name);
 }
 
 std::string chatRefusal(const std::string& utf8)
@@ -399,7 +405,7 @@ ReadMessage readMessage(const QByteArray& body)
         f.whole("protocol", 1, 1000000, h.protocol);
         f.text("version", goodVersion, "the program's version", h.version);
         f.text("rules", goodDigest, "64 hex digits", h.rules);
-        f.text("name", goodName, "1 to 24 printable characters", h.name);
+        f.text("name", goodName, nameWords(), h.name);
         f.text("code", goodJoinCode, "a join code of 6 characters", h.code);
         // Absent from a player's hello.
         if (map.contains(QLatin1String("watch")))
@@ -475,7 +481,7 @@ ReadMessage readMessage(const QByteArray& body)
         done(c);
     } else if (type == "said") {
         Said c;
-        f.text("name", goodName, "1 to 24 printable characters", c.name);
+        f.text("name", goodName, nameWords(), c.name);
         f.text("text", goodChat, "1 to 200 characters of plain text", c.text);
         f.flag("watcher", c.watcher);
         done(c);
@@ -487,7 +493,7 @@ ReadMessage readMessage(const QByteArray& body)
         done(w);
     } else if (type == "begin") {
         Begin b;
-        f.text("name", goodName, "1 to 24 printable characters", b.name);
+        f.text("name", goodName, nameWords(), b.name);
         f.text("seed", [](const std::string& s) { return hexOf(s, 16); }, "16 hex digits", b.seed);
         done(b);
     } else {

@@ -11,6 +11,7 @@
 #include "green/DeliveryRule.h"
 #include "green/Match.h"
 #include "green/MatchDraws.h"
+#include "green/PlayerName.h"
 
 namespace kestamo::replay {
 
@@ -18,7 +19,6 @@ namespace {
 
 constexpr std::string_view kMagic = "kestamo-match";
 constexpr std::size_t kMaxDraws = 100000;
-constexpr std::size_t kMaxName = 40;
 
 std::vector<std::string_view> words(std::string_view line)
 {
@@ -43,16 +43,6 @@ std::optional<int> number(std::string_view w, int low, int high)
     if (ec != std::errc{} || end != w.data() + w.size() || v < low || v > high)
         return std::nullopt;
     return v;
-}
-
-bool goodName(std::string_view n)
-{
-    if (n.empty() || n.size() > kMaxName || n.front() == ' ' || n.back() == ' ')
-        return false;
-    for (const char c : n)
-        if (c < 0x20 || c > 0x7e)
-            return false;
-    return true;
 }
 
 bool goodDigest(std::string_view d)
@@ -175,8 +165,8 @@ private:
         if (!code || !colour)
             return bad("the code must be from 1 to 12 and the colour from 1 to 8");
         const std::string_view name = rest.substr(nameAt + 6);
-        if (!goodName(name))
-            return bad("the name must be 1 to 40 printable characters");
+        if (!green::goodName(name, green::kMaxSideName))
+            return bad("the name must be " + green::nameRuleWords(green::kMaxSideName));
         into = {*code, std::string(name), *colour};
         return true;
     }

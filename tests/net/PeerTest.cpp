@@ -706,8 +706,9 @@ TEST(NetPeer, AJoinerStartedAgainBeforeTheFirstBowlPlaysOn)
     net::ComputerSeat hostSeat(8, 1);
     QObject::connect(&host, &net::Peer::due, [&](int seq) {
         QTimer::singleShot(1, &host, [&, seq] {
-            if (host.outcome().kind == net::PeerOutcome::Kind::playing && host.match()->held() + 1 == seq)
+            if (host.outcome().kind == net::PeerOutcome::Kind::playing && host.match()->held() + 1 == seq) {
                 EXPECT_EQ(host.deliver(hostSeat.choose(host.match()->state(), 1)), "");
+            }
         });
     });
     net::PeerOptions again = jo;

@@ -145,6 +145,9 @@ TEST(NetWire, BadMessagesAreRefusedWithTheirReason)
         {hello("name", QLatin1String("")), "hello: 'name' must be 1 to 24 printable characters"},
         {hello("name", QString(25, QLatin1Char('x'))), "hello: 'name' must be 1 to 24 printable characters"},
         {hello("name", QStringLiteral("Ann\nBob")), "hello: 'name' must be 1 to 24 printable characters"},
+        {hello("name", QStringLiteral("Bob ")), "hello: 'name' must be 1 to 24 printable characters"},
+        {hello("name", QStringLiteral("Ann") + QChar(0x202e) + QStringLiteral("eL")),
+         "hello: 'name' must be 1 to 24 printable characters"},
         {hello("code", QLatin1String("ABC23O")), "hello: 'code' must be a join code of 6 characters"},
         {hello("rules", QLatin1String("ABC")), "hello: 'rules' must be 64 hex digits"},
         {hello("watch", 1), "hello: 'watch' must be true or false"},
@@ -160,6 +163,8 @@ TEST(NetWire, BadMessagesAreRefusedWithTheirReason)
     // Twenty-four characters of any script are a name; bytes are not what counts.
     EXPECT_TRUE(goodName(QString(24, QChar(0x00e9)).toStdString()));
     EXPECT_FALSE(goodName("\xc3"));
+    for (const char* name : {"Zo\xc3\xab", "Jos\xc3\xa9 Mar\xc3\xad" "a"})
+        EXPECT_TRUE(readMessage(bodyOf(mapOf(Hello{1, "3.0", kHex64, name, "ABC234"}))).message) << name;
 }
 
 // A delivery whose aim is these CBOR bytes as they are, encoding and all.

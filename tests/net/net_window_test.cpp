@@ -346,7 +346,7 @@ private slots:
         const QString session = tmp->path() + QStringLiteral("/join.session");
         int port = 0;
         QString code;
-        hostThroughTheDialog(QStringLiteral("Dora"), &port, &code, [&] {
+        hostThroughTheDialog(QStringLiteral("Zo\u00eb "), &port, &code, [&] {
             auto sim = std::make_unique<Sim>();
             sim->start({"net", "join", "--host", "127.0.0.1", "--port", QString::number(port), "--code", code,
                         "--name", "Eve", "--computer", "8", "--pace", "10", "--session", session});
@@ -354,7 +354,7 @@ private slots:
         });
         net::NetworkMatch* m = form1->networkMatch();
         QVERIFY(m->matchShown());
-        QCOMPARE(m->namesLabel->text(), QStringLiteral("Dora v Eve"));
+        QCOMPARE(m->namesLabel->text(), QStringLiteral("Zo\u00eb v Eve"));
 
         int turn = 0;
         QTimer driver;
@@ -377,7 +377,7 @@ private slots:
         QVERIFY(QTest::qWaitFor([&] { return m->linkLabel->text().isEmpty() || !form1->networkOn(); }, 5000));
         QVERIFY(QTest::qWaitFor([&] { return !form1->networkOn(); }, 240000));
         driver.stop();
-        QCOMPARE(m->peer()->outcome().kind, net::PeerOutcome::Kind::agreed);
+        QVERIFY2(m->peer()->outcome().kind == net::PeerOutcome::Kind::agreed, m->peer()->outcome().message.c_str());
         QVERIFY(again.ended());
         QCOMPARE(again.process.exitCode(), 0);
         QVERIFY(!m->fault());
@@ -408,6 +408,12 @@ private slots:
         QCOMPARE(rows->size(), std::size_t{1});
         QCOMPARE(rows->front().agreement, std::string("agreed"));
         QCOMPARE(rows->front().name2, std::string("Eve"));
+        // The name typed with a space after it is kept trimmed, and its log replays.
+        std::string text;
+        QVERIFY(db.readLog(rows->front().id, &text, &error));
+        const auto log = replay::readMatchText(text);
+        QVERIFY2(log.log, log.error.c_str());
+        QCOMPARE(log.log->settings.side1.name, std::string("Zo\xc3\xab"));
     }
 
     // Chat between the window and kestamo-sim net: T opens the line, what is

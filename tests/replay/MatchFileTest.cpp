@@ -95,6 +95,39 @@ TEST(MatchFile, RefusesADamagedTruncatedForeignOrNewerFileNamingTheLine)
     }
 }
 
+// A side's name is UTF-8 under the one name rule; a file of ASCII names,
+// as every file was before, reads as it did.
+TEST(MatchFile, NamesInAnyScriptUnderTheNameRule)
+{
+    const std::string text = sampleText();
+    ASSERT_EQ(text.substr(lineStart(text, 7), 7), "side 1 ");
+    struct Case {
+        std::string name;
+        bool good;
+    };
+    const std::vector<Case> cases{
+        {"Zo\xc3\xab", true},
+        {"Jos\xc3\xa9 Mar\xc3\xad" "a", true},
+        {std::string(40, 'x'), true},
+        {"Ann  Lee", true},
+        {std::string(41, 'x'), false},
+        {"Bob ", false},
+        {"Ann\xe2\x80\xae" "eL", false},
+        {"Zo\xeb", false},
+    };
+    for (const Case& c : cases) {
+        const std::string named = replaceLine(text, 7, "side 1 code 12 colour 1 name " + c.name);
+        const auto read = replay::readMatchText(named);
+        EXPECT_EQ(read.log.has_value(), c.good) << c.name << ": " << read.error;
+        if (read.log) {
+            EXPECT_EQ(read.log->settings.side1.name, c.name);
+            EXPECT_EQ(replay::writeMatchText(*read.log), named);
+        } else {
+            EXPECT_EQ(read.error.rfind("line 7: the name must be 1 to 40 printable characters", 0), 0u) << read.error;
+        }
+    }
+}
+
 TEST(MatchFile, SavesThroughATemporaryAndNamesTheFileItRefuses)
 {
     const auto dir = std::filesystem::temp_directory_path() / ("kestamo-match-test-" + std::to_string(::getpid()));

@@ -38,6 +38,8 @@ const char* const kUsageText =
     "  P: the port, default 47047 (0: any free port, host only); ADDR: the address to listen on\n"
     "     (default every address); H: the host's address; C: the join code the host prints\n"
     "  F: singles|pairs|triples|fours; S: shots to win, 1 to 25 (default 21); R: rink 1 to 4, 0 drawn\n"
+    "  NAME: this side's person (default Host, Guest or Watcher), trimmed of spaces at either end;\n"
+    "%NAME%"
     "  --deliveries: this side's bowls in turn, W the meter reading and A the aim in twips, used\n"
     "     again from the first when the list runs out; each has\n"
     "%DELIVERY%"
@@ -78,8 +80,9 @@ const std::string& usageText()
             wrapped += w;
             line += w.size();
         }
-        const std::size_t at = t.find("%DELIVERY%");
-        return t.replace(at, 10, wrapped + "\n");
+        t.replace(t.find("%DELIVERY%"), 10, wrapped + "\n");
+        const std::string name = kestamo::green::nameRuleWords(kestamo::net::kMaxNameLength);
+        return t.replace(t.find("%NAME%"), 6, "     " + name + "\n");
     }();
     return text;
 }
@@ -143,12 +146,13 @@ int runNetWatch(const std::vector<std::string>& args)
     kestamo::net::WatcherOptions o;
     o.address = QString::fromStdString(*address);
     o.port = static_cast<int>(port);
-    o.name = name.value_or("Watcher");
+    // Spaces at either end are trimmed, as the game's window does.
+    o.name = kestamo::green::trimmedName(name.value_or("Watcher"));
     o.code = *code;
     for (char& c : o.code)
         c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     if (!kestamo::net::goodName(o.name))
-        return complain("--name takes 1 to 24 printable characters");
+        return complain("--name takes " + kestamo::green::nameRuleWords(kestamo::net::kMaxNameLength));
     if (!kestamo::net::goodJoinCode(o.code))
         return complain("--code takes the six characters the host shows");
     if (chat)
@@ -250,9 +254,9 @@ int runNetCommand(const std::vector<std::string>& allArgs)
     kestamo::net::PeerOptions o;
     o.host = host;
     o.port = static_cast<int>(port);
-    o.name = name.value_or(host ? "Host" : "Guest");
+    o.name = kestamo::green::trimmedName(name.value_or(host ? "Host" : "Guest"));
     if (!kestamo::net::goodName(o.name))
-        return complain("--name takes 1 to 24 printable characters");
+        return complain("--name takes " + kestamo::green::nameRuleWords(kestamo::net::kMaxNameLength));
     if (listen) {
         o.listen = QHostAddress(QString::fromStdString(*listen));
         if (o.listen.isNull())
