@@ -110,3 +110,29 @@ TEST(NetLockstep, AMatchNoSideScoresInEndsAtTheCap)
     EXPECT_EQ(m.sideDue(), 0);
     EXPECT_EQ(m.refusal(m.next({50, 0}), 1), "a delivery after the last of 1000 ends");
 }
+
+// The other machine owes its digest of every bowl played here until it comes;
+// one that differs or names a bowl not played settles nothing, and those a
+// lost link took are owed no more.
+TEST(NetLockstep, EachDigestOfTheOtherMachineIsOwedUntilItComes)
+{
+    Lockstep m(setup(green::Format::singles, 3), 7);
+    EXPECT_EQ(m.digestOwed(), 0);
+    std::vector<std::string> digests;
+    for (int i = 0; i < 4; ++i) {
+        const Delivery d = m.next({20, 15});
+        ASSERT_EQ(m.refusal(d, m.sideDue()), "");
+        digests.push_back(m.play(d));
+    }
+    EXPECT_EQ(m.digestOwed(), 1);
+    EXPECT_EQ(m.confirm(5, digests[0]), Lockstep::Confirm::unplayed);
+    EXPECT_EQ(m.confirm(2, digests[0]), Lockstep::Confirm::differs);
+    EXPECT_EQ(m.confirm(2, digests[1]), Lockstep::Confirm::same);
+    EXPECT_EQ(m.digestOwed(), 1) << "the first is still owed";
+    EXPECT_EQ(m.confirm(1, digests[0]), Lockstep::Confirm::same);
+    EXPECT_EQ(m.digestOwed(), 3);
+    m.digestsLostBefore(4);
+    EXPECT_EQ(m.digestOwed(), 4);
+    EXPECT_EQ(m.confirm(4, digests[3]), Lockstep::Confirm::same);
+    EXPECT_EQ(m.digestOwed(), 0);
+}
