@@ -449,7 +449,7 @@ ReadMessage readMessage(const QByteArray& body)
         f.whole("weight", green::kMinWeight, green::kMaxWeight, d.weight);
         f.whole("aim", -green::kMaxAim, green::kMaxAim, d.aim);
         if (f.error().empty() && !green::deliveryRefusal(d.weight, d.aim).empty())
-            f.refuse("'aim' must be " + green::deliveryRuleWords());
+            f.refuse("a delivery has " + green::deliveryRuleWords());
         done(d);
     } else if (type == "digest") {
         Digest d;
