@@ -69,7 +69,7 @@ bool goodPersonName(std::string_view n)
 
 std::optional<std::vector<std::string>> txtOf(const GameOffer& o, std::string* problem)
 {
-    auto refuse = [&](const char* why) -> std::optional<std::vector<std::string>> {
+    auto refuse = [&](const std::string& why) -> std::optional<std::vector<std::string>> {
         if (problem)
             *problem = why;
         return std::nullopt;
@@ -77,7 +77,7 @@ std::optional<std::vector<std::string>> txtOf(const GameOffer& o, std::string* p
     if (o.protocol < 1 || o.protocol > kMaxProtocol)
         return refuse("The protocol version is out of range.");
     if (!goodPersonName(o.person))
-        return refuse("The name must be 1 to 24 printable characters, without a space at either end or any control or bidirectional character.");
+        return refuse("The name must be " + green::nameRuleWords(green::kMaxPersonName) + ".");
     if (o.shotsToWin < kMinShots || o.shotsToWin > kMaxShots)
         return refuse("Shots to win must be between 1 and 25.");
     const int f = static_cast<int>(o.format);
