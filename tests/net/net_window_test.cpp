@@ -816,6 +816,45 @@ private slots:
         QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1String("; "))));
     }
 
+    // A name the one name rule refuses is told in the dialog's own words, and
+    // nothing is hosted; the dialog still fits a small screen.
+    void aNameTheRuleRefusesIsToldInTheDialog()
+    {
+        openWindow();
+        const QString told = QStringLiteral(
+            "Your name must be 1 to 24 printable characters, without a space at either end or any control or "
+            "bidirectional character.");
+        QStringList problems;
+        inTheDialog([&](net::NetworkDialog& d) {
+            d.tabs->setCurrentIndex(0);
+            for (const QString& name : {QStringLiteral("Ann") + QChar(0x202e) + QStringLiteral("eL"),
+                                        QStringLiteral("A\tB"), QStringLiteral("   "), QString(25, QLatin1Char('x'))}) {
+                d.nameEdit->setMaxLength(100);  // as a pasted name may come
+                d.nameEdit->setText(name);
+                d.hostButton->click();
+                if (d.hostInfo->text() != told)
+                    problems << QStringLiteral("%1: %2").arg(name, d.hostInfo->text());
+            }
+            QCoreApplication::sendPostedEvents();
+            d.adjustSize();
+            if (d.frameGeometry().width() > 1024 || d.frameGeometry().height() > 768)
+                problems << QStringLiteral("the dialog is %1 x %2").arg(d.frameGeometry().width()).arg(d.frameGeometry().height());
+            // The whole reason shows, however the label wraps it.
+            if (d.hostInfo->height() < d.hostInfo->heightForWidth(d.hostInfo->width()))
+                problems << QStringLiteral("the reason is cut: %1 of %2 pixels high")
+                                .arg(d.hostInfo->height())
+                                .arg(d.hostInfo->heightForWidth(d.hostInfo->width()));
+            if (const QByteArray shot = qgetenv("KESTAMO_SHOT"); !shot.isEmpty())
+                d.grab().save(QString::fromLocal8Bit(shot));
+            d.cancelButton->click();
+            return true;
+        });
+        QVERIFY(QTest::qWaitFor([&] { return !form1->findChild<net::NetworkDialog*>() ||
+                                             !form1->findChild<net::NetworkDialog*>()->isVisible(); }, 5000));
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1String("; "))));
+        QVERIFY(!form1->networkOn());
+    }
+
     // Leaving asks first; Cancel keeps the match, OK tells the other side,
     // which ends it as abandoned, and the green is free again.
     void leavingAsksAndTellsTheOtherSide()
