@@ -4,6 +4,7 @@
 #include <QByteArray>
 
 #include "FuzzCheck.h"
+#include "green/DeliveryRule.h"
 #include "net/Wire.h"
 
 namespace kestamo::fuzz {
@@ -19,8 +20,8 @@ void checkNetMessage(const std::uint8_t* data, std::size_t size)
     FUZZ_EXPECT(read.error.empty(), "a message read with an error: " + read.error);
     const net::Message& m = *read.message;
     if (const auto* d = std::get_if<net::Delivery>(&m))
-        FUZZ_EXPECT(d->weight >= 1 && d->weight <= 50 && d->aim >= -net::kMaxAim && d->aim <= net::kMaxAim &&
-                        d->slot >= 1 && d->slot <= 18 && d->seq >= 1,
+        FUZZ_EXPECT(green::deliveryRefusal(d->weight, d->aim).empty() && d->slot >= 1 && d->slot <= 18 &&
+                        d->seq >= 1,
                     "a delivery out of range was read");
     if (const auto* h = std::get_if<net::Hello>(&m))
         FUZZ_EXPECT(net::goodName(h->name) && net::goodJoinCode(h->code), "a hello with a bad name or code");

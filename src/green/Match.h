@@ -67,6 +67,14 @@ inline bool gameOn(const MatchState& s)
 {
     return s.Total3 <= 0 || (s.Total1 < s.Total3 && s.Total2 < s.Total3);
 }
+// The most ends a match is played for. A match between two machines that
+// reaches it with no side at its shots ends there abandoned: it has no winner,
+// and a drawn match is none the game knows.
+inline constexpr int kMaxEnds = 1000;
+inline bool endsRunOut(const MatchState& s)
+{
+    return static_cast<int>(s.endShots.size()) >= kMaxEnds;
+}
 // A match lies on the green and is not yet won (prepared or under way);
 // a solo end is none, nor is a match that has finished.
 bool matchInProgress(const MatchState& s);

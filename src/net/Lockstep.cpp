@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "green/BowlRun.h"
+#include "green/DeliveryRule.h"
 #include "green/Match.h"
 #include "green/MatchDraws.h"
 #include "replay/ComputerLog.h"
@@ -112,8 +113,9 @@ Choice ComputerSeat::choose(const green::MatchState& s, int side)
             if (t.stuck)
                 break;
             if (t.delivered)
-                return {std::clamp(t.delivery.Weight, 1, 50),
-                        std::clamp(turn_.aim().CpuX1 - turn_.aim().CpuX2, -kMaxAim, kMaxAim)};
+                return {std::clamp(t.delivery.Weight, green::kMinWeight, green::kMaxWeight),
+                        std::clamp(turn_.aim().CpuX1 - turn_.aim().CpuX2, -green::kMaxComputerAim,
+                                   green::kMaxComputerAim)};
         }
     }
     const int jackLength = cint((green::kLineNearY - 10 - s.jack.top) / 140.0);
@@ -141,7 +143,12 @@ Lockstep::Lockstep(const MatchSetup& setup, std::uint64_t seed)
 
 bool Lockstep::over() const
 {
-    return !green::gameOn(s_);
+    return !green::gameOn(s_) || green::endsRunOut(s_);
+}
+
+bool Lockstep::endsRunOut() const
+{
+    return green::gameOn(s_) && green::endsRunOut(s_);
 }
 
 int Lockstep::sideDue() const
@@ -156,6 +163,8 @@ Delivery Lockstep::next(const Choice& c) const
 
 std::string Lockstep::refusal(const Delivery& d, int side) const
 {
+    if (endsRunOut())
+        return "a delivery after the last of " + std::to_string(green::kMaxEnds) + " ends";
     if (over())
         return "a delivery after the match was won";
     if (side != sideDue())
@@ -166,11 +175,7 @@ std::string Lockstep::refusal(const Delivery& d, int side) const
     if (d.end != end() || d.slot != s_.Bowl)
         return "end " + std::to_string(d.end) + ", bowl " + std::to_string(d.slot) + " where end " +
                std::to_string(end()) + ", bowl " + std::to_string(s_.Bowl) + " is due";
-    if (d.weight < 1 || d.weight > 50)
-        return "a meter reading of " + std::to_string(d.weight) + ", outside 1 to 50";
-    if (d.aim < -kMaxAim || d.aim > kMaxAim)
-        return "an aim of " + std::to_string(d.aim) + " twips, which the line cannot take";
-    return {};
+    return green::deliveryRefusal(d.weight, d.aim);
 }
 
 const std::string& Lockstep::play(const Delivery& d)
@@ -189,6 +194,7 @@ const std::string& Lockstep::play(const Delivery& d)
     played_.push_back(d);
     states_.push_back(stateText());
     digests_.push_back(replay::sha256Hex(states_.back()));
+    confirmed_.push_back(false);
     return digests_.back();
 }
 
@@ -235,6 +241,29 @@ std::string Lockstep::disagreement(int seq) const
     const auto d = played(seq);
     return "The two games disagree at end " + std::to_string(d ? d->end : end()) + ", bowl " +
            std::to_string(d ? d->slot : s_.Bowl);
+}
+
+Lockstep::Confirm Lockstep::confirm(int seq, const std::string& digest)
+{
+    if (seq < 1 || seq > held())
+        return Confirm::unplayed;
+    const auto i = static_cast<std::size_t>(seq - 1);
+    if (digest != digests_[i])
+        return Confirm::differs;
+    confirmed_[i] = true;
+    return Confirm::same;
+}
+
+int Lockstep::digestOwed() const
+{
+    const auto first = std::find(confirmed_.begin(), confirmed_.end(), false);
+    return first == confirmed_.end() ? 0 : static_cast<int>(first - confirmed_.begin()) + 1;
+}
+
+void Lockstep::digestsLostBefore(int seq)
+{
+    for (int i = 0; i + 1 < seq && i < held(); ++i)
+        confirmed_[static_cast<std::size_t>(i)] = true;
 }
 
 }  // namespace kestamo::net

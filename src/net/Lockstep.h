@@ -77,8 +77,10 @@ public:
     std::uint64_t seed() const { return seed_; }
     const green::MatchState& state() const { return s_; }
     const replay::MatchLog& log() const { return log_; }
-    // A side has the shots to win.
+    // A side has the shots to win, or the ends have run out (green::kMaxEnds).
     bool over() const;
+    // The ends ran out with no side at its shots: the match is abandoned.
+    bool endsRunOut() const;
     // The side whose bowl is due, 0 once the match is over.
     int sideDue() const;
     // Deliveries played; the next one carries held() + 1.
@@ -106,6 +108,16 @@ public:
     // "The two games disagree at end E, bowl B" for delivery seq.
     std::string disagreement(int seq) const;
 
+    // The other machine's digest of delivery seq, against this one's.
+    enum class Confirm { same, differs, unplayed };
+    Confirm confirm(int seq, const std::string& digest);
+    // The first played delivery whose digest the other machine owes, 0 when
+    // none: each is due before that machine's next delivery or its result.
+    int digestOwed() const;
+    // Digests of deliveries before seq that a lost link took are not owed:
+    // the other machine resends only from seq on.
+    void digestsLostBefore(int seq);
+
 private:
     MatchSetup setup_;
     std::uint64_t seed_;
@@ -116,6 +128,7 @@ private:
     std::vector<Delivery> played_;
     std::vector<std::string> digests_;
     std::vector<std::string> states_;
+    std::vector<bool> confirmed_;  // by delivery: the other machine's digest came, or was lost
 };
 
 }  // namespace kestamo::net

@@ -7,6 +7,8 @@
 #include <variant>
 
 #include "green/Format.h"
+#include "green/Match.h"
+#include "green/PlayerName.h"
 
 namespace kestamo::net {
 
@@ -14,7 +16,7 @@ inline constexpr int kProtocolVersion = 1;
 inline constexpr int kDefaultPort = 47047;
 inline constexpr std::size_t kMaxFrame = 64 * 1024;  // bytes of one message, the length excluded
 
-inline constexpr int kMaxNameLength = 24;     // characters of a person's name
+inline constexpr int kMaxNameLength = green::kMaxPersonName;  // characters of a person's name
 inline constexpr int kMaxReasonLength = 300;  // characters of a refusal or stop reason
 inline constexpr int kMaxVersionLength = 32;
 inline constexpr int kJoinCodeLength = 6;
@@ -23,11 +25,8 @@ inline constexpr const char* kJoinCodeAlphabet = "ABCDEFGHJKLMNPQRSTUVWXYZ234567
 inline constexpr int kTokenHexLength = 32;
 inline constexpr int kDigestHexLength = 64;
 inline constexpr int kMaxSequence = 100000;
-inline constexpr int kMaxEnd = 1000;
+inline constexpr int kMaxEnd = green::kMaxEnds;
 inline constexpr int kMaxStateText = 16 * 1024;
-// A line whose far end leaves its own rink (2310 twips wide) is one no
-// player can set up; the computer's corrections stay well inside it.
-inline constexpr int kMaxAim = 1155;
 inline constexpr int kMaxChatLength = 200;  // characters of one chat line
 inline constexpr int kChatLines = 5;        // lines a sender may send in any window of kChatWindowMs
 inline constexpr int kChatWindowMs = 10000;
@@ -38,7 +37,7 @@ struct Hello {
     int protocol = kProtocolVersion;
     std::string version;  // the program's version, "3.0"
     std::string rules;    // rulesDigest() of its rules
-    std::string name;     // the person, 1 to 24 printable characters
+    std::string name;     // the person, as green::goodName takes it
     std::string code;     // the join code the host shows
     bool watch = false;   // a watcher's: it only watches and chats
 
@@ -95,7 +94,7 @@ struct Delivery {
     int seq = 1;
     int end = 1;
     int slot = 1;
-    int weight = 1;  // the meter reading, 1 to 50
+    int weight = 1;  // the meter reading; green/DeliveryRule.h says what weight and aim may be
     int aim = 0;     // far end minus near end of the line, twips
 
     bool operator==(const Delivery&) const = default;

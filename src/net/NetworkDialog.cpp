@@ -59,7 +59,8 @@ QLabel* plainLabel(QWidget* parent, const char* name)
 QString NetworkDialog::nameProblem(const QString& name)
 {
     if (!goodName(name.toStdString()))
-        return QStringLiteral("Your name must be 1 to 24 printable characters.");
+        return QStringLiteral("Your name must be %1.")
+            .arg(QString::fromStdString(green::nameRuleWords(kMaxNameLength)));
     return {};
 }
 

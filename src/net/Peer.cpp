@@ -349,8 +349,16 @@ std::string Peer::codeRefusal(QTcpSocket* socket, const Hello& h)
 
 void Peer::handleResume(QTcpSocket* socket, const Resume& r, FrameReader& reader)
 {
+    std::string why;
     if (!match_ || !sameSecret(r.token, token_) || outcome_.kind != PeerOutcome::Kind::playing)
-        return refusePending(socket, "This is not the match the host is playing");
+        why = "This is not the match the host is playing";
+    else if (r.held > match_->held() + (match_->sideDue() == 2 ? 2 : 0))
+        // The joiner may be ahead by its own bowls the lost link did not bring:
+        // two at most, the last of an end and the first of the next.
+        why = "The joiner holds " + std::to_string(r.held) + " deliveries; the host has played " +
+              std::to_string(match_->held());
+    if (!why.empty())
+        return refusePending(socket, why);
     if (link_) {
         QTcpSocket* old = link_;
         link_ = nullptr;
@@ -360,6 +368,7 @@ void Peer::handleResume(QTcpSocket* socket, const Resume& r, FrameReader& reader
     }
     adoptLink(socket, std::move(reader));
     lastHeard_.restart();
+    match_->digestsLostBefore(match_->held());
     // A joiner holding nothing may have lost our nonce with the link.
     if (r.held == 0 && !nonce_.empty())
         send(Reveal{nonce_});
@@ -488,8 +497,11 @@ void Peer::handle(const Message& m)
         peerCommit_ = c->digest;
         maybeReveal();
     } else if (const auto* r = std::get_if<Reveal>(&m)) {
-        if (match_ && !options_.host && r->nonce == peerNonce_)
-            return;  // sent again with a resume, for a joiner that may have lost it
+        // Sent again with a resume, for a joiner that may have lost it. One
+        // started again from its session holds the seed but not the nonces,
+        // so it cannot check the reveal, and needs it no more.
+        if (match_ && !options_.host && (r->nonce == peerNonce_ || peerNonce_.empty()))
+            return;
         if (peerCommit_.empty() || !peerNonce_.empty() || !revealed_ || match_)
             return outOfPlace();
         if (commitmentOf(r->nonce) != peerCommit_) {
@@ -511,19 +523,29 @@ void Peer::handle(const Message& m)
     } else if (const auto* r = std::get_if<Result>(&m)) {
         if (!match_ || !match_->over() || peerResult_)
             return outOfPlace();
+        if (const int owed = match_->digestOwed(); owed != 0) {
+            const std::string why = "a result before its digest of bowl " + std::to_string(owed);
+            return fail(why, "Stopped the match: the other side sent " + why);
+        }
         peerResult_ = *r;
         checkResults();
     } else if (const auto* d = std::get_if<Disagree>(&m)) {
         if (!match_ || peerState_)
             return outOfPlace();
+        // Its digest came before its claim: where none differed here, the
+        // claim is only a way of breaking the match off.
+        if (disagreeSeq_ == 0) {
+            const std::string why = "a disagreement where every digest agreed";
+            return fail(why, "The other side broke the match off, claiming the two games disagree where every "
+                             "digest agreed here");
+        }
         peerState_ = d->state;
-        if (disagreeSeq_ == 0)
-            disagree(std::clamp(d->seq, 1, std::max(1, match_->held())));
-        else if (!disagreeWait_.isActive())
-            return;
-        else
+        if (disagreeWait_.isActive())
             writeDisagreement();
     } else if (const auto* s = std::get_if<Stop>(&m)) {
+        // A disagreement seen here stays one, whatever the other side thinks of it.
+        if (disagreeSeq_ != 0)
+            return writeDisagreement();
         finish(PeerOutcome::Kind::abandoned, "The other side stopped the match: " + s->reason);
     } else if (const auto* c = std::get_if<Chat>(&m)) {
         onPeerChat(*c);
@@ -539,6 +561,7 @@ void Peer::handle(const Message& m)
         ++resumes_;
         awaitingResumed_ = false;
         abandon_.stop();
+        match_->digestsLostBefore(match_->held());
         emit status(QStringLiteral("The link is back"));
         resendFrom(r->held);
     } else {
@@ -589,6 +612,12 @@ void Peer::onPeerDelivery(const Delivery& d)
 {
     if (d.seq <= match_->held() && match_->played(d.seq) == d)
         return;  // sent again after a lost link, or twice by the network
+    if (disagreeSeq_ != 0)
+        return;  // sent before the other side heard of the disagreement
+    if (const int owed = match_->digestOwed(); owed != 0) {
+        const std::string why = "a delivery before its digest of bowl " + std::to_string(owed);
+        return fail(why, "Stopped the match: the other side sent " + why);
+    }
     const std::string why = match_->refusal(d, 3 - side());
     if (!why.empty())
         return fail(why, "Stopped the match: the other side sent " + why);
@@ -598,34 +627,32 @@ void Peer::onPeerDelivery(const Delivery& d)
 
 void Peer::onPeerDigest(const Digest& d)
 {
-    if (d.seq > match_->held()) {
+    if (disagreeSeq_ != 0)
+        return;  // of bowls played on the other side after the one that differed
+    switch (match_->confirm(d.seq, d.digest)) {
+    case Lockstep::Confirm::unplayed: {
         const std::string why = "a digest of a bowl not yet played";
         return fail(why, "Stopped the match: the other side sent " + why);
     }
-    const auto kept = peerDigests_.find(d.seq);
-    if (kept != peerDigests_.end() && kept->second != d.digest)
+    case Lockstep::Confirm::differs:
         return disagree(d.seq);
-    peerDigests_[d.seq] = d.digest;
-    compareDigest(d.seq);
-}
-
-void Peer::compareDigest(int seq)
-{
-    const auto kept = peerDigests_.find(seq);
-    if (kept != peerDigests_.end() && kept->second != match_->digest(seq))
-        disagree(seq);
+    case Lockstep::Confirm::same:
+        break;
+    }
 }
 
 void Peer::resendFrom(int peerHeld)
 {
     if (!match_)
         return;
+    // In the order of play: each digest before the next delivery, which the
+    // other side takes only once the digest before it is in.
     const int held = match_->held();
-    for (int seq = std::max(1, peerHeld + 1); seq <= held; ++seq)
-        if (match_->sideOf(seq) == side())
+    for (int seq = std::max(1, peerHeld); seq <= held; ++seq) {
+        if (seq > peerHeld && match_->sideOf(seq) == side())
             send(*match_->played(seq));
-    for (int seq = std::max(1, peerHeld); seq <= held; ++seq)
         send(Digest{seq, match_->digest(seq)});
+    }
     if (resultSent_)
         send(Result{match_->state().Total1, match_->state().Total2, match_->logDigest()});
     scheduleTurn();
@@ -695,9 +722,13 @@ void Peer::afterPlay(int seq, bool save)
         saveSessionNow();
     send(Digest{seq, match_->digest(seq)});
     emit played(seq);
-    compareDigest(seq);
     if (outcome_.kind != PeerOutcome::Kind::playing || disagreeSeq_ != 0)
         return;
+    // Both sides reach the cap on the same bowl and end alike, with nothing to agree.
+    if (match_->endsRunOut())
+        return finish(PeerOutcome::Kind::abandoned, "No side reached its shots in " +
+                                                        std::to_string(green::kMaxEnds) +
+                                                        " ends: the match is abandoned");
     if (match_->over())
         sendResultIfOver();
     else
@@ -749,6 +780,11 @@ void Peer::writeDisagreement()
                        match_->stateText(disagreeSeq_) + "\nThe other side:\n" +
                        (peerState_ ? *peerState_ : std::string("(not received)\n")) + "\nThe log:\n" +
                        replay::writeMatchText(match_->log());
+    // The other side's state is its own words: no terminal escape or other
+    // control reaches a reader of the file.
+    for (char& c : text)
+        if (c != '\n' && (c < ' ' || c > '~'))
+            c = '?';
     QString folder = options_.dataFolder.isEmpty() ? QDir::currentPath() : options_.dataFolder;
     QDir().mkpath(folder);
     const QString path = QDir(folder).filePath(

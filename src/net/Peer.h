@@ -146,7 +146,6 @@ private:
     void maybeReveal();
     void onPeerDelivery(const Delivery& d);
     void onPeerDigest(const Digest& d);
-    void compareDigest(int seq);
     void resendFrom(int peerHeld);
     void scheduleTurn();
     void bowlNow();
@@ -229,7 +228,6 @@ private:
     bool seedPending_ = false;
 
     std::unique_ptr<Lockstep> match_;
-    std::map<int, std::string> peerDigests_;
     std::optional<Result> peerResult_;
     bool resultSent_ = false;
     int disagreeSeq_ = 0;

@@ -48,7 +48,7 @@ Watcher::~Watcher()
 std::string Watcher::start()
 {
     if (!goodName(options_.name))
-        return "a watcher's name is 1 to 24 printable characters";
+        return "a watcher's name is " + green::nameRuleWords(kMaxNameLength);
     if (!goodJoinCode(options_.code))
         return "the join code is the six characters the host shows";
     socket_ = new QTcpSocket(this);

@@ -7,6 +7,10 @@
 #include <cstdint>
 #include <cstring>
 #include <vector>
+#include <limits>
+
+#include "green/DeliveryRule.h"
+#include "green/PlayerName.h"
 
 namespace kestamo::net {
 
@@ -61,6 +65,7 @@ public:
     }
 
     const std::string& error() const { return error_; }
+    bool refuse(std::string why) { return fail(std::move(why)); }
 
 private:
     bool fail(std::string why)
@@ -250,13 +255,63 @@ bool goodState(const std::string& s) { return s.size() <= static_cast<std::size_
 
 std::optional<green::Format> formatOf(const std::string& word) { return green::formatOfWord(word); }
 
+// CBOR can say -2^64 to 2^64 - 1, and QCborValue wraps what a qint64 cannot
+// hold (-2^64 becomes 0), so a range check after it would pass a wrapped
+// value. Walks the message, already read whole, without recursing.
+bool integersFit(const QByteArray& body)
+{
+    constexpr quint64 most = static_cast<quint64>(std::numeric_limits<qint64>::max());
+    QCborStreamReader r(body);
+    int depth = 0;
+    for (;;) {
+        if (!r.hasNext()) {
+            if (depth == 0 || !r.leaveContainer())
+                return true;
+            --depth;
+            continue;
+        }
+        switch (r.type()) {
+        case QCborStreamReader::UnsignedInteger:
+            if (r.toUnsignedInteger() > most)
+                return false;
+            r.next();
+            break;
+        case QCborStreamReader::NegativeInteger: {
+            // -n, where n = 0 stands for 2^64.
+            const auto n = static_cast<quint64>(r.toNegativeInteger());
+            if (n == 0 || n > most + 1)
+                return false;
+            r.next();
+            break;
+        }
+        case QCborStreamReader::Array:
+        case QCborStreamReader::Map:
+            if (!r.enterContainer())
+                return true;
+            ++depth;
+            break;
+        case QCborStreamReader::Invalid:
+            return true;  // the reader has already said what is wrong
+        default:
+            if (!r.next())
+                return true;
+            break;
+        }
+    }
+}
+
 }  // namespace
 
 namespace {
 bool goodChat(const std::string& s) { return chatRefusal(s).empty(); }
+const char* nameWords()
+{
+    static const std::string words = green::nameRuleWords(kMaxNameLength);
+    return words.c_str();
+}
 }  // namespace
 
-bool goodName(const std::string& utf8) { return printable(utf8, 1, kMaxNameLength); }
+bool goodName(const std::string& utf8) { return green::goodName(utf8, kMaxNameLength); }
 
 // The match's settings, as a welcome and a watcher's greeting both carry them.
 template <class Settings>
@@ -269,7 +324,7 @@ void readSettings(Fields& f, Settings& w, std::string& format)
     f.whole("rink", 0, 4, w.rink);
     f.whole("colour1", 1, 8, w.colour1);
     f.whole("colour2", 1, 8, w.colour2);
-    f.text("name", goodName, "1 to 24 printable characters", w.name);
+    f.text("name", goodName, nameWords(), w.name);
 }
 
 std::string chatRefusal(const std::string& utf8)
@@ -472,6 +527,10 @@ ReadMessage readMessage(const QByteArray& body)
     }
     const std::string type = typeValue.toString().toStdString();
     out.type = type;
+    if (!integersFit(body)) {
+        out.error = type + ": a whole number that does not fit in 64 bits";
+        return out;
+    }
     Fields f(map);
     auto done = [&out, &f](Message m) {
         if (f.error().empty())
@@ -484,7 +543,7 @@ ReadMessage readMessage(const QByteArray& body)
         f.whole("protocol", 1, 1000000, h.protocol);
         f.text("version", goodVersion, "the program's version", h.version);
         f.text("rules", goodDigest, "64 hex digits", h.rules);
-        f.text("name", goodName, "1 to 24 printable characters", h.name);
+        f.text("name", goodName, nameWords(), h.name);
         f.text("code", goodJoinCode, "a join code of 6 characters", h.code);
         // Absent from a player's hello.
         if (map.contains(QLatin1String("watch")))
@@ -525,8 +584,10 @@ ReadMessage readMessage(const QByteArray& body)
         f.whole("seq", 1, kMaxSequence, d.seq);
         f.whole("end", 1, kMaxEnd, d.end);
         f.whole("slot", 1, green::lastSlot(green::Format::triples), d.slot);
-        f.whole("weight", 1, 50, d.weight);
-        f.whole("aim", -kMaxAim, kMaxAim, d.aim);
+        f.whole("weight", green::kMinWeight, green::kMaxWeight, d.weight);
+        f.whole("aim", -green::kMaxAim, green::kMaxAim, d.aim);
+        if (f.error().empty() && !green::deliveryRefusal(d.weight, d.aim).empty())
+            f.refuse("a delivery has " + green::deliveryRuleWords());
         done(d);
     } else if (type == "digest") {
         Digest d;
@@ -558,7 +619,7 @@ ReadMessage readMessage(const QByteArray& body)
         done(c);
     } else if (type == "said") {
         Said c;
-        f.text("name", goodName, "1 to 24 printable characters", c.name);
+        f.text("name", goodName, nameWords(), c.name);
         f.text("text", goodChat, "1 to 200 characters of plain text", c.text);
         f.flag("watcher", c.watcher);
         done(c);
@@ -570,7 +631,7 @@ ReadMessage readMessage(const QByteArray& body)
         done(w);
     } else if (type == "begin") {
         Begin b;
-        f.text("name", goodName, "1 to 24 printable characters", b.name);
+        f.text("name", goodName, nameWords(), b.name);
         f.text("seed", [](const std::string& s) { return hexOf(s, 16); }, "16 hex digits", b.seed);
         done(b);
     } else {

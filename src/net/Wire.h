@@ -48,7 +48,7 @@ struct ReadMessage {
 // One frame's body as a message, every field checked.
 ReadMessage readMessage(const QByteArray& body);
 
-// A person's name as the handshake takes it: 1 to 24 printable characters.
+// A person's name as the handshake takes it: green::goodName, of at most kMaxNameLength characters.
 bool goodName(const std::string& utf8);
 // Six characters of the join-code alphabet.
 bool goodJoinCode(const std::string& code);

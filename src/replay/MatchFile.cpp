@@ -8,17 +8,17 @@
 #include <sstream>
 #include <vector>
 
+#include "green/DeliveryRule.h"
 #include "green/Match.h"
 #include "green/MatchDraws.h"
+#include "green/PlayerName.h"
 
 namespace kestamo::replay {
 
 namespace {
 
 constexpr std::string_view kMagic = "kestamo-match";
-constexpr int kMaxAim = 5000;          // far wider than any line on the rink
 constexpr std::size_t kMaxDraws = 100000;
-constexpr std::size_t kMaxName = 40;
 
 std::vector<std::string_view> words(std::string_view line)
 {
@@ -43,16 +43,6 @@ std::optional<int> number(std::string_view w, int low, int high)
     if (ec != std::errc{} || end != w.data() + w.size() || v < low || v > high)
         return std::nullopt;
     return v;
-}
-
-bool goodName(std::string_view n)
-{
-    if (n.empty() || n.size() > kMaxName || n.front() == ' ' || n.back() == ' ')
-        return false;
-    for (const char c : n)
-        if (c < 0x20 || c > 0x7e)
-            return false;
-    return true;
 }
 
 bool goodDigest(std::string_view d)
@@ -175,8 +165,8 @@ private:
         if (!code || !colour)
             return bad("the code must be from 1 to 12 and the colour from 1 to 8");
         const std::string_view name = rest.substr(nameAt + 6);
-        if (!goodName(name))
-            return bad("the name must be 1 to 40 printable characters");
+        if (!green::goodName(name, green::kMaxSideName))
+            return bad("the name must be " + green::nameRuleWords(green::kMaxSideName));
         into = {*code, std::string(name), *colour};
         return true;
     }
@@ -213,12 +203,12 @@ private:
                 const auto e = number(w[1], ends, ends);
                 const auto s = number(w[2], slot + 1, slot + 1);
                 const auto side = number(w[3], 1, 2);
-                const auto weight = number(w[4], 1, 50);
-                const auto aim = number(w[5], -kMaxAim, kMaxAim);
-                if (!e || !s || !side || !weight || !aim || slot + 1 > slots)
+                const auto weight = number(w[4], green::kMinWeight, green::kMaxWeight);
+                const auto aim = number(w[5], -green::kMaxAim, green::kMaxAim);
+                if (!e || !s || !side || !weight || !aim || slot + 1 > slots ||
+                    !green::deliveryRefusal(*weight, *aim).empty())
                     return bad("bowl " + std::to_string(slot + 1) + " of end " + std::to_string(ends) +
-                               " must follow the last, with side 1 or 2, weight 1 to 50 and aim within " +
-                               std::to_string(kMaxAim));
+                               " must follow the last, with side 1 or 2, " + green::deliveryRuleWords());
                 if (w.size() - 7 > kMaxDraws)
                     return bad("too many draws");
                 LoggedDelivery d{ends, *s, *side, *weight, *aim, {}};

@@ -65,7 +65,10 @@ TEST(NetLockstep, DeliveriesTheStateDoesNotAllowAreRefused)
         {{1, 2, 1, 20, 15}, due, "end 2, bowl 1 where end 1, bowl 1 is due"},
         {{1, 1, 3, 20, 15}, due, "end 1, bowl 3 where end 1, bowl 1 is due"},
         {{1, 1, 1, 51, 15}, due, "a meter reading of 51, outside 1 to 50"},
-        {{1, 1, 1, 20, 2000}, due, "an aim of 2000 twips, which the line cannot take"},
+        {{1, 1, 1, 0, 15}, due, "a meter reading of 0, outside 1 to 50"},
+        {{1, 1, 1, 20, 1156}, due, "an aim of 1156 twips, which no player can set"},
+        {{1, 1, 1, 20, -1156}, due, "an aim of -1156 twips, which no player can set"},
+        {{1, 1, 1, 20, 2000}, due, "an aim of 2000 twips, which no player can set"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(m.refusal(c.d, c.side), c.reason);
@@ -87,4 +90,49 @@ TEST(NetLockstep, TheSeedNeedsBothNoncesAndTheCommitmentBindsThem)
     EXPECT_EQ(code.size(), 6u);
     EXPECT_EQ(code.find_first_not_of(kJoinCodeAlphabet), std::string::npos);
     EXPECT_EQ(rulesDigest().size(), 64u);
+}
+
+// Every bowl thrown through into the ditch: no end scores, and the match ends
+// on the last bowl of end 1000 as abandoned, on both machines alike.
+TEST(NetLockstep, AMatchNoSideScoresInEndsAtTheCap)
+{
+    Lockstep m(setup(green::Format::singles, 1), 5);
+    int played = 0;
+    while (!m.over() && played < 20000) {
+        const Delivery d = m.next({50, 0});
+        ASSERT_EQ(m.refusal(d, m.sideDue()), "") << played;
+        m.play(d);
+        ++played;
+    }
+    EXPECT_TRUE(m.endsRunOut());
+    EXPECT_EQ(m.state().Total1 + m.state().Total2, 0);
+    EXPECT_EQ(played, 8 * green::kMaxEnds);
+    EXPECT_EQ(m.sideDue(), 0);
+    EXPECT_EQ(m.refusal(m.next({50, 0}), 1), "a delivery after the last of 1000 ends");
+}
+
+// The other machine owes its digest of every bowl played here until it comes;
+// one that differs or names a bowl not played settles nothing, and those a
+// lost link took are owed no more.
+TEST(NetLockstep, EachDigestOfTheOtherMachineIsOwedUntilItComes)
+{
+    Lockstep m(setup(green::Format::singles, 3), 7);
+    EXPECT_EQ(m.digestOwed(), 0);
+    std::vector<std::string> digests;
+    for (int i = 0; i < 4; ++i) {
+        const Delivery d = m.next({20, 15});
+        ASSERT_EQ(m.refusal(d, m.sideDue()), "");
+        digests.push_back(m.play(d));
+    }
+    EXPECT_EQ(m.digestOwed(), 1);
+    EXPECT_EQ(m.confirm(5, digests[0]), Lockstep::Confirm::unplayed);
+    EXPECT_EQ(m.confirm(2, digests[0]), Lockstep::Confirm::differs);
+    EXPECT_EQ(m.confirm(2, digests[1]), Lockstep::Confirm::same);
+    EXPECT_EQ(m.digestOwed(), 1) << "the first is still owed";
+    EXPECT_EQ(m.confirm(1, digests[0]), Lockstep::Confirm::same);
+    EXPECT_EQ(m.digestOwed(), 3);
+    m.digestsLostBefore(4);
+    EXPECT_EQ(m.digestOwed(), 4);
+    EXPECT_EQ(m.confirm(4, digests[3]), Lockstep::Confirm::same);
+    EXPECT_EQ(m.digestOwed(), 0);
 }

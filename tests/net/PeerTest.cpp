@@ -1132,6 +1132,69 @@ TEST(NetPeer, HeartbeatsMarkTheSessionWithoutWritingIt)
     EXPECT_NE(net::touchSession(dir.filePath(QStringLiteral("none.session"))), "");
 }
 
+// Two sides that throw every bowl through into the ditch never score: both
+// end on the last bowl of end 1000 as abandoned, saying why, on one log.
+TEST(NetPeer, AMatchNoSideScoresEndsAtTheCapOnBothSides)
+{
+    net::PeerOptions ho = quickHost();
+    ho.setup.shots = 1;
+    ho.player = [](const green::MatchState&, int) { return net::Choice{50, 15}; };
+    net::Peer host(ho);
+    ASSERT_EQ(host.start(), "");
+    net::PeerOptions jo = quickJoin(host);
+    jo.player = ho.player;
+    net::Peer join(jo);
+    ASSERT_EQ(join.start(), "");
+    ASSERT_TRUE(bothEnded(host, join));
+    for (const net::Peer* p : {&host, &join}) {
+        EXPECT_EQ(p->outcome().kind, net::PeerOutcome::Kind::abandoned);
+        EXPECT_EQ(p->outcome().message, "No side reached its shots in 1000 ends: the match is abandoned");
+        EXPECT_EQ(p->match()->held(), 8 * green::kMaxEnds);
+    }
+    EXPECT_EQ(host.outcome().digest, join.outcome().digest);
+}
+
+// A joiner killed once the seed is agreed and started again from its session
+// before anyone has bowled is sent the host's nonce again with its resume; it
+// cannot check a nonce its session does not hold, lets it be, and the match
+// is played to an agreed end.
+TEST(NetPeer, AJoinerStartedAgainBeforeTheFirstBowlPlaysOn)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    net::PeerOptions ho = quickHost();
+    ho.player = nullptr;
+    ho.person = true;
+    net::Peer host(ho);
+    ASSERT_EQ(host.start(), "");
+    net::PeerOptions jo = quickJoin(host);
+    jo.player = nullptr;
+    jo.person = true;
+    jo.sessionFile = dir.filePath(QStringLiteral("join.session"));
+    auto first = std::make_unique<net::Peer>(jo);
+    ASSERT_EQ(first->start(), "");
+    ASSERT_TRUE(runUntil([&] { return host.match() && first->match(); }));
+    first.reset();  // as a kill: no word to the host
+
+    net::ComputerSeat hostSeat(8, 1);
+    QObject::connect(&host, &net::Peer::due, [&](int seq) {
+        QTimer::singleShot(1, &host, [&, seq] {
+            if (host.outcome().kind == net::PeerOutcome::Kind::playing && host.match()->held() + 1 == seq) {
+                EXPECT_EQ(host.deliver(hostSeat.choose(host.match()->state(), 1)), "");
+            }
+        });
+    });
+    net::PeerOptions again = jo;
+    again.person = false;
+    playByComputer(again, 7);
+    net::Peer join(again);
+    ASSERT_EQ(join.start(), "");
+    ASSERT_TRUE(bothEnded(host, join));
+    EXPECT_EQ(join.outcome().kind, net::PeerOutcome::Kind::agreed) << join.outcome().message;
+    EXPECT_EQ(host.outcome().kind, net::PeerOutcome::Kind::agreed) << host.outcome().message;
+    EXPECT_EQ(join.resumes(), 1);
+}
+
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);

@@ -3,6 +3,7 @@
 #include <QCborArray>
 #include <QCborMap>
 #include <QCborValue>
+#include <optional>
 
 #include "net/ChatLimit.h"
 #include "net/Wire.h"
@@ -144,6 +145,9 @@ TEST(NetWire, BadMessagesAreRefusedWithTheirReason)
         {hello("name", QLatin1String("")), "hello: 'name' must be 1 to 24 printable characters"},
         {hello("name", QString(25, QLatin1Char('x'))), "hello: 'name' must be 1 to 24 printable characters"},
         {hello("name", QStringLiteral("Ann\nBob")), "hello: 'name' must be 1 to 24 printable characters"},
+        {hello("name", QStringLiteral("Bob ")), "hello: 'name' must be 1 to 24 printable characters"},
+        {hello("name", QStringLiteral("Ann") + QChar(0x202e) + QStringLiteral("eL")),
+         "hello: 'name' must be 1 to 24 printable characters"},
         {hello("code", QLatin1String("ABC23O")), "hello: 'code' must be a join code of 6 characters"},
         {hello("rules", QLatin1String("ABC")), "hello: 'rules' must be 64 hex digits"},
         {hello("watch", 1), "hello: 'watch' must be true or false"},
@@ -159,6 +163,52 @@ TEST(NetWire, BadMessagesAreRefusedWithTheirReason)
     // Twenty-four characters of any script are a name; bytes are not what counts.
     EXPECT_TRUE(goodName(QString(24, QChar(0x00e9)).toStdString()));
     EXPECT_FALSE(goodName("\xc3"));
+    for (const char* name : {"Zo\xc3\xab", "Jos\xc3\xa9 Mar\xc3\xad" "a"})
+        EXPECT_TRUE(readMessage(bodyOf(mapOf(Hello{1, "3.0", kHex64, name, "ABC234"}))).message) << name;
+}
+
+// A delivery whose aim is these CBOR bytes as they are, encoding and all.
+QByteArray deliveryWithAim(const QByteArray& aim)
+{
+    QByteArray body = bodyOf(mapOf(Delivery{1, 1, 1, 20, -1111}));
+    const QByteArray key = QByteArray("\x63" "aim", 4) + QByteArray::fromHex("390456");
+    const qsizetype at = body.indexOf(key);
+    EXPECT_GE(at, 0);
+    return body.replace(at + 4, 3, aim);
+}
+
+// Integers at the edges of what CBOR can say: one that does not fit in 64
+// bits is refused as such, never wrapped into range.
+TEST(NetWire, IntegersAtTheEdgesOfTheirEncoding)
+{
+    struct Case {
+        const char* hex;  // the aim's bytes
+        std::optional<int> aim;
+        std::string error;
+    };
+    const std::vector<Case> cases{
+        {"3bffffffffffffffff", {}, "delivery: a whole number that does not fit in 64 bits"},  // -2^64
+        {"3b8000000000000000", {}, "delivery: a whole number that does not fit in 64 bits"},  // -2^63 - 1
+        {"1bffffffffffffffff", {}, "delivery: a whole number that does not fit in 64 bits"},  // 2^64 - 1
+        {"1b8000000000000000", {}, "delivery: a whole number that does not fit in 64 bits"},  // 2^63
+        {"3b7fffffffffffffff", {}, "delivery: 'aim' must be"},                                // -2^63
+        {"1b7fffffffffffffff", {}, "delivery: 'aim' must be"},                                // 2^63 - 1
+        {"1b000000000000000f", 15, ""},                                                       // 15, long form
+        {"390149", -330, ""},
+        {"f94b80", {}, "delivery: 'aim' must be"},                                            // 15.0
+        {"c2410f", {}, "delivery: 'aim' must be"},                                            // bignum 15
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.hex);
+        const ReadMessage read = readMessage(deliveryWithAim(QByteArray::fromHex(c.hex)));
+        if (c.aim) {
+            ASSERT_TRUE(read.message) << read.error;
+            EXPECT_EQ(std::get<Delivery>(*read.message).aim, *c.aim);
+        } else {
+            EXPECT_FALSE(read.message);
+            EXPECT_EQ(read.error.substr(0, c.error.size()), c.error);
+        }
+    }
 }
 
 TEST(NetWire, ChatIsPlainTextOfAtMost200Characters)

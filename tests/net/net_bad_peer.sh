@@ -38,12 +38,32 @@ garbage-chatty Stopped the match: the other side sent not a CBOR message
 oversized Stopped the match: the other side sent a frame of 2147483647 bytes, over the cap of 65536
 unknown Stopped the match: the other side sent an unknown message type
 weight Stopped the match: the other side sent delivery: 'weight' must be a whole number from 1 to 50
+huge-aim Stopped the match: the other side sent delivery: a whole number that does not fit in 64 bits
 outofturn Stopped the match: the other side sent a delivery out of turn: side 1 is due
 seq Stopped the match: the other side sent a wrong sequence number
 digest The two games disagree at end 1, bowl
 unreadable-chat Stopped the match: the other side sent an unknown message type
 flood Stopped the match: the other side sent more than 2000 frames or 1024 KiB in a second
+nodigest Stopped the match: the other side sent a delivery before its digest of bowl 1
+disagree-early The other side broke the match off, claiming the two games disagree where every digest agreed here
 CASES
-ls "$dir/data"/network-disagreement-*-side1.txt >/dev/null 2>&1 || fail "no file of the disagreement"
-grep -q "^The other side:" "$dir/data"/network-disagreement-*-side1.txt || fail "the file lacks the other state"
+file="$(ls "$dir/data"/network-disagreement-*-side1.txt 2>/dev/null | head -n 1)"
+[ -n "$file" ] || fail "no file of the disagreement"
+grep -q "^The other side:" "$file" || fail "the file lacks the other state"
+grep -qF 'jack ?[2J? caf??' "$file" || fail "the other side's state is not in the file as plain text"
+LC_ALL=C grep -q '[^[:print:]]' "$file" && fail "the file holds more than printable ASCII and line ends"
+
+# A match played to its end whose last digest never came: no result is kept.
+start_host nolastdigest --format singles --shots 1
+"$rogue" "$port" "$code" nolastdigest >"$dir/nolastdigest.rogue" || fail "nolastdigest: $(cat "$dir/nolastdigest.rogue")"
+wait_for "$host_pid" 30 && fail "nolastdigest: the host ended agreed"
+grep -qF "Stopped the match: the other side sent a result before its digest of bowl" "$dir/nolastdigest.err" ||
+  fail "nolastdigest: host said $(tail -n 1 "$dir/nolastdigest.err")"
+
+# A second link with the right token claims more deliveries than were played.
+start_host held --format pairs --shots 5
+"$rogue" "$port" "$code" held >"$dir/held.rogue" || fail "held: $(cat "$dir/held.rogue")"
+grep -qF "refused: The joiner holds 99999 deliveries; the host has played" "$dir/held.rogue" ||
+  fail "held: $(cat "$dir/held.rogue")"
+kill "$host_pid"
 echo "bad peers were stopped with their reasons"

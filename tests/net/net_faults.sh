@@ -13,7 +13,9 @@ agreed=0
 stopped=0
 matches=0
 # MODE FORMAT SHOTS FIGURE EXPECT: FIGURE is the proxy's count that must not
-# be 0; EXPECT is "agreed", or the words both sides' last line holds.
+# be 0; EXPECT is "agreed", or the words both sides' last line holds
+# ("JOINER'S|HOST'S" where they differ: only the side whose digest came
+# corrupted saw one differ, and the other believes no claim it cannot check).
 while read -r mode format shots figure expect; do
   matches=$((matches + 1))
   start_host "$mode-host" --format "$format" --shots "$shots" --computer 12 --abandon-after 30
@@ -58,8 +60,8 @@ while read -r mode format shots figure expect; do
     agreed=$((agreed + 1))
   else
     [ "$join_rc" != 0 ] && [ "$host_rc" != 0 ] || fail "$mode: a side ended agreed"
-    grep -qF "$expect" "$dir/$mode-host.err" || fail "$mode: host said $(tail -n 1 "$dir/$mode-host.err")"
-    grep -qF "$expect" "$dir/$mode-join.err" || fail "$mode: joiner said $(tail -n 1 "$dir/$mode-join.err")"
+    grep -qF "${expect#*|}" "$dir/$mode-host.err" || fail "$mode: host said $(tail -n 1 "$dir/$mode-host.err")"
+    grep -qF "${expect%%|*}" "$dir/$mode-join.err" || fail "$mode: joiner said $(tail -n 1 "$dir/$mode-join.err")"
     stopped=$((stopped + 1))
   fi
 done <<'CASES'
@@ -70,7 +72,7 @@ stall singles 5 delayed agreed
 duplicate fours 5 duplicated agreed
 split pairs 5 split agreed
 reorder singles 5 reordered agreed
-corrupt pairs 5 corrupted The two games disagree at end
+corrupt pairs 5 corrupted The two games disagree at end|The other side broke the match off, claiming the two games disagree
 dup-commit singles 5 duplicated a commit message out of place
 drop-hello singles 5 dropped agreed
 CASES

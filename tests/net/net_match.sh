@@ -4,11 +4,16 @@ set -uo pipefail
 sim="$1"
 . "$(dirname "$0")/net_common.sh"
 
+# Hosts named in other scripts, and with a space typed at the end: the name
+# is trimmed, kept in the log as UTF-8, and the log replays.
+declare -A host_name=([singles]="Zoë" [pairs]="Bob " [triples]="José María" [fours]="Host")
+declare -A kept_name=([singles]="Zoë" [pairs]="Bob" [triples]="José María" [fours]="Host")
 for format in singles pairs triples fours; do
   start_host "$format-host" --format "$format" --shots 7 --computer 12 --log "$dir/$format-host.kestamo-match" \
-    --data "$dir/host-data"
+    --data "$dir/host-data" --name "${host_name[$format]}"
   join_play=(--computer 5)
-  [ "$format" = pairs ] && join_play=(--deliveries 24:30,30:-45,18:15)
+  # A person's aims, and one only the computer bowls.
+  [ "$format" = pairs ] && join_play=(--deliveries 24:30,30:-45,18:15,26:-197)
   "$sim" net join --host 127.0.0.1 --port "$port" --code "$code" "${join_play[@]}" --data "$dir/data" \
     --log "$dir/$format-join.kestamo-match" >"$dir/$format-join.out" 2>"$dir/$format-join.err" &
   join_pid=$!
@@ -24,6 +29,8 @@ for format in singles pairs triples fours; do
   "$sim" replay "$dir/$format-join.kestamo-match" >"$dir/replay.out" || fail "$format: the log does not replay"
   [ "$(line shots1 "$dir/replay.out")" = "$(line shots1 "$dir/$format-host.out").00" ] || fail "$format: replayed score"
   cmp -s "$dir/$format-host.kestamo-match" "$dir/$format-join.kestamo-match" || fail "$format: the two logs differ"
+  [ "$(sed -n 's/^side 1 code [0-9]* colour [0-9]* name //p' "$dir/$format-host.kestamo-match")" = "${kept_name[$format]}" ] ||
+    fail "$format: the host's name in the log: $(grep '^side 1' "$dir/$format-host.kestamo-match")"
   [ "$(line record "$dir/$format-host.out")" = agreed ] || fail "$format: the host kept no agreed match"
   [ "$(line record "$dir/$format-join.out")" = agreed ] || fail "$format: the joiner kept no agreed match"
 done

@@ -408,7 +408,7 @@ private slots:
         const QString session = tmp->path() + QStringLiteral("/join.session");
         int port = 0;
         QString code;
-        hostThroughTheDialog(QStringLiteral("Dora"), &port, &code, [&] {
+        hostThroughTheDialog(QStringLiteral("Zo\u00eb "), &port, &code, [&] {
             auto sim = std::make_unique<Sim>();
             sim->start({"net", "join", "--host", "127.0.0.1", "--port", QString::number(port), "--code", code,
                         "--name", "Eve", "--computer", "8", "--pace", "10", "--session", session});
@@ -416,7 +416,7 @@ private slots:
         });
         net::NetworkMatch* m = form1->networkMatch();
         QVERIFY(m->matchShown());
-        QCOMPARE(m->namesLabel->text(), QStringLiteral("Dora v Eve"));
+        QCOMPARE(m->namesLabel->text(), QStringLiteral("Zo\u00eb v Eve"));
 
         int turn = 0;
         QTimer driver;
@@ -439,7 +439,7 @@ private slots:
         QVERIFY(QTest::qWaitFor([&] { return m->linkLabel->text().isEmpty() || !form1->networkOn(); }, 5000));
         QVERIFY(QTest::qWaitFor([&] { return !form1->networkOn(); }, 240000));
         driver.stop();
-        QCOMPARE(m->peer()->outcome().kind, net::PeerOutcome::Kind::agreed);
+        QVERIFY2(m->peer()->outcome().kind == net::PeerOutcome::Kind::agreed, m->peer()->outcome().message.c_str());
         QVERIFY(again.ended());
         QCOMPARE(again.process.exitCode(), 0);
         QVERIFY(!m->fault());
@@ -470,6 +470,12 @@ private slots:
         QCOMPARE(rows->size(), std::size_t{1});
         QCOMPARE(rows->front().agreement, std::string("agreed"));
         QCOMPARE(rows->front().name2, std::string("Eve"));
+        // The name typed with a space after it is kept trimmed, and its log replays.
+        std::string text;
+        QVERIFY(db.readLog(rows->front().id, &text, &error));
+        const auto log = replay::readMatchText(text);
+        QVERIFY2(log.log, log.error.c_str());
+        QCOMPARE(log.log->settings.side1.name, std::string("Zo\xc3\xab"));
     }
 
     // Chat between the window and kestamo-sim net: T opens the line, what is
@@ -880,6 +886,45 @@ private slots:
             return true;
         });
         QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1String("; "))));
+    }
+
+    // A name the one name rule refuses is told in the dialog's own words, and
+    // nothing is hosted; the dialog still fits a small screen.
+    void aNameTheRuleRefusesIsToldInTheDialog()
+    {
+        openWindow();
+        const QString told = QStringLiteral(
+            "Your name must be 1 to 24 printable characters, without a space at either end or any control or "
+            "bidirectional character.");
+        QStringList problems;
+        inTheDialog([&](net::NetworkDialog& d) {
+            d.tabs->setCurrentIndex(0);
+            for (const QString& name : {QStringLiteral("Ann") + QChar(0x202e) + QStringLiteral("eL"),
+                                        QStringLiteral("A\tB"), QStringLiteral("   "), QString(25, QLatin1Char('x'))}) {
+                d.nameEdit->setMaxLength(100);  // as a pasted name may come
+                d.nameEdit->setText(name);
+                d.hostButton->click();
+                if (d.hostInfo->text() != told)
+                    problems << QStringLiteral("%1: %2").arg(name, d.hostInfo->text());
+            }
+            QCoreApplication::sendPostedEvents();
+            d.adjustSize();
+            if (d.frameGeometry().width() > 1024 || d.frameGeometry().height() > 768)
+                problems << QStringLiteral("the dialog is %1 x %2").arg(d.frameGeometry().width()).arg(d.frameGeometry().height());
+            // The whole reason shows, however the label wraps it.
+            if (d.hostInfo->height() < d.hostInfo->heightForWidth(d.hostInfo->width()))
+                problems << QStringLiteral("the reason is cut: %1 of %2 pixels high")
+                                .arg(d.hostInfo->height())
+                                .arg(d.hostInfo->heightForWidth(d.hostInfo->width()));
+            if (const QByteArray shot = qgetenv("KESTAMO_SHOT"); !shot.isEmpty())
+                d.grab().save(QString::fromLocal8Bit(shot));
+            d.cancelButton->click();
+            return true;
+        });
+        QVERIFY(QTest::qWaitFor([&] { return !form1->findChild<net::NetworkDialog*>() ||
+                                             !form1->findChild<net::NetworkDialog*>()->isVisible(); }, 5000));
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1String("; "))));
+        QVERIFY(!form1->networkOn());
     }
 
     // Leaving asks first; Cancel keeps the match, OK tells the other side,

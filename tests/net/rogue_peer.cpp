@@ -1,8 +1,8 @@
 // A joiner that misbehaves on purpose, on 127.0.0.1 only: it shakes hands as
 // a good one would (or not at all), then does the one wrong thing it is told,
 // and prints what the host answered.
-//   rogue_peer PORT CODE garbage-hello|oversized-hello|garbage|garbage-chatty|oversized|unknown|weight|outofturn|seq|digest
-//                        |unreadable-chat|flood
+//   rogue_peer PORT CODE garbage-hello|oversized-hello|garbage|garbage-chatty|oversized|unknown|weight|huge-aim|outofturn|seq|digest|nodigest|
+//     nolastdigest|disagree-early|held|unreadable-chat|flood
 // and bounded loops that measure the door, each from 127.0.0.2 on:
 //   rogue_peer PORT CODE guess SECONDS ADDRESSES    wrong codes, one connection each
 //   rogue_peer PORT CODE idle SECONDS ADDRESSES     connections that never say hello, kept open
@@ -227,6 +227,33 @@ int main(int argc, char** argv)
     if (!reveal || !std::holds_alternative<Reveal>(*reveal))
         return 1;
     Lockstep match(setupOf(std::get<Welcome>(*welcome), "Rogue"), seedOf(std::get<Reveal>(*reveal).nonce, nonce));
+    if (mode == "disagree-early") {
+        send(frameOf(Disagree{1, "nothing was bowled"}));
+        return report();
+    }
+    if (mode == "held") {
+        // A second link that claims to hold far more than was played.
+        QTcpSocket second;
+        second.connectToHost(QStringLiteral("127.0.0.1"), static_cast<quint16>(std::atoi(argv[1])));
+        if (!second.waitForConnected(5000))
+            return 1;
+        sock = &second;
+        reader.clear();
+        send(frameOf(Resume{std::get<Welcome>(*welcome).token, 99999}));
+        const auto answer = receive();
+        if (answer && std::holds_alternative<Refuse>(*answer)) {
+            std::printf("refused: %s\n", std::get<Refuse>(*answer).reason.c_str());
+            return 0;
+        }
+        std::printf("answered: %s\n", answer ? typeName(*answer) : "nothing");
+        return 1;
+    }
+    // Digests it leaves out: every one, or only the last before its result.
+    auto digestOf = [&](int seq, const std::string& digest) {
+        if (mode == "nodigest" || (mode == "nolastdigest" && match.over()))
+            return;
+        send(frameOf(Digest{seq, digest}));
+    };
 
     for (int guard = 0; guard < 1000 && !match.over(); ++guard) {
         const int due = match.sideDue();
@@ -285,6 +312,15 @@ int main(int argc, char** argv)
                 send(frameOfBytes(m.toCborValue().toCbor()));
                 return report();
             }
+            if (mode == "huge-aim") {
+                // -2^64, which a reader that wraps takes for 0.
+                d.aim = -1111;
+                QByteArray body = mapOf(d).toCborValue().toCbor();
+                const QByteArray aim = QByteArray("\x63" "aim", 4) + QByteArray::fromHex("390456");
+                body.replace(body.indexOf(aim) + 4, 3, QByteArray::fromHex("3bffffffffffffffff"));
+                send(frameOfBytes(body));
+                return report();
+            }
             if (mode == "seq") {
                 d.seq += 2;
                 send(frameOf(d));
@@ -297,9 +333,18 @@ int main(int argc, char** argv)
                 return report();
             }
             send(frameOf(d));
-            send(frameOf(Digest{d.seq, mode == "digest" ? std::string(64, '0') : digest}));
-            if (mode == "digest")
-                return report();
+            if (mode == "digest") {
+                send(frameOf(Digest{d.seq, std::string(64, '0')}));
+                // Its side of the disagreement, with a terminal escape and a bell in it.
+                for (auto m = receive(); m; m = receive())
+                    if (std::holds_alternative<Disagree>(*m)) {
+                        send(frameOf(Disagree{d.seq, "jack \x1b[2J\x07 caf\xc3\xa9\n"}));
+                        std::printf("disagree\n");
+                        return 0;
+                    }
+                return 1;
+            }
+            digestOf(d.seq, digest);
             continue;
         }
         const auto m = receive();
@@ -308,8 +353,20 @@ int main(int argc, char** argv)
         if (const auto* d = std::get_if<Delivery>(&*m)) {
             if (!match.refusal(*d, 1).empty())
                 return 1;
-            send(frameOf(Digest{d->seq, match.play(*d)}));
+            const std::string digest = match.play(*d);
+            digestOf(d->seq, digest);
         }
+        if (!std::holds_alternative<Delivery>(*m) && !std::holds_alternative<Digest>(*m) &&
+            !std::holds_alternative<Result>(*m)) {
+            std::printf("told: %s\n", typeName(*m));
+            if (const auto* s = std::get_if<Stop>(&*m))
+                std::printf("stopped: %s\n", s->reason.c_str());
+            return 0;
+        }
+    }
+    if (match.over() && (mode == "nodigest" || mode == "nolastdigest")) {
+        send(frameOf(Result{match.state().Total1, match.state().Total2, match.logDigest()}));
+        return report();
     }
     return 1;
 }

@@ -77,6 +77,8 @@ TEST(MatchFile, RefusesADamagedTruncatedForeignOrNewerFileNamingTheLine)
         {"letter in a weight", replaceLine(text, firstBowl, "bowl 1 1 2 3x 0 draws"), "line 10: "},
         {"slot skipped", replaceLine(text, firstBowl + 1, "bowl 1 3 1 30 0 draws"), "line 11: "},
         {"weight off the meter", replaceLine(text, firstBowl, "bowl 1 1 2 51 0 draws"), "line 10: "},
+        {"an aim no player sets", replaceLine(text, firstBowl, "bowl 1 1 2 30 1156 draws"), "line 10: "},
+        {"an aim far off", replaceLine(text, firstBowl, "bowl 1 1 2 30 -5000 draws"), "line 10: "},
         {"digest too short", replaceLine(text, firstBowl + 18, "digest 1 abc"), "line 28: "},
         {"unknown line", replaceLine(text, firstBowl + 2, "bonus 1"), "line 12: "},
         {"cut mid-line", text.substr(0, lineStart(text, 20) + 6), "line 20: "},
@@ -90,6 +92,39 @@ TEST(MatchFile, RefusesADamagedTruncatedForeignOrNewerFileNamingTheLine)
         const auto read = replay::readMatchText(c.text);
         EXPECT_FALSE(read.log) << c.what;
         EXPECT_EQ(read.error.rfind(c.error, 0), 0u) << c.what << ": " << read.error;
+    }
+}
+
+// A side's name is UTF-8 under the one name rule; a file of ASCII names,
+// as every file was before, reads as it did.
+TEST(MatchFile, NamesInAnyScriptUnderTheNameRule)
+{
+    const std::string text = sampleText();
+    ASSERT_EQ(text.substr(lineStart(text, 7), 7), "side 1 ");
+    struct Case {
+        std::string name;
+        bool good;
+    };
+    const std::vector<Case> cases{
+        {"Zo\xc3\xab", true},
+        {"Jos\xc3\xa9 Mar\xc3\xad" "a", true},
+        {std::string(40, 'x'), true},
+        {"Ann  Lee", true},
+        {std::string(41, 'x'), false},
+        {"Bob ", false},
+        {"Ann\xe2\x80\xae" "eL", false},
+        {"Zo\xeb", false},
+    };
+    for (const Case& c : cases) {
+        const std::string named = replaceLine(text, 7, "side 1 code 12 colour 1 name " + c.name);
+        const auto read = replay::readMatchText(named);
+        EXPECT_EQ(read.log.has_value(), c.good) << c.name << ": " << read.error;
+        if (read.log) {
+            EXPECT_EQ(read.log->settings.side1.name, c.name);
+            EXPECT_EQ(replay::writeMatchText(*read.log), named);
+        } else {
+            EXPECT_EQ(read.error.rfind("line 7: the name must be 1 to 40 printable characters", 0), 0u) << read.error;
+        }
     }
 }
 

@@ -9,6 +9,7 @@
 
 #include "args.h"
 #include "commands.h"
+#include "green/DeliveryRule.h"
 #include "green/Match.h"
 #include "platform/Random.h"
 
@@ -20,7 +21,8 @@ const char* const kUsage =
     "  R  rink 1 to 4;  T  top of the jack on its home line, twips\n"
     "  F  player who bowls slot 1 (1 or 2)\n"
     "  W:A  one delivery per slot in delivery order, up to eight: W the meter\n"
-    "       reading 1 to 50, A the aim as in 'kestamo-sim bowl' (negative: left)\n"
+    "       reading 1 to 50, A the aim as in 'kestamo-sim bowl' (negative: left),\n"
+    "       from -1155 to 1155\n"
     "  X  seed of the random draws of collisions (default 1)\n"
     "  FMT  singles (default), pairs, triples or fours: up to 8, 16, 18 or 16\n"
     "       deliveries, the sides alternating, each side's lead first, skip last\n";
@@ -43,12 +45,13 @@ bool parseDeliveries(const std::string& text, std::vector<Bowl>& out, std::strin
             why = "each delivery is W:A with two whole numbers, not '" + item + "'";
             return false;
         }
-        if (w < 1 || w > 50) {
-            why = "a weight must be 1 to 50, not " + std::to_string(w);
+        if (w < INT_MIN || w > INT_MAX || a < INT_MIN || a > INT_MAX) {
+            why = "a delivery has " + kestamo::green::deliveryRuleWords() + ", not " + item;
             return false;
         }
-        if (a < -2000 || a > 2000) {
-            why = "an aim must be -2000 to 2000, not " + std::to_string(a);
+        if (const std::string no = kestamo::green::deliveryRefusal(static_cast<int>(w), static_cast<int>(a));
+            !no.empty()) {
+            why = no + ": a delivery has " + kestamo::green::deliveryRuleWords();
             return false;
         }
         out.push_back({static_cast<int>(w), static_cast<int>(a)});

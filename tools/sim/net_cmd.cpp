@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QHostAddress>
 #include <cctype>
+#include <climits>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "args.h"
+#include "green/DeliveryRule.h"
 #include "net/NetRecord.h"
 #include "record/MatchDatabase.h"
 #include "commands.h"
@@ -25,7 +27,7 @@
 
 namespace {
 
-const char* const kUsage =
+const char* const kUsageText =
     "usage: kestamo-sim net host [--port P] [--listen ADDR] [--format F] [--shots S] [--interact yes|no]\n"
     "                            [--rink R] [--name NAME] [PLAY] [--session FILE] [--data DIR] [--log PATH]\n"
     "                            [--watchers yes|no] [--chat TEXT [--chat-watchers N]]\n"
@@ -36,8 +38,11 @@ const char* const kUsage =
     "  P: the port, default 47047 (0: any free port, host only); ADDR: the address to listen on\n"
     "     (default every address); H: the host's address; C: the join code the host prints\n"
     "  F: singles|pairs|triples|fours; S: shots to win, 1 to 25 (default 21); R: rink 1 to 4, 0 drawn\n"
-    "  --deliveries: this side's bowls in turn, meter reading 1 to 50 and aim in twips (a multiple\n"
-    "     of 15 from -330 to 330, not 0), used again from the first when the list runs out\n"
+    "  NAME: this side's person (default Host, Guest or Watcher), trimmed of spaces at either end;\n"
+    "%NAME%"
+    "  --deliveries: this side's bowls in turn, W the meter reading and A the aim in twips, used\n"
+    "     again from the first when the list runs out; each has\n"
+    "%DELIVERY%"
     "  --computer: a computer player of skill code 1 to 12 plays this side (the default, code 8)\n"
     "  --pace: wait MS milliseconds before each of this side's bowls\n"
     "  --session: keep this side's session in FILE; a side started again with the same FILE\n"
@@ -54,6 +59,33 @@ const char* const kUsage =
     "  The host prints port= and code= once it listens; each side prints shots1=, shots2= and\n"
     "  digest= at the end and exits 0 only when both sides agree on the match.\n";
 
+// The delivery rule in words, from the rules themselves.
+const std::string& usageText()
+{
+    static const std::string text = [] {
+        std::string t = kUsageText;
+        std::string words = kestamo::green::deliveryRuleWords();
+        // At most 100 characters a line, each indented as the option's text.
+        std::string wrapped;
+        std::size_t line = 0;
+        std::istringstream in(words);
+        for (std::string w; in >> w;) {
+            if (line == 0 || line + 1 + w.size() > 94) {
+                wrapped += line == 0 ? "     " : "\n     ";
+                line = 0;
+            } else {
+                wrapped += ' ';
+                ++line;
+            }
+            wrapped += w;
+            line += w.size();
+        }
+        t.replace(t.find("%DELIVERY%"), 10, wrapped + "\n");
+        const std::string name = kestamo::green::nameRuleWords(kestamo::net::kMaxNameLength);
+        return t.replace(t.find("%NAME%"), 6, "     " + name + "\n");
+    }();
+    return text;
+}
 std::optional<std::vector<kestamo::net::Choice>> readDeliveries(const std::string& text)
 {
     std::vector<kestamo::net::Choice> out;
@@ -62,8 +94,9 @@ std::optional<std::vector<kestamo::net::Choice>> readDeliveries(const std::strin
     while (std::getline(in, item, ',')) {
         const auto colon = item.find(':');
         long long w = 0, a = 0;
-        if (colon == std::string::npos || !readInt(item.substr(0, colon), 1, 50, w) ||
-            !readInt(item.substr(colon + 1), -330, 330, a) || a == 0 || a % 15 != 0)
+        if (colon == std::string::npos || !readInt(item.substr(0, colon), INT_MIN, INT_MAX, w) ||
+            !readInt(item.substr(colon + 1), INT_MIN, INT_MAX, a) ||
+            !kestamo::green::deliveryRefusal(static_cast<int>(w), static_cast<int>(a)).empty())
             return std::nullopt;
         out.push_back({static_cast<int>(w), static_cast<int>(a)});
     }
@@ -100,12 +133,12 @@ int runNetWatch(const std::vector<std::string>& args)
         textOption("--name", name, "--name takes a name"),
         textOption("--chat", chat, "--chat takes a line of text"),
     };
-    const SimCommand command{"net watch", kUsage, options, {}};
+    const SimCommand command{"net watch", usageText(), options, {}};
     std::uint64_t seed = 1;
     if (const auto stop = readArgs(command, args, seed))
         return *stop;
     auto complain = [](const std::string& what) {
-        std::cerr << "kestamo-sim net: " << what << "\n" << kUsage;
+        std::cerr << "kestamo-sim net: " << what << "\n" << usageText();
         return 2;
     };
     if (!address || !code)
@@ -113,12 +146,13 @@ int runNetWatch(const std::vector<std::string>& args)
     kestamo::net::WatcherOptions o;
     o.address = QString::fromStdString(*address);
     o.port = static_cast<int>(port);
-    o.name = name.value_or("Watcher");
+    // Spaces at either end are trimmed, as the game's window does.
+    o.name = kestamo::green::trimmedName(name.value_or("Watcher"));
     o.code = *code;
     for (char& c : o.code)
         c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     if (!kestamo::net::goodName(o.name))
-        return complain("--name takes 1 to 24 printable characters");
+        return complain("--name takes " + kestamo::green::nameRuleWords(kestamo::net::kMaxNameLength));
     if (!kestamo::net::goodJoinCode(o.code))
         return complain("--code takes the six characters the host shows");
     if (chat)
@@ -159,10 +193,10 @@ int runNetCommand(const std::vector<std::string>& allArgs)
         return runNetWatch(std::vector<std::string>(allArgs.begin() + 1, allArgs.end()));
     if (allArgs.empty() || (allArgs[0] != "host" && allArgs[0] != "join")) {
         if (!allArgs.empty() && (allArgs[0] == "--help" || allArgs[0] == "-h")) {
-            std::cout << kUsage;
+            std::cout << usageText();
             return 0;
         }
-        std::cerr << "kestamo-sim net: say host, join or watch\n" << kUsage;
+        std::cerr << "kestamo-sim net: say host, join or watch\n" << usageText();
         return 2;
     }
     const bool host = allArgs[0] == "host";
@@ -200,13 +234,13 @@ int runNetCommand(const std::vector<std::string>& allArgs)
         options.push_back(textOption("--host", address, "--host takes the host's address"));
         options.push_back(textOption("--code", code, "--code takes the join code"));
     }
-    const SimCommand command{std::string("net ") + allArgs[0], kUsage, options, required};
+    const SimCommand command{std::string("net ") + allArgs[0], usageText(), options, required};
     std::uint64_t seed = 1;
     if (const auto stop = readArgs(command, args, seed))
         return *stop;
     const bool resuming = session && std::ifstream(*session).good();
     auto complain = [](const std::string& what) {
-        std::cerr << "kestamo-sim net: " << what << "\n" << kUsage;
+        std::cerr << "kestamo-sim net: " << what << "\n" << usageText();
         return 2;
     };
     if (!host && !resuming && (!address || !code))
@@ -220,9 +254,9 @@ int runNetCommand(const std::vector<std::string>& allArgs)
     kestamo::net::PeerOptions o;
     o.host = host;
     o.port = static_cast<int>(port);
-    o.name = name.value_or(host ? "Host" : "Guest");
+    o.name = kestamo::green::trimmedName(name.value_or(host ? "Host" : "Guest"));
     if (!kestamo::net::goodName(o.name))
-        return complain("--name takes 1 to 24 printable characters");
+        return complain("--name takes " + kestamo::green::nameRuleWords(kestamo::net::kMaxNameLength));
     if (listen) {
         o.listen = QHostAddress(QString::fromStdString(*listen));
         if (o.listen.isNull())
@@ -261,7 +295,7 @@ int runNetCommand(const std::vector<std::string>& allArgs)
     if (deliveries) {
         const auto list = readDeliveries(*deliveries);
         if (!list)
-            return complain("--deliveries takes W:A,... with W from 1 to 50 and A a multiple of 15 from -330 to 330, not 0");
+            return complain("--deliveries takes W:A,...: " + kestamo::green::deliveryRuleWords());
         o.player = [list = *list, &peerPtr](const kestamo::green::MatchState&, int side) {
             std::size_t own = 0;
             for (const auto& d : peerPtr->match()->log().deliveries)

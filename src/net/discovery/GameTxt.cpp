@@ -3,6 +3,8 @@
 #include <charconv>
 #include <cstdint>
 
+#include "green/PlayerName.h"
+
 namespace kestamo::net {
 
 namespace {
@@ -62,17 +64,12 @@ std::string damaged(std::string_view what)
 
 bool goodPersonName(std::string_view n)
 {
-    if (n.empty() || n.size() > kMaxPersonName || n.front() == ' ' || n.back() == ' ')
-        return false;
-    for (const char c : n)
-        if (c < 0x20 || c > 0x7e)
-            return false;
-    return true;
+    return green::goodName(n, green::kMaxPersonName);
 }
 
 std::optional<std::vector<std::string>> txtOf(const GameOffer& o, std::string* problem)
 {
-    auto refuse = [&](const char* why) -> std::optional<std::vector<std::string>> {
+    auto refuse = [&](const std::string& why) -> std::optional<std::vector<std::string>> {
         if (problem)
             *problem = why;
         return std::nullopt;
@@ -80,7 +77,7 @@ std::optional<std::vector<std::string>> txtOf(const GameOffer& o, std::string* p
     if (o.protocol < 1 || o.protocol > kMaxProtocol)
         return refuse("The protocol version is out of range.");
     if (!goodPersonName(o.person))
-        return refuse("The name must be 1 to 40 plain letters, digits or signs, without a space at either end.");
+        return refuse("The name must be " + green::nameRuleWords(green::kMaxPersonName) + ".");
     if (o.shotsToWin < kMinShots || o.shotsToWin > kMaxShots)
         return refuse("Shots to win must be between 1 and 25.");
     const int f = static_cast<int>(o.format);

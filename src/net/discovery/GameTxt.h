@@ -16,7 +16,6 @@ inline constexpr const char* kServiceType = "_kestamo._tcp";
 inline constexpr int kMaxProtocol = 65535;
 inline constexpr int kMinShots = 1;
 inline constexpr int kMaxShots = 25;
-inline constexpr std::size_t kMaxPersonName = 40;
 // A DNS label: the longest service (instance) name in bytes.
 inline constexpr std::size_t kMaxServiceName = 63;
 inline constexpr std::size_t kMaxHostName = 255;
@@ -34,8 +33,8 @@ struct GameOffer {
     bool operator==(const GameOffer&) const = default;
 };
 
-// Printable ASCII, 1 to kMaxPersonName bytes, no space at either end: what
-// the match file accepts too, so a name shown in the list can be kept.
+// green::goodName of a person in a network match: what the handshake and
+// the match file take too, so a name shown in the list can be played and kept.
 bool goodPersonName(std::string_view name);
 
 // The record's entries ("key=value"), or nothing when the offer holds a value

@@ -59,7 +59,7 @@ TEST(GameTxt, RefusesBadRecords)
         int protocol;  // what is still read of it
         const char* problem;
     };
-    const std::string longName(41, 'a');
+    const std::string longName(25, 'a');
     const std::vector<Case> cases = {
         {"no version", {"name=Ann", "format=singles", "shots=7", "knock=1"}, 0, "protocol version"},
         {"version a word", with("pv=abc"), 0, "protocol version"},
@@ -74,8 +74,9 @@ TEST(GameTxt, RefusesBadRecords)
         {"name too long", with("name=" + longName), 3, "name"},
         {"name with a control character", with("name=Ann\x1b[2J"), 3, "name"},
         {"name with a NUL", with(std::string("name=Ann\0Lee", 12)), 3, "name"},
-        {"name not ASCII", with("name=Zo\xc3\xab"), 3, "name"},
         {"name with a space at the end", with("name=Ann "), 3, "name"},
+        {"name turned around", with("name=Ann\xe2\x80\xae" "eeL"), 3, "name"},
+        {"name not UTF-8", with("name=Zo\xeb"), 3, "name"},
         {"format unknown", with("format=doubles"), 3, "format"},
         {"format by title", with("format=Pairs"), 3, "format"},
         {"shots zero", with("shots=0"), 3, "shots to win"},
@@ -96,6 +97,20 @@ TEST(GameTxt, RefusesBadRecords)
         } else {
             EXPECT_TRUE(r.offer) << r.problem;
         }
+    }
+}
+
+// A host's name in any script is announced and listed as it is.
+TEST(GameTxt, NamesInAnyScriptAreAnnouncedAndListed)
+{
+    for (const std::string& name : std::vector<std::string>{"Zo\xc3\xab", "Bob", "Jos\xc3\xa9 Mar\xc3\xad" "a", "\xe6\x9d\x8e\xe5\xb0\x8f\xe9\xbe\x8d",
+                                   std::string(24, 'a')}) {
+        const GameOffer o{1, name, green::Format::pairs, 11, false};
+        const auto txt = txtOf(o);
+        ASSERT_TRUE(txt) << name;
+        const auto r = readTxt(*txt);
+        ASSERT_TRUE(r.offer) << name << ": " << r.problem;
+        EXPECT_EQ(r.offer->person, name);
     }
 }
 
@@ -130,8 +145,8 @@ TEST(GameTxt, RefusesToAnnounceWhatItWouldRefuseToRead)
         {"version zero", {0, "Ann", green::Format::singles, 7, true}},
         {"version too big", {70000, "Ann", green::Format::singles, 7, true}},
         {"name empty", {1, "", green::Format::singles, 7, true}},
-        {"name not ASCII", {1, "Zo\xc3\xab", green::Format::singles, 7, true}},
-        {"name too long", {1, std::string(41, 'a'), green::Format::singles, 7, true}},
+        {"name with a space at the end", {1, "Bob ", green::Format::singles, 7, true}},
+        {"name too long", {1, std::string(25, 'a'), green::Format::singles, 7, true}},
         {"shots zero", {1, "Ann", green::Format::singles, 0, true}},
         {"shots too many", {1, "Ann", green::Format::singles, 26, true}},
         {"format out of range", {1, "Ann", static_cast<green::Format>(7), 7, true}},
