@@ -250,7 +250,10 @@ Lockstep::Confirm Lockstep::confirm(int seq, const std::string& digest)
     const auto i = static_cast<std::size_t>(seq - 1);
     if (digest != digests_[i])
         return Confirm::differs;
-    confirmed_[i] = true;
+    if (!confirmed_[i]) {
+        confirmed_[i] = true;
+        ++confirmedCount_;
+    }
     return Confirm::same;
 }
 
@@ -263,7 +266,10 @@ int Lockstep::digestOwed() const
 void Lockstep::digestsLostBefore(int seq)
 {
     for (int i = 0; i + 1 < seq && i < held(); ++i)
-        confirmed_[static_cast<std::size_t>(i)] = true;
+        if (!confirmed_[static_cast<std::size_t>(i)]) {
+            confirmed_[static_cast<std::size_t>(i)] = true;
+            ++confirmedCount_;
+        }
 }
 
 }  // namespace kestamo::net

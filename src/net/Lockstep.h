@@ -117,6 +117,9 @@ public:
     // Digests of deliveries before seq that a lost link took are not owed:
     // the other machine resends only from seq on.
     void digestsLostBefore(int seq);
+    // How many of this side's deliveries the other machine has confirmed (or
+    // a lost link excused): it grows only with a digest new to this side.
+    int confirmedCount() const { return confirmedCount_; }
 
 private:
     MatchSetup setup_;
@@ -129,6 +132,7 @@ private:
     std::vector<std::string> digests_;
     std::vector<std::string> states_;
     std::vector<bool> confirmed_;  // by delivery: the other machine's digest came, or was lost
+    int confirmedCount_ = 0;
 };
 
 }  // namespace kestamo::net

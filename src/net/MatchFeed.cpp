@@ -24,6 +24,7 @@ public:
         relay(peer_, this);
         connect(peer_, &Peer::due, this, &MatchFeed::moved);
         connect(peer_, &Peer::listening, this, &MatchFeed::listening);
+        connect(peer_, &Peer::guessing, this, &MatchFeed::guessing);
     }
     std::string start() override { return peer_->start(); }
     Peer* peer() override { return peer_; }

@@ -46,6 +46,8 @@ public:
 signals:
     void listening(int port, QString code);
     void status(QString text);
+    // The host's door saw someone guessing the join code (told once).
+    void guessing(QString text);
     // Something to show: a bowl played, one due, the match ready to lay out.
     void moved();
     void chat(QString name, QString text);

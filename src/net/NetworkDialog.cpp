@@ -163,6 +163,11 @@ NetworkDialog::NetworkDialog(NetworkMatch& match, QWidget* parent) : QDialog(par
     connect(cancelButton, &QPushButton::clicked, this, &NetworkDialog::reject);
     connect(gamesList, &QListWidget::currentRowChanged, this, &NetworkDialog::pickGame);
     connect(&match_, &NetworkMatch::listening, this, &NetworkDialog::onListening);
+    // While the host waits, its person reads of a guesser here; once the
+    // match is on, the panel's status line says it.
+    connect(&match_, &NetworkMatch::guessing, this, [this](const QString& text) {
+        hostInfo->setText(hostInfo->text() + QStringLiteral("\n\n") + text);
+    });
     connect(&match_, &NetworkMatch::began, this, &QDialog::accept);
     connect(&match_, &NetworkMatch::ended, this, &NetworkDialog::onEnded);
 

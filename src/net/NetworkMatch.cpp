@@ -150,6 +150,7 @@ std::string NetworkMatch::follow(std::unique_ptr<MatchFeed> feed, const QString&
 {
     feed_ = std::move(feed);
     connect(feed_.get(), &MatchFeed::listening, this, &NetworkMatch::listening);
+    connect(feed_.get(), &MatchFeed::guessing, this, &NetworkMatch::guessing);
     connect(feed_.get(), &MatchFeed::status, this, [this](const QString& text) {
         status_ = text;
         onFeedSignal();

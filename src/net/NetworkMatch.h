@@ -88,6 +88,7 @@ public:
 
 signals:
     void listening(int port, QString code);
+    void guessing(QString text);
     // The match is laid out on the green: what the menus offer changes.
     void began();
     // The match ended on both the network and the green; outcome() says how.

@@ -444,11 +444,11 @@ void Peer::onLinkData()
         if (!read.message)
             return fail(read.error, "Stopped the match: the other side sent " + read.error);
         const int heldBefore = match_ ? match_->held() : 0;
-        const std::size_t digestsBefore = peerDigests_.size();
+        const int digestsBefore = match_ ? match_->confirmedCount() : 0;
         handle(*read.message);
         // A bowl or a digest new to this side is paced by the match itself,
         // however fast two computers play: only the rest counts.
-        if (match_ && (match_->held() > heldBefore || peerDigests_.size() > digestsBefore))
+        if (match_ && (match_->held() > heldBefore || match_->confirmedCount() > digestsBefore))
             budget_.refund(body.size() + 4);
     }
     // More may wait, read already: its turn comes after the events now due,

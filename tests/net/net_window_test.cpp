@@ -3,6 +3,7 @@
 // kestamo-sim net started as a process, and a lost link taken up again.
 #include <QCheckBox>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -1597,6 +1598,62 @@ private slots:
 
     // The dialog remembers, with the name, the host's port and whether others
     // may watch, and the Join tab's address and port; never the join code.
+    // Someone guessing the join code while the host waits: the host's person
+    // reads of it once, in the dialog, which stays usable.
+    void theHostIsToldOnceOfAGuesser()
+    {
+        openWindow();
+        int step = 0;
+        std::vector<std::unique_ptr<Sim>> guessers;
+        QString info;
+        QElapsedTimer waited;
+        inTheDialog([&](net::NetworkDialog& d) {
+            if (step == 0) {
+                d.nameEdit->setText(QStringLiteral("Hal"));
+                d.tabs->setCurrentIndex(0);
+                d.hostPortBox->setValue(0);
+                d.hostButton->click();
+                step = 1;
+                return false;
+            }
+            if (step == 1) {
+                int port = 0;
+                QString code;
+                for (const QString& line : d.hostInfo->text().split(QLatin1Char('\n'))) {
+                    if (line.startsWith(QLatin1String("Port: ")))
+                        port = line.mid(6).toInt();
+                    if (line.startsWith(QLatin1String("Join code: ")))
+                        code = line.mid(11);
+                }
+                if (port == 0 || code.isEmpty())
+                    return false;
+                const QString wrong = code == QLatin1String("AAAAAA") ? QStringLiteral("BBBBBB") : QStringLiteral("AAAAAA");
+                for (int i = 0; i < 7; ++i) {
+                    auto g = std::make_unique<Sim>();
+                    g->start({"net", "join", "--host", "127.0.0.1", "--port", QString::number(port), "--code", wrong,
+                              "--name", "Mal", "--data", tmp->path() + "/guess"});
+                    guessers.push_back(std::move(g));
+                }
+                step = 2;
+                waited.start();
+                return false;
+            }
+            info = d.hostInfo->text();
+            const bool over = std::all_of(guessers.begin(), guessers.end(),
+                                          [](const auto& g) { return g->process.state() == QProcess::NotRunning; });
+            if (!(over && info.contains(QLatin1String("is guessing"))) && waited.elapsed() < 30000)
+                return false;
+            d.cancelButton->click();
+            return true;
+        });
+        QVERIFY2(info.contains(QLatin1String("Someone at 127.0.0.1 is guessing the join code")), qPrintable(info));
+        QCOMPARE(info.count(QLatin1String("is guessing")), 1);
+        QVERIFY(info.contains(QLatin1String("Waiting for a player...")));
+        for (auto& g : guessers)
+            QVERIFY(g->ended());
+        QVERIFY(!form1->networkOn());
+    }
+
     void theDialogRemembersItsChoices()
     {
         openWindow();
