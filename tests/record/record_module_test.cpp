@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <QFile>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -124,12 +125,18 @@ private slots:
         QTemporaryDir tmp;
         const QString unwritable = tmp.path() + QStringLiteral("/no such folder/matches.csv");
         int ownBoxes = 0;
+        int retyped = 0;
         QTimer driver;
         connect(&driver, &QTimer::timeout, this, [&] {
             QWidget* modal = QApplication::activeModalWidget();
             if (auto* files = qobject_cast<QFileDialog*>(modal)) {
-                files->selectFile(unwritable);
-                QMetaObject::invokeMethod(files, "accept");
+                // The dialog may still be loading its folder, which can put
+                // its default name back: accept only a choice that held.
+                auto* typed = files->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+                if (typed && typed->text() != unwritable && ++retyped < 50)
+                    typed->setText(unwritable);
+                else
+                    QMetaObject::invokeMethod(files, "accept");
             } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {
                 ++ownBoxes;
                 box->accept();
