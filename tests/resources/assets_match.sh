@@ -14,6 +14,20 @@ if ! "$generator" --out "$out" >/dev/null; then
   exit 1
 fi
 
+# Qt's raster engine picks its blending code by the processor's features, so
+# an anti-aliased edge may come out one level apart on another machine. A PNG
+# of the same size whose every channel is within one level of the committed
+# one passes; any larger change still fails.
+within_rounding() {
+  local a="$1" b="$2" size_a size_b pae
+  size_a="$(identify -format '%w %h' "$a" 2>/dev/null)" || return 1
+  size_b="$(identify -format '%w %h' "$b" 2>/dev/null)" || return 1
+  [ "$size_a" = "$size_b" ] || return 1
+  pae="$(compare -metric PAE "$a" "$b" null: 2>&1 | sed -n 's/.*(\([0-9.e-]*\)).*/\1/p')"
+  [ -n "$pae" ] || return 1
+  awk -v p="$pae" 'BEGIN { exit !(p <= 1 / 255) }'
+}
+
 status=0
 generated="$(cd "$out" && find . -type f | sed 's|^\./||' | LC_ALL=C sort)"
 if [ -z "$generated" ]; then
@@ -25,8 +39,12 @@ while IFS= read -r rel; do
     echo "MISSING from resources/: $rel"
     status=1
   elif ! cmp -s "$out/$rel" "$resources/$rel"; then
-    echo "DIFFERS from the generator's output: resources/$rel"
-    status=1
+    if [[ "$rel" == *.png ]] && within_rounding "$out/$rel" "$resources/$rel"; then
+      echo "within one level of the generator's output (this processor's rounding): resources/$rel"
+    else
+      echo "DIFFERS from the generator's output: resources/$rel"
+      status=1
+    fi
   fi
 done <<<"$generated"
 
