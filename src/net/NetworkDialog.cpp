@@ -301,11 +301,13 @@ void NetworkDialog::onEnded()
     if (match_.matchShown())
         return;
     // Refused, or the host could not be reached: the person may try again.
-    const QString why = QString::fromStdString(match_.outcomeMessage());
+    const bool hosting = tabs->currentIndex() == 0;
+    const QString why = NetworkMatch::inPlayersWords(match_.outcomeMessage(), hosting ? QStringLiteral("the player")
+                                                                                        : QStringLiteral("the host"));
     match_.close();
     publisher_.reset();
     setBusy(false);
-    (tabs->currentIndex() == 0 ? hostInfo : joinInfo)->setText(why);
+    (hosting ? hostInfo : joinInfo)->setText(why);
 }
 
 void NetworkDialog::addGame(const FoundGame& game)

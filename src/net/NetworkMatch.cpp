@@ -117,7 +117,7 @@ NetworkMatch::~NetworkMatch()
     if (feed_) {
         feed_->disconnect(this);
         if (feed_->going())
-            feed_->stop("the other person closed the match");
+            feed_->stop(closedReason());
         feed_.reset();
     }
     delete scoreName1;
@@ -187,6 +187,22 @@ QString NetworkMatch::nameOf(int side) const
     if (!m)
         return {};
     return qs(side == 1 ? m->setup().name1 : m->setup().name2);
+}
+
+QString NetworkMatch::inPlayersWords(const std::string& message, const QString& other)
+{
+    QString text = QString::fromStdString(message);
+    const QString stopped = QStringLiteral("The other side stopped the match: ");
+    if (text.startsWith(stopped))
+        return QStringLiteral("The match with %1 has stopped: %2.").arg(other, text.mid(stopped.size()));
+    return text.replace(QStringLiteral("The other side"), other.left(1).toUpper() + other.mid(1))
+        .replace(QStringLiteral("the other side"), other);
+}
+
+std::string NetworkMatch::closedReason() const
+{
+    const std::string me = feed_ && feed_->side() != 0 ? nameOf(feed_->side()).toStdString() : std::string();
+    return me.empty() ? "the other player closed the match" : me + " closed the match";
 }
 
 void NetworkMatch::onFeedSignal()
@@ -487,7 +503,7 @@ void NetworkMatch::hideEvent(QHideEvent* event)
 void NetworkMatch::close()
 {
     if (feed_ && feed_->going())
-        feed_->stop("the other person closed the match");
+        feed_->stop(closedReason());
     unhook();
     tick_.stop();
     const bool onGreen = replayer_ && serial_ == green_.matchSerial();

@@ -72,6 +72,11 @@ public:
     bool personDue() const;
     // The names of sides 1 and 2.
     QString nameOf(int side) const;
+    // What the other side's person reads when this side closes the match.
+    std::string closedReason() const;
+    // A peer's words for how a match ended name "the other side", as
+    // kestamo-sim prints them; a person reads who that was.
+    static QString inPlayersWords(const std::string& message, const QString& other);
 
     QLabel* namesLabel = nullptr;
     QLabel* turnLabel = nullptr;

@@ -25,6 +25,7 @@ class PracticePanel;
 class SoundPlayer;
 namespace net {
 class NetworkMatch;
+struct PeerOutcome;
 }  // namespace net
 namespace replay {
 class GreenLog;
@@ -183,7 +184,8 @@ private:
     void matchFinished();
     void networkEnded();
     // A played match that ended goes to the record, then its session goes.
-    void keepNetworkMatch();
+    bool keepNetworkMatch();
+    static QString inPlayersWords(const net::PeerOutcome& out, const QString& other, bool kept);
     void watchingEnded();
     // The box at a network match's end, then the match left on the green
     // when it was played whole, else taken off it.

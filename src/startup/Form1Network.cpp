@@ -110,7 +110,12 @@ bool Form1::leaveNetworkMatch()
     if (MessageBox::show(this, kTitle, ask, BoxButtons::OkCancel) != BoxAnswer::Ok)
         return false;
     leavingNetwork_ = true;
-    network_->leaveAndWait(watching ? "You stopped watching" : "the other person left the match", kLeaveWaitMs);
+    // The other side shows this reason to its person: it names who left.
+    const std::string leaver = network_->nameOf(network_->peer() ? network_->peer()->side() : 0).toStdString();
+    network_->leaveAndWait(watching      ? "You stopped watching"
+                           : leaver.empty() ? "the other player left the match"
+                                            : leaver + " left the match",
+                           kLeaveWaitMs);
     network_->close();
     leavingNetwork_ = false;
     // The one who leaves keeps nothing of the match; the other side keeps it as abandoned.
@@ -129,8 +134,8 @@ void Form1::networkEnded()
     const net::Peer& peer = *network_->peer();
     const net::PeerOutcome& out = peer.outcome();
     const net::Lockstep* m = peer.match();
-    QString text = QString::fromStdString(out.message);
-    keepNetworkMatch();
+    const bool kept = keepNetworkMatch();
+    QString text = inPlayersWords(out, network_->nameOf(3 - peer.side()), kept);
     if (out.kind == net::PeerOutcome::Kind::agreed && m && out.log) {
         text = QStringLiteral("%1 %2 - %3 %4\n\nThe match is over.")
                    .arg(network_->nameOf(1))
@@ -141,14 +146,16 @@ void Form1::networkEnded()
     showNetworkEnd(text, out.kind == net::PeerOutcome::Kind::agreed);
 }
 
-void Form1::keepNetworkMatch()
+bool Form1::keepNetworkMatch()
 {
     const net::Peer& peer = *network_->peer();
     // The session goes once the record holds the match, so that a crash
     // before then keeps it at the next start.
     const auto row = net::recordRowOf(peer, peer.outcome().finishedAt);
-    if ((!row || recordRow(*row)) && !sessionPath().isEmpty())
+    const bool kept = row && recordRow(*row);
+    if ((!row || kept) && !sessionPath().isEmpty())
         QFile::remove(sessionPath());
+    return kept;
 }
 
 void Form1::showNetworkEnd(QString text, bool whole)
@@ -167,6 +174,27 @@ void Form1::showNetworkEnd(QString text, bool whole)
 
 namespace {
 // How a network match is kept, in a bowler's words rather than the record's.
+QString keptInRecord(const std::string& ended);
+}  // namespace
+
+// How the match ended in a bowler's words, and where it is kept.
+QString Form1::inPlayersWords(const net::PeerOutcome& out, const QString& other, bool kept)
+{
+    QString text = net::NetworkMatch::inPlayersWords(out.message, other.isEmpty() ? QStringLiteral("the other player") : other);
+    switch (kept ? out.kind : net::PeerOutcome::Kind::playing) {
+    case net::PeerOutcome::Kind::abandoned:
+        text += QStringLiteral("\n\n") + keptInRecord("abandoned");
+        break;
+    case net::PeerOutcome::Kind::differ:
+        text += QStringLiteral("\n\n") + keptInRecord("differ");
+        break;
+    default:
+        break;
+    }
+    return text;
+}
+
+namespace {
 QString keptInRecord(const std::string& ended)
 {
     if (ended == "agreed")
@@ -259,7 +287,8 @@ void Form1::watchingEnded()
                                .arg(out.shots1)
                                .arg(out.shots2)
                                .arg(network_->nameOf(2))
-                         : QStringLiteral("Watching ended: %1").arg(qs(out.message)),
+                         : QStringLiteral("Watching ended: %1")
+                               .arg(net::NetworkMatch::inPlayersWords(out.message, QStringLiteral("the host"))),
                    whole);
 }
 

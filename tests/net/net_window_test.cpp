@@ -961,7 +961,8 @@ private slots:
         QVERIFY(sim.ended());
         QCOMPARE(sim.process.exitCode(), 1);
         const QByteArray said = sim.process.readAllStandardError();
-        QVERIFY2(said.contains("The other side stopped the match: the other person left the match"), said.constData());
+        // The other side's person is told who left, by name.
+        QVERIFY2(said.contains("The other side stopped the match: Gus left the match"), said.constData());
         QVERIFY(!green::matchInProgress(green->state()));
         QVERIFY(form1->friendlyAllowed());
         QVERIFY(form1->mnuFileNetwork->isEnabled());
@@ -1200,9 +1201,9 @@ private slots:
         QTest::newRow("a wrong code") << "code" << QStringLiteral("The host refused: Wrong join code");
         QTest::newRow("nobody listening") << "nobody" << QStringLiteral("Cannot reach the host: Connection refused");
         QTest::newRow("cut in the middle of a frame")
-            << "cut" << QStringLiteral("The link was lost before the match began: the other side closed the link");
+            << "cut" << QStringLiteral("The link was lost before the match began: the host closed the link");
         QTest::newRow("the host leaves") << "stop"
-                                         << QStringLiteral("The other side stopped the match: the host went home");
+                                         << QStringLiteral("The match with the host has stopped: the host went home.");
     }
     void aJoinEndedAtTheDoorSaysWhy()
     {
@@ -1282,8 +1283,11 @@ private slots:
         QVERIFY(QTest::qWaitFor([&] { return !boxText.isEmpty(); }, 10000));
         closer.stop();
         QCOMPARE(boxFormat, Qt::PlainText);
-        QVERIFY2(boxText.contains(QStringLiteral("The other side stopped the match: ") + QString::fromStdString(reason)),
+        QVERIFY2(boxText.contains(QStringLiteral("The match with %1 has stopped: %2.")
+                                      .arg(QString::fromStdString(name), QString::fromStdString(reason))),
                  qPrintable(boxText));
+        // Stopped before a bowl: nothing is kept, and the box claims nothing.
+        QVERIFY2(!boxText.contains(QLatin1String("match record")), qPrintable(boxText));
         QCOMPARE(labelText, boxText);
         QCOMPARE(m->scoreName2->text(),
                  m->scoreName2->fontMetrics().elidedText(shown, Qt::ElideRight, m->scoreName2->width()));
@@ -1554,6 +1558,12 @@ private slots:
         QVERIFY2(told.contains("The other side stopped the match: no word from you for 3 s: the match is abandoned"),
                  told.constData());
         QVERIFY(QTest::qWaitFor([&] { return !form1->networkOn(); }, 5000));
+        // The person reads who went quiet, and that the match is kept as far as it went.
+        QVERIFY(QTest::qWaitFor([&] { return !texts.isEmpty(); }, 5000));
+        QVERIFY2(texts.last().startsWith(QLatin1String("No word from Alice for 3 s: the match is abandoned")),
+                 qPrintable(texts.last()));
+        QVERIFY2(texts.last().contains(QLatin1String("marked \"abandoned\": it was not played to the end")),
+                 qPrintable(texts.last()));
     }
 
     // No hint screen over a network match the game takes up as it starts,
