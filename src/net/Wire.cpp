@@ -113,8 +113,15 @@ public:
         arg = 0;
         for (std::size_t i = 0; i < size; ++i)
             arg = (arg << 8) | d_[pos_++];
+        // A whole number is n or -1 - n; beyond a qint64 either way
+        // QCborValue would wrap it (-2^64 becomes 0).
+        if ((major == 0 || major == 1) && arg > static_cast<std::uint64_t>(std::numeric_limits<qint64>::max()))
+            tooBig_ = true;
         return true;
     }
+
+    // Whether a whole number passed so far does not fit in 64 bits.
+    bool tooBig() const { return tooBig_; }
 
     // Skips one whole item, however deep.
     bool skip()
@@ -188,6 +195,7 @@ private:
     const unsigned char* d_;
     std::size_t n_;
     std::size_t pos_ = 0;
+    bool tooBig_ = false;
 };
 
 // The text under the key "type" of a map that could not be read whole, or
@@ -256,48 +264,13 @@ bool goodState(const std::string& s) { return s.size() <= static_cast<std::size_
 std::optional<green::Format> formatOf(const std::string& word) { return green::formatOfWord(word); }
 
 // CBOR can say -2^64 to 2^64 - 1, and QCborValue wraps what a qint64 cannot
-// hold (-2^64 becomes 0), so a range check after it would pass a wrapped
-// value. Walks the message, already read whole, without recursing.
+// hold, so a range check after it would pass a wrapped value. A body that is
+// not well-formed is left to the reader to name.
 bool integersFit(const QByteArray& body)
 {
-    constexpr quint64 most = static_cast<quint64>(std::numeric_limits<qint64>::max());
-    QCborStreamReader r(body);
-    int depth = 0;
-    for (;;) {
-        if (!r.hasNext()) {
-            if (depth == 0 || !r.leaveContainer())
-                return true;
-            --depth;
-            continue;
-        }
-        switch (r.type()) {
-        case QCborStreamReader::UnsignedInteger:
-            if (r.toUnsignedInteger() > most)
-                return false;
-            r.next();
-            break;
-        case QCborStreamReader::NegativeInteger: {
-            // -n, where n = 0 stands for 2^64.
-            const auto n = static_cast<quint64>(r.toNegativeInteger());
-            if (n == 0 || n > most + 1)
-                return false;
-            r.next();
-            break;
-        }
-        case QCborStreamReader::Array:
-        case QCborStreamReader::Map:
-            if (!r.enterContainer())
-                return true;
-            ++depth;
-            break;
-        case QCborStreamReader::Invalid:
-            return true;  // the reader has already said what is wrong
-        default:
-            if (!r.next())
-                return true;
-            break;
-        }
-    }
+    CborWalk walk(body);
+    walk.skip();
+    return !walk.tooBig();
 }
 
 }  // namespace

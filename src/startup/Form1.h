@@ -185,7 +185,7 @@ private:
     void networkEnded();
     // A played match that ended goes to the record, then its session goes.
     bool keepNetworkMatch();
-    static QString inPlayersWords(const net::PeerOutcome& out, const QString& other, bool kept);
+    static QString networkEndText(const net::PeerOutcome& out, const QString& other, bool kept);
     void watchingEnded();
     // The box at a network match's end, then the match left on the green
     // when it was played whole, else taken off it.

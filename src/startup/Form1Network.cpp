@@ -135,7 +135,7 @@ void Form1::networkEnded()
     const net::PeerOutcome& out = peer.outcome();
     const net::Lockstep* m = peer.match();
     const bool kept = keepNetworkMatch();
-    QString text = inPlayersWords(out, network_->nameOf(3 - peer.side()), kept);
+    QString text = networkEndText(out, network_->nameOf(3 - peer.side()), kept);
     if (out.kind == net::PeerOutcome::Kind::agreed && m && out.log) {
         text = QStringLiteral("%1 %2 - %3 %4\n\nThe match is over.")
                    .arg(network_->nameOf(1))
@@ -174,27 +174,6 @@ void Form1::showNetworkEnd(QString text, bool whole)
 
 namespace {
 // How a network match is kept, in a bowler's words rather than the record's.
-QString keptInRecord(const std::string& ended);
-}  // namespace
-
-// How the match ended in a bowler's words, and where it is kept.
-QString Form1::inPlayersWords(const net::PeerOutcome& out, const QString& other, bool kept)
-{
-    QString text = net::NetworkMatch::inPlayersWords(out.message, other.isEmpty() ? QStringLiteral("the other player") : other);
-    switch (kept ? out.kind : net::PeerOutcome::Kind::playing) {
-    case net::PeerOutcome::Kind::abandoned:
-        text += QStringLiteral("\n\n") + keptInRecord("abandoned");
-        break;
-    case net::PeerOutcome::Kind::differ:
-        text += QStringLiteral("\n\n") + keptInRecord("differ");
-        break;
-    default:
-        break;
-    }
-    return text;
-}
-
-namespace {
 QString keptInRecord(const std::string& ended)
 {
     if (ended == "agreed")
@@ -205,6 +184,17 @@ QString keptInRecord(const std::string& ended)
     return QStringLiteral("It is in the match record, marked \"abandoned\": it was not played to the end.");
 }
 }  // namespace
+
+// How the match ended in a bowler's words, and where it is kept.
+QString Form1::networkEndText(const net::PeerOutcome& out, const QString& other, bool kept)
+{
+    using Kind = net::PeerOutcome::Kind;
+    QString text =
+        net::NetworkMatch::inPlayersWords(out.message, other.isEmpty() ? QStringLiteral("the other player") : other);
+    if (kept && (out.kind == Kind::abandoned || out.kind == Kind::differ))
+        text += QStringLiteral("\n\n") + keptInRecord(out.kind == Kind::differ ? "differ" : "abandoned");
+    return text;
+}
 
 bool Form1::takeUpNetworkSession()
 {
