@@ -44,7 +44,9 @@ std::optional<Message> receive()
                 continue;
             return m.message;
         }
-        if (!sock->waitForReadyRead(10000))
+        // Bytes the socket took in while this side was still writing stay
+        // readable after the host has closed: read them before waiting.
+        if (sock->bytesAvailable() == 0 && !sock->waitForReadyRead(10000))
             return std::nullopt;
         reader.feed(sock->readAll());
     }
