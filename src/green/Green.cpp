@@ -25,10 +25,10 @@ Green::Green(QWidget* parent) : QWidget(parent)
     setFixedSize(px(9465), px(7005));
     buildControls();
 
-    Timer1.setInterval(computerPace_);
-    Timer4.setInterval(computerPace_);
+    Timer1.setInterval(timings::paced(computerPace_));
+    Timer4.setInterval(timings::paced(computerPace_));
     Timer3.setInterval(timings::kNextStepMs);
-    Timer2.setInterval(green::kSettleMs);
+    Timer2.setInterval(timings::paced(green::kSettleMs));
     Timer2.setSingleShot(true);
     connect(&Timer1, &QTimer::timeout, this, &Green::Timer1Tick);
     connect(&Timer3, &QTimer::timeout, this, &Green::Timer3Tick);
@@ -59,8 +59,8 @@ void Green::setComputerPace(int ms)
 {
     // 1 ms means "as soon as the current event is done".
     computerPace_ = ms <= 1 ? 0 : ms;
-    Timer1.setInterval(computerPace_);
-    Timer4.setInterval(computerPace_);
+    Timer1.setInterval(timings::paced(computerPace_));
+    Timer4.setInterval(timings::paced(computerPace_));
 }
 
 void Green::Timer1Tick()
@@ -337,7 +337,7 @@ void Green::scheduleStep()
         runTimer_.start(0);
         return;
     }
-    const double ms = run_->delay() * 1000.0 * runPace_;
+    const double ms = run_->delay() * 1000.0 * runPace_ * timings::pace();
     runWaits_.push_back(ms > 0 ? ms : 0);
     runTimer_.start(ms > 0 ? runSchedule_.waitMs(ms, runClock_.nsecsElapsed() / 1e6) : 0);
 }

@@ -343,7 +343,7 @@ void NetworkMatch::runEnded()
     green_.syncView();
     green_.update();
     if (pause)
-        wait_.start(static_cast<int>(timings::kSettleMs * green_.runPace()));
+        wait_.start(timings::paced(static_cast<int>(timings::kSettleMs * green_.runPace())));
     else
         settle();
 }

@@ -1,5 +1,7 @@
 #include "platform/AnimatedPicture.h"
 
+#include "platform/Timings.h"
+
 #include <QFile>
 #include <QHash>
 #include <QMouseEvent>
@@ -137,7 +139,7 @@ void AnimatedPicture::setFrame(int n)
 void AnimatedPicture::setRunning(bool on)
 {
     if (on && frameCount() > 0)
-        timer_.start(loaded()->frameMs);
+        timer_.start(timings::paced(loaded()->frameMs));
     else
         timer_.stop();
 }

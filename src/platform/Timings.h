@@ -3,6 +3,8 @@
 // meters and figures turn, the pauses, and how long each computer stage and
 // tournament step waits. Plain numbers, so rules and windows share them.
 
+#include <cmath>
+
 namespace kestamo::timings {
 
 // The run of a bowl with a person watching: the first steps wait this long...
@@ -36,5 +38,25 @@ inline constexpr int kFigureFrameMs = 180;
 // The tournament window: Season Over after a knock-out, and the confetti frames.
 inline constexpr int kSeasonOverDelayMs = 1500;
 inline constexpr int kCelebrationFrameMs = 250;
+
+// The windows wait every pause above through paced(): a test that only needs
+// the order of things runs them all shorter by one factor. Only tests set it;
+// the game always plays at 1.
+inline double& testPaceFactor()
+{
+    static double factor = 1.0;
+    return factor;
+}
+inline void setTestPace(double factor) { testPaceFactor() = factor; }
+inline double pace() { return testPaceFactor(); }
+// A wait of `ms` at the test pace; a wait of 0 stays 0 and a real one stays at
+// least 1 ms, so the order of timers never changes.
+inline int paced(int ms)
+{
+    if (ms <= 0)
+        return ms;
+    const long scaled = std::lround(ms * pace());
+    return scaled < 1 ? 1 : static_cast<int>(scaled);
+}
 
 }  // namespace kestamo::timings

@@ -313,7 +313,7 @@ void ReplayPanel::scheduleDelivery()
     if (!on_ || paused_ || over_ || !replayer_ || replayer_->done() || green_.running())
         return;
     due_ = Due::Delivery;
-    wait_.start(kBetweenBowlsMs / speed_);
+    wait_.start(timings::paced(kBetweenBowlsMs / speed_));
 }
 
 void ReplayPanel::deliver()
@@ -346,7 +346,7 @@ void ReplayPanel::runEnded()
     green_.update();
     due_ = Due::Settle;
     if (pause)
-        wait_.start(timings::kSettleMs / speed_);
+        wait_.start(timings::paced(timings::kSettleMs / speed_));
     else
         settle();
 }

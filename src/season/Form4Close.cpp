@@ -87,9 +87,10 @@ void Form4::Timer9Tick()
 {
     // The first celebration of a run starts the frames; later ones go on
     // from the frame after the last one shown.
-    if (Timer9.interval() != timings::kCelebrationFrameMs) {
+    const int frameMs = timings::paced(timings::kCelebrationFrameMs);
+    if (Timer9.interval() != frameMs) {
         Conf = 1;
-        Timer9.setInterval(timings::kCelebrationFrameMs);
+        Timer9.setInterval(frameMs);
     }
     if (Conf < 1 || Conf > 5)
         Conf = 1;

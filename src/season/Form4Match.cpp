@@ -8,6 +8,7 @@
 #include "platform/PictureButton.h"
 #include "platform/Pictures.h"
 #include "platform/Shell.h"
+#include "platform/Timings.h"
 #include "platform/SoundPlayer.h"
 #include "platform/Windows.h"
 #include "season/CareerFiles.h"
@@ -75,7 +76,7 @@ void Form4::Timer2Tick()
     if (!out.titleRecord.empty())
         withData(this, [&out] { season::titleRecord(dataStore(), out.titleRecord); });
     if (out.seasonOverAfterMs > 0) {
-        Timer4.setInterval(out.seasonOverAfterMs);
+        Timer4.setInterval(timings::paced(out.seasonOverAfterMs));
         Timer4.start();
     }
     if (out.celebrate) {

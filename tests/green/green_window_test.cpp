@@ -13,6 +13,7 @@
 #include "platform/AnimatedPicture.h"
 #include "platform/MessageBox.h"
 #include "platform/Twips.h"
+#include "../support/TestPace.h"
 
 using namespace kestamo;
 using namespace kestamo::green;
@@ -108,6 +109,8 @@ private:
     }
 
 private slots:
+    void initTestCase() { kestamo::test::useWindowTestPace(); }
+
     // A rink's controls are made when first asked for, yet lie as if made
     // with the green: mats, aim boxes, meters, score boxes and badges (the
     // turn frame between the first box and its badge), figures, then the
@@ -630,6 +633,7 @@ private slots:
 
     void realPaceRunsFromTheTimer()
     {
+        const kestamo::test::RealPace realPace;
         Green g;
         g.show();
         startTwoPersonMatch(g, 7, 3);

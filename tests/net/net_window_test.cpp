@@ -45,6 +45,7 @@
 #include "startup/Form1.h"
 #include "../support/Driving.h"
 #include "../support/KeptMatches.h"
+#include "../support/TestPace.h"
 
 using namespace kestamo;
 
@@ -227,6 +228,8 @@ struct DoorHost {
 class NetWindowTest : public QObject {
     Q_OBJECT
 private slots:
+    void initTestCase() { kestamo::test::useWindowTestPace(); }
+
     void init()
     {
         tmp = std::make_unique<QTemporaryDir>();

@@ -12,6 +12,7 @@
 #include "opponent/Form3.h"
 #include "platform/AnimatedPicture.h"
 #include "platform/MessageBox.h"
+#include "../support/TestPace.h"
 
 using namespace kestamo;
 using namespace kestamo::green;
@@ -93,6 +94,8 @@ private:
     }
 
 private slots:
+    void initTestCase() { kestamo::test::useWindowTestPace(); }
+
     void init()
     {
         titles_.clear();

@@ -24,6 +24,7 @@
 #include "store/DataStore.h"
 #include "../support/DataFiles.h"
 #include "../support/Driving.h"
+#include "../support/TestPace.h"
 
 using namespace kestamo;
 using kestamo::testing::dataFiles;
@@ -31,6 +32,8 @@ using kestamo::testing::dataFiles;
 class PracticeWindowTest : public QObject {
     Q_OBJECT
 private slots:
+    void initTestCase() { kestamo::test::useWindowTestPace(); }
+
     void init()
     {
         tmp = std::make_unique<QTemporaryDir>();

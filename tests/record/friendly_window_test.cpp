@@ -48,6 +48,7 @@
 #include "../support/DamagedRecord.h"
 #include "../support/DataFiles.h"
 #include "../support/Driving.h"
+#include "../support/TestPace.h"
 
 using namespace kestamo;
 
@@ -62,6 +63,8 @@ using kestamo::testing::towardsTheJack;
 class FriendlyWindowTest : public QObject {
     Q_OBJECT
 private slots:
+    void initTestCase() { kestamo::test::useWindowTestPace(); }
+
     void init()
     {
         tmp = std::make_unique<QTemporaryDir>();

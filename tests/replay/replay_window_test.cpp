@@ -37,6 +37,7 @@
 #include "setup/Form2.h"
 #include "../support/Driving.h"
 #include "../support/KeptMatches.h"
+#include "../support/TestPace.h"
 
 using namespace kestamo;
 using kestamo::testing::homeIn;
@@ -132,6 +133,8 @@ replay::MatchLog cutAfter(replay::MatchLog log, std::size_t bowls)
 class ReplayWindowTest : public QObject {
     Q_OBJECT
 private slots:
+    void initTestCase() { kestamo::test::useWindowTestPace(); }
+
     void init()
     {
         tmp = std::make_unique<QTemporaryDir>();
@@ -336,6 +339,7 @@ private slots:
     // it live sees; 8x gives the same steps an eighth of each wait.
     void aReplayRunsEachBowlAtThePaceOfPlay()
     {
+        const kestamo::test::RealPace realPace;
         const replay::MatchLog log = computerMatch(green::Format::singles, 3, 4);
         const std::vector<double> first = liveWaits(log, 1, 1.0);
         const std::vector<double> second = liveWaits(log, 2, 1.0 / 8);

@@ -25,6 +25,7 @@
 #include "store/Settings.h"
 #include "../support/Driving.h"
 #include "../support/KeptMatches.h"
+#include "../support/TestPace.h"
 
 using namespace kestamo;
 using Lines = std::vector<std::string>;
@@ -32,6 +33,8 @@ using Lines = std::vector<std::string>;
 class CareerWindowTest : public QObject {
     Q_OBJECT
 private slots:
+    void initTestCase() { kestamo::test::useWindowTestPace(); }
+
     void init()
     {
         tmp = std::make_unique<QTemporaryDir>();

@@ -25,12 +25,15 @@
 #include "store/Career.h"
 #include "store/Settings.h"
 #include "../support/Driving.h"
+#include "../support/TestPace.h"
 
 using namespace kestamo;
 
 class Form4WindowTest : public QObject {
     Q_OBJECT
 private slots:
+    void initTestCase() { kestamo::test::useWindowTestPace(); }
+
     void init()
     {
         tmp = std::make_unique<QTemporaryDir>();
