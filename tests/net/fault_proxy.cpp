@@ -1,6 +1,6 @@
 // A proxy of the network tests between a joiner and a host, on 127.0.0.1
 // only, that does one kind of harm to the frames it carries:
-//   fault_proxy HOST_PORT MODE SEED SECONDS
+//   fault_proxy HOST_PORT MODE SEED SECONDS [STALL_MS]
 // It listens on a free port of 127.0.0.1 and prints port=P; each joiner that
 // connects gets its own link to the host. It runs until SIGTERM or SECONDS,
 // then prints what it did, one figure a line.
@@ -8,8 +8,8 @@
 //   drop        closes the link once an end, the bowl in the middle of it lost
 //   cut         the same, but half of that bowl's frame goes out before the close
 //   delay       holds every frame 1 to 40 ms, in order
-//   stall       holds a bowl of the host's, and all behind it, 7 s: past the silence
-//               that counts as a lost link
+//   stall       holds a bowl of the host's, and all behind it, STALL_MS (default 7 s):
+//               past the silence that counts as a lost link
 //   duplicate   sends a third of the match's frames (deliveries, digests, heartbeats) twice
 //   split       writes every frame in two to five pieces, a few ms apart
 //   reorder     sends every message with the keys of its map in another order
@@ -58,8 +58,8 @@ struct Figures {
 
 class Proxy : public QObject {
 public:
-    Proxy(quint16 hostPort, std::string mode, unsigned seed)
-        : hostPort_(hostPort), mode_(std::move(mode)), rng_(seed)
+    Proxy(quint16 hostPort, std::string mode, unsigned seed, int stallMs)
+        : hostPort_(hostPort), mode_(std::move(mode)), rng_(seed), stallMs_(stallMs)
     {
         clock_.start();
         connect(&server_, &QTcpServer::newConnection, this, &Proxy::onJoiner);
@@ -178,7 +178,7 @@ private:
         }
         if (mode_ == "stall" && w.fromHost && d && d->end >= 2 && f_.delayed == 0) {
             ++f_.delayed;
-            return queue(link, w, frame, 7000);
+            return queue(link, w, frame, stallMs_);
         }
         if (mode_ == "duplicate" && m &&
             (d || std::holds_alternative<Digest>(*m) || std::holds_alternative<Heartbeat>(*m)) &&
@@ -281,6 +281,7 @@ private:
     quint16 hostPort_;
     std::string mode_;
     std::mt19937 rng_;
+    int stallMs_;
     QElapsedTimer clock_;
     Figures f_;
     std::map<int, int> bowlsOfEnd_;
@@ -293,14 +294,17 @@ private:
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    if (argc != 5)
+    if (argc != 5 && argc != 6)
+        return 2;
+    const int stallMs = argc == 6 ? std::atoi(argv[5]) : 7000;
+    if (stallMs < 1)
         return 2;
     static const std::set<std::string> modes{"pass",    "drop",    "cut",        "delay",
                                              "stall",   "duplicate", "split", "reorder",
                                              "corrupt", "dup-commit", "drop-hello"};
     if (!modes.count(argv[2]))
         return 2;
-    Proxy proxy(static_cast<quint16>(std::atoi(argv[1])), argv[2], static_cast<unsigned>(std::atoi(argv[3])));
+    Proxy proxy(static_cast<quint16>(std::atoi(argv[1])), argv[2], static_cast<unsigned>(std::atoi(argv[3])), stallMs);
     if (!proxy.listen())
         return 1;
     std::signal(SIGTERM, onTerm);

@@ -8,6 +8,12 @@ sim="$1"
 proxy="$2"
 . "$(dirname "$0")/net_common.sh"
 
+# The peers find a quiet link out after 1 s instead of 6 and try a lost one
+# again after 0.2 s instead of 1; the stall outlasts that silence as it
+# outlasts the usual one.
+times=(--heartbeat-ms 300 --lost-after-ms 1000 --retry-after-ms 200)
+stall_ms=2000
+
 declare -A total
 agreed=0
 stopped=0
@@ -18,8 +24,8 @@ matches=0
 # corrupted saw one differ, and the other believes no claim it cannot check).
 while read -r mode format shots figure expect; do
   matches=$((matches + 1))
-  start_host "$mode-host" --format "$format" --shots "$shots" --computer 12 --abandon-after 30
-  "$proxy" "$port" "$mode" "$matches" 90 >"$dir/$mode-proxy.out" 2>"$dir/$mode-proxy.err" &
+  start_host "$mode-host" --format "$format" --shots "$shots" --computer 12 --abandon-after 30 "${times[@]}"
+  "$proxy" "$port" "$mode" "$matches" 90 "$stall_ms" >"$dir/$mode-proxy.out" 2>"$dir/$mode-proxy.err" &
   proxy_pid=$!
   pids+=("$proxy_pid")
   for _ in $(seq 100); do
@@ -28,7 +34,7 @@ while read -r mode format shots figure expect; do
   done
   proxy_port="$(line port "$dir/$mode-proxy.out")"
   [ -n "$proxy_port" ] || fail "$mode: the proxy printed no port"
-  "$sim" net join --host 127.0.0.1 --port "$proxy_port" --code "$code" --computer 5 --abandon-after 30 \
+  "$sim" net join --host 127.0.0.1 --port "$proxy_port" --code "$code" --computer 5 --abandon-after 30 "${times[@]}" \
     --data "$dir/data" >"$dir/$mode-join.out" 2>"$dir/$mode-join.err" &
   join_pid=$!
   pids+=("$join_pid")

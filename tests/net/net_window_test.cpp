@@ -46,6 +46,7 @@
 #include "../support/Driving.h"
 #include "../support/KeptMatches.h"
 #include "../support/TestPace.h"
+#include "../support/WaitFor.h"
 
 using namespace kestamo;
 
@@ -133,7 +134,7 @@ struct Sim {
     }
     bool waitForCode()
     {
-        const bool ok = QTest::qWaitFor([this] { return out.contains("code="); }, 10000);
+        const bool ok = test::waitFor([this] { return out.contains("code="); }, 10000);
         for (const QByteArray& line : out.split('\n')) {
             if (line.startsWith("port="))
                 port = line.mid(5).toInt();
@@ -145,7 +146,7 @@ struct Sim {
     // Ended (or ends within 20 s), its output all read.
     bool ended()
     {
-        const bool done = QTest::qWaitFor([this] { return process.state() == QProcess::NotRunning; }, 20000);
+        const bool done = test::waitFor([this] { return process.state() == QProcess::NotRunning; }, 20000);
         out += process.readAllStandardOutput();
         return done;
     }
@@ -311,7 +312,7 @@ private slots:
             }
         });
         driver.start(5);
-        QVERIFY(QTest::qWaitFor([&] { return ended1 && ended2; }, 240000));
+        QVERIFY(test::waitFor([&] { return ended1 && ended2; }, 240000));
         driver.stop();
 
         for (net::NetworkMatch* m : {&m1, &m2}) {
@@ -352,7 +353,7 @@ private slots:
         QVERIFY(form1->networkOn());
         QVERIFY(m->matchShown());
         // Kept while it lasts, for a start after a crash.
-        QVERIFY(QTest::qWaitFor([&] { return QFile::exists(sessionFile()); }, 5000));
+        QVERIFY(test::waitFor([&] { return QFile::exists(sessionFile()); }, 5000));
         QVERIFY(!form1->mnuFileFriendly->isEnabled());
         QVERIFY(!form1->mnuFileNetwork->isEnabled());
         QCOMPARE(m->namesLabel->text(), QStringLiteral("Simon v Cleo"));
@@ -391,7 +392,7 @@ private slots:
         QVERIFY(form1->watchReplay(*log, QStringLiteral("Simon v Cleo")));
         form1->replayPanel()->setSpeed(8);
         green->setRunPace(0);
-        QVERIFY(QTest::qWaitFor([&] { return form1->replayPanel()->matchOver(); }, 60000));
+        QVERIFY(test::waitFor([&] { return form1->replayPanel()->matchOver(); }, 60000));
         QVERIFY(!form1->replayPanel()->fault());
         QCOMPARE(replay::canonicalState(green->state()), final);
         form1->replayPanel()->end();
@@ -426,10 +427,10 @@ private slots:
         QTimer driver;
         connect(&driver, &QTimer::timeout, this, [&] { bowlWhenDue(*m, *green, form1, turn); });
         driver.start(5);
-        QVERIFY(QTest::qWaitFor([&] { return m->peer()->match()->held() >= 6; }, 60000));
+        QVERIFY(test::waitFor([&] { return m->peer()->match()->held() >= 6; }, 60000));
         first->process.kill();
         QVERIFY(first->ended());
-        QVERIFY(QTest::qWaitFor([&] { return m->linkLabel->text().contains(QLatin1String("s left")); }, 10000));
+        QVERIFY(test::waitFor([&] { return m->linkLabel->text().contains(QLatin1String("s left")); }, 10000));
         const QString lost = m->linkLabel->text();
         QVERIFY2(lost.startsWith(QLatin1String("The link is lost; waiting for Eve (")), qPrintable(lost));
         QVERIFY(form1->networkOn());
@@ -439,9 +440,9 @@ private slots:
         QVERIFY(QDir().mkpath(recordFile));
         Sim again;
         QVERIFY(again.start({"net", "join", "--session", session}));
-        QVERIFY(QTest::qWaitFor([&] { return m->peer()->linkUp() && m->peer()->resumes() >= 1; }, 15000));
-        QVERIFY(QTest::qWaitFor([&] { return m->linkLabel->text().isEmpty() || !form1->networkOn(); }, 5000));
-        QVERIFY(QTest::qWaitFor([&] { return !form1->networkOn(); }, 240000));
+        QVERIFY(test::waitFor([&] { return m->peer()->linkUp() && m->peer()->resumes() >= 1; }, 15000));
+        QVERIFY(test::waitFor([&] { return m->linkLabel->text().isEmpty() || !form1->networkOn(); }, 5000));
+        QVERIFY(test::waitFor([&] { return !form1->networkOn(); }, 240000));
         driver.stop();
         QVERIFY2(m->peer()->outcome().kind == net::PeerOutcome::Kind::agreed, m->peer()->outcome().message.c_str());
         QVERIFY(again.ended());
@@ -452,7 +453,7 @@ private slots:
 
         // The match stays in its session, marked agreed, and is kept at the
         // next start once the record can be written.
-        QVERIFY2(QTest::qWaitFor([&] { return boxes.contains(QStringLiteral(" Match Record")); }, 5000),
+        QVERIFY2(test::waitFor([&] { return boxes.contains(QStringLiteral(" Match Record")); }, 5000),
                  qPrintable(boxes.join(QLatin1Char('|')) + texts.join(QLatin1Char('|'))));
         const net::SessionRead read = net::loadSession(sessionFile());
         QVERIFY2(read.session, read.error.c_str());
@@ -463,7 +464,7 @@ private slots:
         QVERIFY(QDir(recordFile).removeRecursively());
         texts.clear();
         openWindow();
-        QVERIFY(QTest::qWaitFor([&] { return !texts.isEmpty(); }, 5000));
+        QVERIFY(test::waitFor([&] { return !texts.isEmpty(); }, 5000));
         QVERIFY2(texts.front().contains(QLatin1String("The network match with Eve ended before Kestamo stopped")),
                  qPrintable(texts.front()));
         QVERIFY(!QFile::exists(sessionFile()));
@@ -506,7 +507,7 @@ private slots:
             const QRect box = green->Text[static_cast<std::size_t>(2 * (s.Rink - 1) + side - 1)]->geometry();
             QVERIFY(!chat->geometry().intersects(box));
         }
-        QVERIFY(QTest::qWaitFor(
+        QVERIFY(test::waitFor(
             [&] { return chat->linesLabel->text().contains(QLatin1String("Simon: Hello Cleo, see http://example.invalid")); },
             20000));
 
@@ -531,7 +532,7 @@ private slots:
         QTest::keyClick(chat->edit, Qt::Key_Return);
         QVERIFY(chat->edit->text().isEmpty());
         QVERIFY(chat->linesLabel->text().contains(QLatin1String("Cleo: Hi Simon")));
-        QVERIFY(QTest::qWaitFor([&] { return sim.out.contains("chat Cleo: Hi Simon"); }, 10000));
+        QVERIFY(test::waitFor([&] { return sim.out.contains("chat Cleo: Hi Simon"); }, 10000));
 
         // Five lines in ten seconds; the sixth is refused and stays typed.
         for (int i = 2; i <= 6; ++i) {
@@ -541,14 +542,14 @@ private slots:
         QVERIFY2(chat->linesLabel->text().contains(QLatin1String("Not sent: At most 5 lines in 10 s")),
                  qPrintable(chat->linesLabel->text()));
         QCOMPARE(chat->edit->text(), QStringLiteral("line 6"));
-        QVERIFY(QTest::qWaitFor([&] { return sim.out.contains("chat Cleo: line 5"); }, 10000));
+        QVERIFY(test::waitFor([&] { return sim.out.contains("chat Cleo: line 5"); }, 10000));
 
         QTest::keyClick(chat->edit, Qt::Key_Escape);
         QVERIFY(!chat->isOpen());
         QCOMPARE(form1->focusWidget(), static_cast<QWidget*>(green));
         QVERIFY(form1->networkOn());
         // The green's keys again: the person aims and bowls the match out.
-        QVERIFY(QTest::qWaitFor([&] { return m->personDue(); }, 30000));
+        QVERIFY(test::waitFor([&] { return m->personDue(); }, 30000));
         const int before = s.lineFarX;
         QTest::keyClick(form1, Qt::Key_Right);
         QVERIFY(s.lineFarX != before);
@@ -589,16 +590,16 @@ private slots:
                 bowlWhenDue(*m, *green, form1, turn);
         });
         driver.start(5);
-        QVERIFY(QTest::qWaitFor([&] { return m->peer()->match()->held() >= 4; }, 60000));
+        QVERIFY(test::waitFor([&] { return m->peer()->match()->held() >= 4; }, 60000));
         Sim watcher;
         QVERIFY(watcher.start({"net", "watch", "--host", "127.0.0.1", "--port", QString::number(port), "--code", code,
                                "--name", "Wyn", "--chat", "Lovely bowls"}));
-        QVERIFY(QTest::qWaitFor([&] { return m->peer()->watchers() == 1; }, 10000));
+        QVERIFY(test::waitFor([&] { return m->peer()->watchers() == 1; }, 10000));
         QVERIFY(form1->networkOn());
         watched = true;
-        QVERIFY(QTest::qWaitFor(
+        QVERIFY(test::waitFor(
             [&] { return m->chat->linesLabel->text().contains(QLatin1String("Wyn (watching): Lovely bowls")); }, 10000));
-        QVERIFY(QTest::qWaitFor([&] { return !form1->networkOn(); }, 240000));
+        QVERIFY(test::waitFor([&] { return !form1->networkOn(); }, 240000));
         driver.stop();
         QCOMPARE(m->peer()->outcome().kind, net::PeerOutcome::Kind::agreed);
         QVERIFY(watcher.ended());
@@ -630,7 +631,7 @@ private slots:
         so.name = "Scout";
         net::Watcher scout(so);
         QCOMPARE(scout.start(), std::string());
-        QVERIFY(QTest::qWaitFor([&] { return scout.match() && scout.match()->end() >= 3; }, 60000));
+        QVERIFY(test::waitFor([&] { return scout.match() && scout.match()->end() >= 3; }, 60000));
         const int before = scout.match()->held();
 
         net::NetworkMatch* m = form1->networkMatch();
@@ -696,18 +697,18 @@ private slots:
         driver.start(5);
 
         // A player's line reaches the watcher; the watcher's reaches the players.
-        QVERIFY(QTest::qWaitFor(
+        QVERIFY(test::waitFor(
             [&] { return m->chat->linesLabel->text().contains(QLatin1String("Hal: Welcome, watchers")); }, 20000));
         QTest::keyClick(green, Qt::Key_T);
         QVERIFY(m->chat->isOpen());
         QTest::keyClicks(m->chat->edit, QStringLiteral("Fine bowling"));
         QTest::keyClick(m->chat->edit, Qt::Key_Return);
         QTest::keyClick(m->chat->edit, Qt::Key_Escape);
-        QVERIFY(QTest::qWaitFor([&] { return host.out.contains("chat Wyn (watching): Fine bowling"); }, 10000));
-        QVERIFY(QTest::qWaitFor([&] { return joiner.out.contains("chat Wyn (watching): Fine bowling"); }, 10000));
+        QVERIFY(test::waitFor([&] { return host.out.contains("chat Wyn (watching): Fine bowling"); }, 10000));
+        QVERIFY(test::waitFor([&] { return joiner.out.contains("chat Wyn (watching): Fine bowling"); }, 10000));
 
-        QVERIFY(QTest::qWaitFor([&] { return !form1->networkOn(); }, 240000));
-        QVERIFY(QTest::qWaitFor([&] { return boxes.contains(QStringLiteral(" Network Match")); }, 5000));
+        QVERIFY(test::waitFor([&] { return !form1->networkOn(); }, 240000));
+        QVERIFY(test::waitFor([&] { return boxes.contains(QStringLiteral(" Network Match")); }, 5000));
         driver.stop();
         QVERIFY(host.ended());
         QVERIFY(joiner.ended());
@@ -764,7 +765,7 @@ private slots:
         for (const auto& [way, ask] : ways) {
             const auto asked = boxes.size();
             ask();
-            QVERIFY2(QTest::qWaitFor([&] { return boxes.size() > asked; }, 5000), way);
+            QVERIFY2(test::waitFor([&] { return boxes.size() > asked; }, 5000), way);
             QVERIFY2(texts.last().startsWith(QLatin1String("Stop watching Hal v Ivy?")), qPrintable(texts.last()));
             QVERIFY2(form1->networkOn() && m->watcher()->outcome().kind == net::WatchOutcome::Kind::watching, way);
             QVERIFY2(form1->isVisible() && !form1->ending(), way);
@@ -822,11 +823,11 @@ private slots:
         if (gone != QLatin1String("digest")) {
             QVERIFY2(m->matchShown(), qPrintable(told));
             const int held = m->watcher()->match()->held();
-            QVERIFY(QTest::qWaitFor([&] { return m->shown() > held; }, 20000));
+            QVERIFY(test::waitFor([&] { return m->shown() > held; }, 20000));
             (gone == QLatin1String("host") ? host : joiner).process.kill();
         }
-        QVERIFY(QTest::qWaitFor([&] { return !form1->networkOn(); }, 30000));
-        QVERIFY(QTest::qWaitFor([&] { return boxes.contains(QStringLiteral(" Network Match")); }, 5000));
+        QVERIFY(test::waitFor([&] { return !form1->networkOn(); }, 30000));
+        QVERIFY(test::waitFor([&] { return boxes.contains(QStringLiteral(" Network Match")); }, 5000));
         QVERIFY2(texts.last().startsWith(reason), qPrintable(texts.last()));
         QVERIFY(!m->isVisible());
         QVERIFY(!green::matchInProgress(green->state()));
@@ -925,7 +926,7 @@ private slots:
             d.cancelButton->click();
             return true;
         });
-        QVERIFY(QTest::qWaitFor([&] { return !form1->findChild<net::NetworkDialog*>() ||
+        QVERIFY(test::waitFor([&] { return !form1->findChild<net::NetworkDialog*>() ||
                                              !form1->findChild<net::NetworkDialog*>()->isVisible(); }, 5000));
         QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1String("; "))));
         QVERIFY(!form1->networkOn());
@@ -954,7 +955,7 @@ private slots:
         QVERIFY(texts.last().contains(QLatin1String("Leave the network match with Fay")));
         const auto asked = boxes.size();
         form1->close();
-        QVERIFY(QTest::qWaitFor([&] { return boxes.size() > asked; }, 5000));
+        QVERIFY(test::waitFor([&] { return boxes.size() > asked; }, 5000));
         QVERIFY(form1->networkOn());
         QVERIFY(!form1->ending());
 
@@ -1005,7 +1006,7 @@ private slots:
         game.start(QCoreApplication::applicationFilePath(), {QStringLiteral("theGameToBeKilled")});
         QVERIFY(game.waitForStarted(5000));
         if (host) {
-            QVERIFY2(QTest::qWaitFor([&] { return gameOut.contains("hosting "); }, 30000), gameOut.constData());
+            QVERIFY2(test::waitFor([&] { return gameOut.contains("hosting "); }, 30000), gameOut.constData());
             const QList<QByteArray> words = gameOut.mid(gameOut.indexOf("hosting ")).split('\n').front().split(' ');
             QCOMPARE(words.size(), 3);
             QVERIFY(other.start({"net", "join", "--host", "127.0.0.1", "--port", QString::fromLatin1(words[1]),
@@ -1013,7 +1014,7 @@ private slots:
                                  "--pace", "50", "--data", otherData}));
         }
         // Killed once the session holds five bowls: the middle of the first end.
-        QVERIFY(QTest::qWaitFor(
+        QVERIFY(test::waitFor(
             [&] {
                 const net::SessionRead read = net::loadSession(sessionFile());
                 return read.session && read.session->deliveries.size() >= 5;
@@ -1028,10 +1029,10 @@ private slots:
         openWindow();
         const auto career = careerFiles(tmp->path());
         net::NetworkMatch* m = form1->networkMatch();
-        QVERIFY(QTest::qWaitFor([&] { return form1->networkOn() && m->matchShown(); }, 10000));
+        QVERIFY(test::waitFor([&] { return form1->networkOn() && m->matchShown(); }, 10000));
         QVERIFY(m->shown() >= 5);
         QCOMPARE(m->nameOf(host ? 2 : 1), QStringLiteral("Simon"));
-        QVERIFY(QTest::qWaitFor([&] { return m->peer()->linkUp(); }, 20000));
+        QVERIFY(test::waitFor([&] { return m->peer()->linkUp(); }, 20000));
         playUntilTheEnd(*m);
         QVERIFY(other.ended());
         QCOMPARE(other.process.exitCode(), 0);
@@ -1078,7 +1079,7 @@ private slots:
         QTimer driver;
         connect(&driver, &QTimer::timeout, this, [&] { bowlWhenDue(*m, *green, form1, turn); });
         driver.start(5);
-        QVERIFY(QTest::qWaitFor([&] { return !form1->networkOn(); }, 240000));
+        QVERIFY(test::waitFor([&] { return !form1->networkOn(); }, 240000));
         QFAIL("the match ended before the game was killed");
     }
 
@@ -1259,7 +1260,7 @@ private slots:
         hostThroughTheDialog(QStringLiteral("Hal"), &port, &code,
                              [&] { mallory.join(port, code, name); });
         net::NetworkMatch* m = form1->networkMatch();
-        QVERIFY(QTest::qWaitFor([&] { return m->matchShown(); }, 10000));
+        QVERIFY(test::waitFor([&] { return m->matchShown(); }, 10000));
         const QString shown = QString::fromStdString(name);
         QCOMPARE(m->namesLabel->text(), QStringLiteral("Hal v ") + shown);
         for (QLabel* l : {m->namesLabel, m->turnLabel, m->linkLabel, m->scoreName2, m->chat->linesLabel})
@@ -1283,7 +1284,7 @@ private slots:
         });
         closer.start(20);
         mallory.say(net::Stop{reason});
-        QVERIFY(QTest::qWaitFor([&] { return !boxText.isEmpty(); }, 10000));
+        QVERIFY(test::waitFor([&] { return !boxText.isEmpty(); }, 10000));
         closer.stop();
         QCOMPARE(boxFormat, Qt::PlainText);
         QVERIFY2(boxText.contains(QStringLiteral("The match with %1 has stopped: %2.")
@@ -1330,7 +1331,7 @@ private slots:
             bowlWhenDue(*m, *green, form1, turn);
         });
         driver.start(5);
-        QVERIFY(QTest::qWaitFor([&] { return m->peer()->outcome().kind != net::PeerOutcome::Kind::playing; }, 120000));
+        QVERIFY(test::waitFor([&] { return m->peer()->outcome().kind != net::PeerOutcome::Kind::playing; }, 120000));
         driver.stop();
         QCOMPARE(m->peer()->outcome().kind, net::PeerOutcome::Kind::agreed);
         // Then it comes to rest, and the end's count is shown a long while.
@@ -1340,7 +1341,7 @@ private slots:
         });
         green->pauseRun(false);
         const bool resting =
-            QTest::qWaitFor([&] { return !green->running() && form1->mnuFileNewGame->isEnabled(); }, 20000);
+            test::waitFor([&] { return !green->running() && form1->mnuFileNewGame->isEnabled(); }, 20000);
         disconnect(slow);
         QVERIFY(resting);
         QVERIFY(form1->networkOn());
@@ -1367,7 +1368,7 @@ private slots:
             form1->mnuFileNewGame->trigger();
         else
             form1->mnuFileLoadGame->trigger();
-        QVERIFY(QTest::qWaitFor([&] { return !form1->networkOn(); }, 5000));
+        QVERIFY(test::waitFor([&] { return !form1->networkOn(); }, 5000));
         setupCloser.stop();
         QVERIFY2(texts.filter(QStringLiteral("abandoned")).isEmpty() && texts.filter(QStringLiteral("Leave")).isEmpty(),
                  qPrintable(texts.join(QLatin1Char('|'))));
@@ -1434,7 +1435,7 @@ private slots:
                 press(kHold);
             });
             driver.start(5);
-            QVERIFY(QTest::qWaitFor([&] { return !form1->networkOn(); }, 240000));
+            QVERIFY(test::waitFor([&] { return !form1->networkOn(); }, 240000));
             driver.stop();
             QVERIFY(mine.size() >= 4);
             // The weight the person held is the one played.
@@ -1468,7 +1469,7 @@ private slots:
                                      .arg(meter->frame())
                                      .arg(shouldBe);
                 });
-                const bool watched = QTest::qWaitFor([&] { return m->shown() >= 6 && !green->running(); }, 60000);
+                const bool watched = test::waitFor([&] { return m->shown() >= 6 && !green->running(); }, 60000);
                 disconnect(reading);
                 QVERIFY(watched);
                 QVERIFY(idle > 0);
@@ -1481,7 +1482,7 @@ private slots:
                 int runs = 0;
                 const auto counting =
                     connect(green, &Green::runningChanged, this, [&](bool on) { runs += !on; });
-                const bool ran = QTest::qWaitFor([&] { return runs >= 3 && !green->running(); }, 60000);
+                const bool ran = test::waitFor([&] { return runs >= 3 && !green->running(); }, 60000);
                 disconnect(counting);
                 QVERIFY(ran);
                 form1->replayPanel()->end();
@@ -1489,11 +1490,11 @@ private slots:
             form1->playFriendly({7, 1, true, green::Format::singles});
             QVERIFY(form1->friendlyOn());
             const green::MatchState& s = green->state();
-            QVERIFY(QTest::qWaitFor(
+            QVERIFY(test::waitFor(
                 [&] { return green::personDue(s) && s.Pass == 2 && s.Busy == 0 && s.Lgth1 == 0 && !green->running(); },
                 30000));
             press(21);
-            QVERIFY(QTest::qWaitFor([&] { return green->running(); }, 5000));
+            QVERIFY(test::waitFor([&] { return green->running(); }, 5000));
         }
         QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QLatin1String("; "))));
     }
@@ -1523,17 +1524,17 @@ private slots:
         o.times.abandonMs = 3000;
         o.times.retryMs = 200;
         QCOMPARE(m->start(o), std::string());
-        QVERIFY(QTest::qWaitFor([&] { return m->matchShown(); }, 10000));
+        QVERIFY(test::waitFor([&] { return m->matchShown(); }, 10000));
         int turn = 0;
         QTimer driver;
         connect(&driver, &QTimer::timeout, this, [&] { bowlWhenDue(*m, *green, form1, turn); });
         driver.start(5);
-        QVERIFY(QTest::qWaitFor([&] { return m->peer()->match()->held() >= 4 && !green->running(); }, 60000));
+        QVERIFY(test::waitFor([&] { return m->peer()->match()->held() >= 4 && !green->running(); }, 60000));
         driver.stop();
         const auto pid = static_cast<pid_t>(sim.process.processId());
         QCOMPARE(::kill(pid, SIGSTOP), 0);
 
-        QVERIFY(QTest::qWaitFor([&] { return m->linkLabel->text().contains(QLatin1String(" s left)")); }, 10000));
+        QVERIFY(test::waitFor([&] { return m->linkLabel->text().contains(QLatin1String(" s left)")); }, 10000));
         QVERIFY2(m->linkLabel->text().startsWith(QLatin1String("The link is lost; waiting for Alice (")),
                  qPrintable(m->linkLabel->text()));
         // Shown lost, never up again, until the joiner gives the match up.
@@ -1545,7 +1546,7 @@ private slots:
                 seen << m->linkLabel->text();
         });
         watch.start(10);
-        const bool gaveUp = QTest::qWaitFor(
+        const bool gaveUp = test::waitFor(
             [&] { return m->peer() && m->peer()->outcome().kind != net::PeerOutcome::Kind::playing; }, 20000);
         watch.stop();
         const std::string said = m->peer() ? m->peer()->outcome().message : std::string();
@@ -1560,9 +1561,9 @@ private slots:
         const QByteArray told = sim.process.readAllStandardError();
         QVERIFY2(told.contains("The other side stopped the match: no word from you for 3 s: the match is abandoned"),
                  told.constData());
-        QVERIFY(QTest::qWaitFor([&] { return !form1->networkOn(); }, 5000));
+        QVERIFY(test::waitFor([&] { return !form1->networkOn(); }, 5000));
         // The person reads who went quiet, and that the match is kept as far as it went.
-        QVERIFY(QTest::qWaitFor([&] { return !texts.isEmpty(); }, 5000));
+        QVERIFY(test::waitFor([&] { return !texts.isEmpty(); }, 5000));
         QVERIFY2(texts.last().startsWith(QLatin1String("No word from Alice for 3 s: the match is abandoned")),
                  qPrintable(texts.last()));
         QVERIFY2(texts.last().contains(QLatin1String("marked \"abandoned\": it was not played to the end")),
@@ -1602,7 +1603,7 @@ private slots:
         form1->load();
         form1->show();
         green = form1->green();
-        QVERIFY(QTest::qWaitFor([&] { return form1->networkOn() && form1->networkMatch()->matchShown(); }, 10000));
+        QVERIFY(test::waitFor([&] { return form1->networkOn() && form1->networkMatch()->matchShown(); }, 10000));
         form1->showHint(2);
         QTest::qWait(100);
         closer.stop();
@@ -1754,7 +1755,7 @@ private slots:
         QVERIFY(m->matchShown());
         QCOMPARE(green->state().Rink, rink);
         m->openChat();
-        QVERIFY(QTest::qWaitFor([&] { return !green->running(); }, 10000));
+        QVERIFY(test::waitFor([&] { return !green->running(); }, 10000));
         QApplication::processEvents();
         const QString dir = qEnvironmentVariable("KESTAMO_NET_SHOTS");
         if (!dir.isEmpty())
@@ -1949,8 +1950,8 @@ private:
         QTimer driver;
         connect(&driver, &QTimer::timeout, this, [&] { bowlWhenDue(m, *green, form1, turn); });
         driver.start(5);
-        QVERIFY(QTest::qWaitFor([&] { return !form1->networkOn(); }, 240000));
-        QVERIFY(QTest::qWaitFor([&] { return boxes.contains(QStringLiteral(" Network Match")); }, 5000));
+        QVERIFY(test::waitFor([&] { return !form1->networkOn(); }, 240000));
+        QVERIFY(test::waitFor([&] { return boxes.contains(QStringLiteral(" Network Match")); }, 5000));
         driver.stop();
         QVERIFY2(!m.fault(), m.fault() ? m.fault()->c_str() : "");
         QCOMPARE(m.peer()->outcome().kind, net::PeerOutcome::Kind::agreed);

@@ -202,8 +202,9 @@ int runNetCommand(const std::vector<std::string>& allArgs)
     const bool host = allArgs[0] == "host";
     const std::vector<std::string> args(allArgs.begin() + 1, allArgs.end());
 
+    const kestamo::net::PeerTimes usual;
     long long port = kestamo::net::kDefaultPort, shots = 21, rink = 0, computer = 8, pace = 0, abandonAfter = 90,
-              chatWatchers = 0;
+              chatWatchers = 0, heartbeatMs = usual.heartbeatMs, lostMs = usual.lostMs, retryMs = usual.retryMs;
     std::string interact = "yes", formatWord = "singles", watchers = "no";
     std::optional<std::string> listen, address, code, name, deliveries, session, data, logPath, chat;
     std::vector<SimOption> options{
@@ -218,6 +219,11 @@ int runNetCommand(const std::vector<std::string>& allArgs)
         textOption("--chat", chat, "--chat takes a line of text"),
         // For tests of a link that never comes back: how long the other side is awaited.
         numberOption("--abandon-after", 1, 3600, abandonAfter, "--abandon-after takes seconds"),
+        // For tests of a harmed link: a quiet link is found out, and a lost one
+        // tried again, sooner than a player's game does.
+        numberOption("--heartbeat-ms", 50, 60000, heartbeatMs, "--heartbeat-ms takes milliseconds"),
+        numberOption("--lost-after-ms", 100, 600000, lostMs, "--lost-after-ms takes milliseconds"),
+        numberOption("--retry-after-ms", 10, 60000, retryMs, "--retry-after-ms takes milliseconds"),
     };
     std::vector<std::pair<std::string, std::string>> required;
     if (host) {
@@ -282,6 +288,9 @@ int runNetCommand(const std::vector<std::string>& allArgs)
             return complain("--chat: " + why);
     o.paceMs = static_cast<int>(pace);
     o.times.abandonMs = static_cast<int>(abandonAfter) * 1000;
+    o.times.heartbeatMs = static_cast<int>(heartbeatMs);
+    o.times.lostMs = static_cast<int>(lostMs);
+    o.times.retryMs = static_cast<int>(retryMs);
     if (session)
         o.sessionFile = QString::fromStdString(*session);
     if (data) {
