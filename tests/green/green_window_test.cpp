@@ -14,6 +14,7 @@
 #include "platform/MessageBox.h"
 #include "platform/Twips.h"
 #include "../support/TestPace.h"
+#include "../support/WaitFor.h"
 
 using namespace kestamo;
 using namespace kestamo::green;
@@ -79,7 +80,7 @@ private:
         QTest::keyClick(&g, Qt::Key_Return);
         if (!meter->running())
             return -1;
-        if (!QTest::qWaitFor([&] { return meter->frame() >= b.weight; }, 15000))
+        if (!kestamo::test::waitFor([&] { return meter->frame() >= b.weight; }, 15000))
             return -1;
         QTest::keyClick(&g, Qt::Key_Return);
         return meter->frame();
@@ -641,7 +642,7 @@ private slots:
         QTest::keyClick(&g, Qt::Key_Left);
         QTest::keyClick(&g, Qt::Key_Left);
         QTest::keyClick(&g, Qt::Key_Return);
-        QVERIFY(QTest::qWaitFor([&] { return g.Power[1]->frame() >= 29; }, 10000));
+        QVERIFY(kestamo::test::waitFor([&] { return g.Power[1]->frame() >= 29; }, 10000));
         QElapsedTimer release;
         release.start();
         QTest::keyClick(&g, Qt::Key_Return);

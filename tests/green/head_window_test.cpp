@@ -20,6 +20,7 @@
 #include "platform/MessageBox.h"
 #include "platform/Timings.h"
 #include "platform/Twips.h"
+#include "../support/WaitFor.h"
 
 using namespace kestamo;
 using namespace kestamo::green;
@@ -321,7 +322,7 @@ private slots:
             const int before = head->pictures();
             int during = before;
             g.startRun(testing::aimed(2, weight, offset));
-            if (!QTest::qWaitFor([&] {
+            if (!kestamo::test::waitFor([&] {
                     if (g.running()) {
                         during = head->pictures();
                         // No distance while it runs, not the last one as if it held.

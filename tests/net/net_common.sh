@@ -9,11 +9,12 @@ cleanup() {
 trap cleanup EXIT
 fail() { echo "FAIL: $*"; for f in "$dir"/*.out "$dir"/*.err; do [ -f "$f" ] && { echo "--- $f"; tail -n 5 "$f"; }; done; exit 1; }
 
-# start_host NAME ARGS...: sets host_pid, port, code
+# start_host NAME ARGS...: sets host_pid, port, code; the data folder is
+# $data_dir where set
 start_host() {
   local name="$1"
   shift
-  "$sim" net host --listen 127.0.0.1 --port 0 --data "$dir/data" "$@" >"$dir/$name.out" 2>"$dir/$name.err" &
+  "$sim" net host --listen 127.0.0.1 --port 0 --data "${data_dir:-$dir/data}" "$@" >"$dir/$name.out" 2>"$dir/$name.err" &
   host_pid=$!
   pids+=("$host_pid")
   for _ in $(seq 100); do
@@ -36,3 +37,33 @@ wait_for() {
 }
 
 line() { sed -n "s/^$1=//p" "$2"; }
+
+# apart NAME COMMAND...: runs COMMAND in the background, its output to a file
+# of its own, the processes it starts ended with it; together waits for every
+# part and fails, showing what each failed part said, if any did.
+apart_pids=()
+apart_names=()
+apart() {
+  local name="$1"
+  shift
+  (
+    pids=()
+    trap 'for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done' EXIT
+    "$@"
+  ) >"$dir/$name.part" 2>&1 &
+  apart_pids+=($!)
+  apart_names+=("$name")
+}
+together() {
+  local failed=0 i
+  for i in "${!apart_pids[@]}"; do
+    if ! wait "${apart_pids[$i]}"; then
+      failed=1
+      echo "--- ${apart_names[$i]}"
+      cat "$dir/${apart_names[$i]}.part"
+    fi
+  done
+  apart_pids=()
+  apart_names=()
+  return "$failed"
+}

@@ -13,6 +13,7 @@
 #include "platform/AnimatedPicture.h"
 #include "platform/MessageBox.h"
 #include "../support/TestPace.h"
+#include "../support/WaitFor.h"
 
 using namespace kestamo;
 using namespace kestamo::green;
@@ -248,7 +249,7 @@ private slots:
         const int weights[] = {27, 29, 28, 30};
         int personBowls = 0;
         while (!endSeen) {
-            QVERIFY(QTest::qWaitFor([&] { return endSeen || personReady(g); }, 30000));
+            QVERIFY(kestamo::test::waitFor([&] { return endSeen || personReady(g); }, 30000));
             if (endSeen)
                 break;
             QVERIFY(personBowls < 4);

@@ -25,6 +25,7 @@
 #include "../support/DataFiles.h"
 #include "../support/Driving.h"
 #include "../support/TestPace.h"
+#include "../support/WaitFor.h"
 
 using namespace kestamo;
 using kestamo::testing::dataFiles;
@@ -86,7 +87,7 @@ private slots:
 
         for (int d = 1; d <= green::kBowls; ++d)
             bowl(d % 2 ? 14 : 12, d % 3 == 0 ? Qt::Key_Right : Qt::Key_Left);
-        QVERIFY(QTest::qWaitFor([&] { return s.Pass == 10 && !green->running() && s.Busy == 0; }, 10000));
+        QVERIFY(kestamo::test::waitFor([&] { return s.Pass == 10 && !green->running() && s.Busy == 0; }, 10000));
         QVERIFY(practice::roundOver(s));
         QVERIFY(boxes.isEmpty());  // no "End Completed" in practice
 
@@ -134,7 +135,7 @@ private slots:
         QCOMPARE(s.jack.top, practice::jackTopFor(practice::kLengthSteps, probe));
         // One more bowl goes as the first of the new round.
         bowl(14, Qt::Key_Left);
-        QVERIFY(QTest::qWaitFor([&] { return panel->distances->count() == 1; }, 10000));
+        QVERIFY(kestamo::test::waitFor([&] { return panel->distances->count() == 1; }, 10000));
 
         QTest::keyClick(green, Qt::Key_Escape);
         QVERIFY(!panel->isVisible());
@@ -169,7 +170,7 @@ private slots:
         const green::MatchState& s = green->state();
 
         bowl(14, Qt::Key_Left);
-        QVERIFY(QTest::qWaitFor([&] { return !green->running() && s.Busy == 0 && s.Bowl == 2; }, 10000));
+        QVERIFY(kestamo::test::waitFor([&] { return !green->running() && s.Busy == 0 && s.Bowl == 2; }, 10000));
         QVERIFY(!green->paths().empty());
         QCOMPARE(green->paths().front().piece, int(green::bowl1a));
         const green::Path first = green->paths().front().points;
@@ -197,7 +198,7 @@ private slots:
 
         // The next delivery clears the last one's path.
         bowl(12, Qt::Key_Right);
-        QVERIFY(QTest::qWaitFor([&] { return !green->running() && s.Busy == 0 && s.Bowl == 3; }, 10000));
+        QVERIFY(kestamo::test::waitFor([&] { return !green->running() && s.Busy == 0 && s.Bowl == 3; }, 10000));
         QVERIFY(!green->paths().empty());
         QCOMPARE(green->paths().front().piece, int(green::bowl2a));
         for (const auto& t : green->paths())
@@ -212,15 +213,15 @@ private:
     void bowl(int steps, Qt::Key side)
     {
         const green::MatchState& s = green->state();
-        QVERIFY(QTest::qWaitFor(
+        QVERIFY(kestamo::test::waitFor(
             [&] { return s.Pass == 2 && !green->running() && s.Busy == 0 && green::personDue(s); }, 10000));
         for (int i = 0; i < steps; ++i)
             QTest::keyClick(green, side);
         QTest::keyClick(green, Qt::Key_Return);
         const int weight = testing::weightForTheJack(s);
-        QVERIFY(QTest::qWaitFor([&] { return green->Power[s.Rink - 1]->frame() >= weight; }, 10000));
+        QVERIFY(kestamo::test::waitFor([&] { return green->Power[s.Rink - 1]->frame() >= weight; }, 10000));
         QTest::keyClick(green, Qt::Key_Return);
-        QVERIFY(QTest::qWaitFor([&] { return !green->running(); }, 10000));
+        QVERIFY(kestamo::test::waitFor([&] { return !green->running(); }, 10000));
     }
 
     std::unique_ptr<QTemporaryDir> tmp;

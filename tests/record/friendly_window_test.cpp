@@ -49,6 +49,7 @@
 #include "../support/DataFiles.h"
 #include "../support/Driving.h"
 #include "../support/TestPace.h"
+#include "../support/WaitFor.h"
 
 using namespace kestamo;
 
@@ -172,7 +173,7 @@ private slots:
         again = 1;
         form1->playFriendly({12, 1, false});
         playToTheEnd();
-        QVERIFY(QTest::qWaitFor([&] { return form1->friendlyOn() && green->state().Total1 == 0 &&
+        QVERIFY(kestamo::test::waitFor([&] { return form1->friendlyOn() && green->state().Total1 == 0 &&
                                              green->state().Total2 == 0; }, 5000));
         playToTheEnd();
         QCOMPARE(boxes.count(QStringLiteral("  Game Completed...")), 2);
@@ -197,7 +198,7 @@ private slots:
         const green::MatchState& s = green->state();
         QCOMPARE(s.Play, 2);
         playToTheEnd();
-        QVERIFY(QTest::qWaitFor([] { return !windows().form4->isVisible(); }, 5000));
+        QVERIFY(kestamo::test::waitFor([] { return !windows().form4->isVisible(); }, 5000));
         closer.stop();
         QCOMPARE(boxes.count(QStringLiteral(" Match Record")), 0);
         // NEW saved the settings; no career file was touched.
@@ -349,7 +350,7 @@ private slots:
         };
 
         form1->playFriendly({12, 1, true});
-        QVERIFY(QTest::qWaitFor([&] { return green->state().Shotz == 1; }, 5000));
+        QVERIFY(kestamo::test::waitFor([&] { return green->state().Shotz == 1; }, 5000));
         QMenu* file = form1->menuBar()->actions().first()->menu();
         QVERIFY(file);
         file->popup(form1->mapToGlobal(QPoint(0, 0)));
@@ -412,7 +413,7 @@ private slots:
             QCOMPARE(box->text(), none);
         }
         QVERIFY(!green->grab().isNull());
-        QVERIFY(QTest::qWaitFor([&] { return s.Shotz == 1; }, 5000));
+        QVERIFY(kestamo::test::waitFor([&] { return s.Shotz == 1; }, 5000));
         QCOMPARE(green->Text[2 * (s.Rink - 1)]->text(), none);
     }
 
@@ -443,7 +444,7 @@ private slots:
         form1->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(form1));
         QTest::keyClick(form1, Qt::Key_F, Qt::ControlModifier);
-        QVERIFY(QTest::qWaitFor([&] { return !shown.isNull(); }, 5000));
+        QVERIFY(kestamo::test::waitFor([&] { return !shown.isNull(); }, 5000));
 
         QCOMPARE(firstCode, 7);
         QCOMPARE(firstShots, 7);
@@ -487,7 +488,7 @@ private:
             if (boxes.count(QStringLiteral("  Game Completed...")) > completed)
                 return;
             // Whichever comes first; the checks below say which it was.
-            (void)QTest::qWaitFor([&] {
+            (void)kestamo::test::waitFor([&] {
                 return boxes.count(QStringLiteral("  Game Completed...")) > completed ||
                        (green::sideToBowl(s) != 0);
             }, 20000);
@@ -499,7 +500,7 @@ private:
             const auto d = towardsTheJack(s, aside);
             QVERIFY(d.has_value());
             green->startRun(*d, aside);
-            QVERIFY(QTest::qWaitFor([&] { return !green->running(); }, 10000));
+            QVERIFY(kestamo::test::waitFor([&] { return !green->running(); }, 10000));
         }
         QFAIL(qPrintable(QStringLiteral("the match did not end: ") + boxes.join(QLatin1Char(','))));
     }

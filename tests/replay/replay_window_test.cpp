@@ -38,6 +38,7 @@
 #include "../support/Driving.h"
 #include "../support/KeptMatches.h"
 #include "../support/TestPace.h"
+#include "../support/WaitFor.h"
 
 using namespace kestamo;
 using kestamo::testing::homeIn;
@@ -194,7 +195,7 @@ private slots:
         QVERIFY(panel->isVisible());
         panel->setSpeed(8);
         green->setRunPace(0);
-        QVERIFY(QTest::qWaitFor([&] { return panel->matchOver(); }, 60000));
+        QVERIFY(kestamo::test::waitFor([&] { return panel->matchOver(); }, 60000));
         QVERIFY(!panel->fault());
         QCOMPARE(replay::canonicalState(green->state()), played);
         QCOMPARE(green->state().endShots, ends);
@@ -232,7 +233,7 @@ private slots:
         testing::pressNew(f2);
         QCOMPARE(green->state().Play, 2);
         playToTheEnd();
-        QVERIFY(QTest::qWaitFor([] { return !windows().form4->isVisible(); }, 5000));
+        QVERIFY(kestamo::test::waitFor([] { return !windows().form4->isVisible(); }, 5000));
         closer.stop();
 
         // No one plays: the season's first match is watched, then its window
@@ -261,7 +262,7 @@ private slots:
         });
         driver.start(20);
         testing::pressNew(f2);
-        QVERIFY(QTest::qWaitFor([&] { return !driver.isActive(); }, 120000));
+        QVERIFY(kestamo::test::waitFor([&] { return !driver.isActive(); }, 120000));
 
         const testing::KeptLogs kept =
             testing::replayKeptMatches(tmp->path() + QStringLiteral("/kestamo/matches.sqlite"));
@@ -329,7 +330,7 @@ private slots:
 
         QPointer<QDialog> open(window);
         watchButton->click();
-        QVERIFY(QTest::qWaitFor([&] { return !open || !open->isVisible(); }, 5000));
+        QVERIFY(kestamo::test::waitFor([&] { return !open || !open->isVisible(); }, 5000));
         QVERIFY(form1->replayOn());
         QCOMPARE(form1->replayPanel()->endShown(), 1);
         QCOMPARE(green->state().Total1 + green->state().Total2, 0);
@@ -347,14 +348,14 @@ private slots:
         QVERIFY(form1->watchReplay(log, QStringLiteral("paced")));
         replay::ReplayPanel* panel = form1->replayPanel();
         QCOMPARE(panel->speed(), 1);
-        QVERIFY(QTest::qWaitFor([&] { return green->running(); }, 5000));
-        QVERIFY(QTest::qWaitFor([&] { return !green->running(); }, 30000));
+        QVERIFY(kestamo::test::waitFor([&] { return green->running(); }, 5000));
+        QVERIFY(kestamo::test::waitFor([&] { return !green->running(); }, 30000));
         QCOMPARE(green->runWaits().size(), first.size());
         QVERIFY(green->runWaits() == first);
 
         QTest::keyClick(form1, Qt::Key_8);
-        QVERIFY(QTest::qWaitFor([&] { return green->running(); }, 5000));
-        QVERIFY(QTest::qWaitFor([&] { return !green->running(); }, 30000));
+        QVERIFY(kestamo::test::waitFor([&] { return green->running(); }, 5000));
+        QVERIFY(kestamo::test::waitFor([&] { return !green->running(); }, 30000));
         QCOMPARE(green->runWaits().size(), second.size());
         QVERIFY(green->runWaits() == second);
         panel->end();
@@ -406,7 +407,7 @@ private slots:
         QVERIFY(window);
         QPointer<QDialog> open(window);
         window->findChild<QPushButton*>(QStringLiteral("watchButton"))->click();
-        QVERIFY(QTest::qWaitFor([&] { return !open || !open->isVisible(); }, 5000));
+        QVERIFY(kestamo::test::waitFor([&] { return !open || !open->isVisible(); }, 5000));
         QVERIFY(form1->replayOn());
         replay::ReplayPanel* panel = form1->replayPanel();
         QCOMPARE(panel->sideNames[0]->text(), QStringLiteral("Alice"));
@@ -479,7 +480,7 @@ private slots:
             replay::ReplayPanel* panel = form1->replayPanel();
             panel->setSpeed(8);
             green->setRunPace(0);
-            QVERIFY2(QTest::qWaitFor([&] { return panel->matchOver(); }, 60000), c.name);
+            QVERIFY2(kestamo::test::waitFor([&] { return panel->matchOver(); }, 60000), c.name);
             QCOMPARE(panel->logEnded(), c.logEnds);
             QVERIFY2(!panel->pauseButton->isEnabled(), c.name);
             QVERIFY2(!panel->nextButton->isEnabled(), c.name);
@@ -554,7 +555,7 @@ private slots:
         // Paused, nothing moves however long it waits.
         green->setRunPace(0);
         QTest::keyClick(form1, Qt::Key_8);
-        QVERIFY(QTest::qWaitFor([&] { return green->state().Bowl >= 3; }, 20000));
+        QVERIFY(kestamo::test::waitFor([&] { return green->state().Bowl >= 3; }, 20000));
         QTest::keyClick(form1, Qt::Key_Space);
         QVERIFY(panel->paused());
         const std::string held = replay::canonicalState(green->state());
@@ -562,7 +563,7 @@ private slots:
         QCOMPARE(replay::canonicalState(green->state()), held);
         QTest::keyClick(form1, Qt::Key_Space);
         QVERIFY(!panel->paused());
-        QVERIFY(QTest::qWaitFor([&] { return replay::canonicalState(green->state()) != held; }, 20000));
+        QVERIFY(kestamo::test::waitFor([&] { return replay::canonicalState(green->state()) != held; }, 20000));
 
         QTest::keyClick(form1, Qt::Key_PageDown);
         QCOMPARE(panel->endShown(), 2);
@@ -637,7 +638,7 @@ private:
         const green::MatchState& s = green->state();
         const int completed = boxes.count(QStringLiteral("  Game Completed..."));
         for (int guard = 0; guard < 300; ++guard) {
-            (void)QTest::qWaitFor([&] {
+            (void)kestamo::test::waitFor([&] {
                 return boxes.count(QStringLiteral("  Game Completed...")) > completed || green::sideToBowl(s) != 0;
             }, 20000);
             if (boxes.count(QStringLiteral("  Game Completed...")) > completed)
@@ -647,7 +648,7 @@ private:
             const auto d = towardsTheJack(s, aside);
             QVERIFY(d.has_value());
             green->startRun(*d, aside);
-            QVERIFY(QTest::qWaitFor([&] { return !green->running(); }, 10000));
+            QVERIFY(kestamo::test::waitFor([&] { return !green->running(); }, 10000));
         }
         QFAIL("the match did not end");
     }

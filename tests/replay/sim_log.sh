@@ -6,14 +6,25 @@ dir="$(mktemp -d)"
 trap 'rm -rf "$dir"' EXIT
 fail() { echo "FAIL: $*"; exit 1; }
 
-# 200 seeded games of every format, each file replayed with every digest checked.
+# 200 seeded games of every format, each file replayed with every digest
+# checked; the formats side by side, as they share nothing.
 games=200
-for format in singles pairs triples fours; do
+one_format() {
+  local format="$1"
   "$sim" game --format "$format" --games "$games" --shots 9 --seed 4 --log "$dir/$format" >/dev/null || fail "game --log $format"
   for n in $(seq "$games"); do
-    "$sim" replay "$dir/$format/$n.kestamo-match" >"$dir/out" 2>&1 || fail "replay $format $n: $(cat "$dir/out")"
+    "$sim" replay "$dir/$format/$n.kestamo-match" >"$dir/$format.out" 2>&1 ||
+      fail "replay $format $n: $(cat "$dir/$format.out")"
   done
   [ ! -e "$dir/$format/$((games + 1)).kestamo-match" ] || fail "a file more than the games played"
+}
+jobs=()
+for format in singles pairs triples fours; do
+  one_format "$format" >"$dir/$format.said" &
+  jobs+=($!)
+done
+for i in "${!jobs[@]}"; do
+  wait "${jobs[$i]}" || { kill "${jobs[@]}" 2>/dev/null; wait; cat "$dir"/*.said; exit 1; }
 done
 
 # One game: replay prints each end, then the final score as game prints it.

@@ -26,6 +26,7 @@
 #include "../support/Driving.h"
 #include "../support/KeptMatches.h"
 #include "../support/TestPace.h"
+#include "../support/WaitFor.h"
 
 using namespace kestamo;
 using Lines = std::vector<std::string>;
@@ -81,8 +82,8 @@ private slots:
     void oneSeasonFromNewToSeasonOver()
     {
         pressInsideSetup(form2()->Picture17);
-        QVERIFY(QTest::qWaitFor([&] { return seasonOver; }, 180000));
-        QVERIFY(QTest::qWaitFor([&] { return !form4()->isVisible(); }, 5000));
+        QVERIFY(kestamo::test::waitFor([&] { return seasonOver; }, 180000));
+        QVERIFY(kestamo::test::waitFor([&] { return !form4()->isVisible(); }, 5000));
         QVERIFY(asked.contains(QStringLiteral("Season Over")));
 
         const Lines history = dataStore().read(store::kHistory);
@@ -117,8 +118,8 @@ private slots:
             form4()->Quit->click();
         };
         pressInsideSetup(form2()->Picture17);
-        QVERIFY(QTest::qWaitFor([&] { return stopped; }, 60000));
-        QVERIFY(QTest::qWaitFor([&] { return !form4()->isVisible(); }, 5000));
+        QVERIFY(kestamo::test::waitFor([&] { return stopped; }, 60000));
+        QVERIFY(kestamo::test::waitFor([&] { return !form4()->isVisible(); }, 5000));
         QVERIFY(asked.contains(QStringLiteral("Quit & Save")));
         QVERIFY(dataStore().exists(store::kPosition));
         QCOMPARE(dataStore().read(store::kPosition).at(0), std::to_string(game));
@@ -153,7 +154,7 @@ private slots:
         ds.rewrite(store::kHistory, {"2020", "Champion", "Me", "F", "End"});
         holdPersonsMatch = true;
         pressInsideSetup(form2()->Picture17);
-        QVERIFY(QTest::qWaitFor([&] { return form4()->Ply == 1 && form1->green()->state().rinkShown; }, 10000));
+        QVERIFY(kestamo::test::waitFor([&] { return form4()->Ply == 1 && form1->green()->state().rinkShown; }, 10000));
         const Lines record = ds.read(store::kSeason);
         const Lines history = ds.read(store::kHistory);
         ds.rewrite(store::kPosition, Lines(40, "1"));
@@ -211,7 +212,7 @@ private slots:
     {
         holdPersonsMatch = true;
         pressInsideSetup(form2()->Picture17);
-        QVERIFY(QTest::qWaitFor([&] { return form4()->Into == 2 && form1->green()->state().rinkShown; }, 10000));
+        QVERIFY(kestamo::test::waitFor([&] { return form4()->Into == 2 && form1->green()->state().rinkShown; }, 10000));
         dataStore().rewrite(store::kPosition, Lines(40, "1"));
 
         answers = {false};
@@ -368,7 +369,7 @@ private slots:
     {
         holdPersonsMatch = true;
         pressInsideSetup(form2()->Picture17);
-        QVERIFY(QTest::qWaitFor([&] { return form4()->Into == 2 && form1->green()->state().rinkShown; }, 10000));
+        QVERIFY(kestamo::test::waitFor([&] { return form4()->Into == 2 && form1->green()->state().rinkShown; }, 10000));
         const Lines record = dataStore().read(store::kSeason);
 
         form2()->play1->click();  // nobody plays, from now on

@@ -26,6 +26,7 @@
 #include "store/Settings.h"
 #include "../support/Driving.h"
 #include "../support/TestPace.h"
+#include "../support/WaitFor.h"
 
 using namespace kestamo;
 
@@ -133,7 +134,7 @@ private slots:
             form4->startSeasonFor(0);
             form4->exec();
         });
-        QVERIFY(QTest::qWaitFor([&] { return over; }, 240000));
+        QVERIFY(kestamo::test::waitFor([&] { return over; }, 240000));
         driver.stop();
 
         QCOMPARE(mismatches, 0);
@@ -240,7 +241,7 @@ private slots:
             form4->startSeasonFor(1);
             form4->exec();
         });
-        QVERIFY(QTest::qWaitFor([&] { return done; }, 120000));
+        QVERIFY(kestamo::test::waitFor([&] { return done; }, 120000));
         driver.stop();
         QVERIFY(drawChecked && setUpChecked && backChecked);
         QVERIFY(presses >= 1);
@@ -356,7 +357,7 @@ private slots:
             form4->startSeasonFor(0);
             form4->exec();
         });
-        QVERIFY(QTest::qWaitFor([&] { return stage == Stage::Done && !form4->isVisible() &&
+        QVERIFY(kestamo::test::waitFor([&] { return stage == Stage::Done && !form4->isVisible() &&
                                               !QApplication::activeModalWidget(); }, 240000));
         driver.stop();
 

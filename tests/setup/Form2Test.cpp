@@ -19,6 +19,7 @@
 #include "startup/Form1.h"
 #include "platform/Windows.h"
 #include "store/DataStore.h"
+#include "../support/WaitFor.h"
 
 using namespace kestamo;
 using Lines = std::vector<std::string>;
@@ -605,7 +606,7 @@ private slots:
         Form2* f = form2();
         f->show();
         // The main window may take the activation back once; ask again.
-        QVERIFY(QTest::qWaitFor([f] {
+        QVERIFY(kestamo::test::waitFor([f] {
             f->activateWindow();
             return QApplication::activeWindow() == f;
         }, 5000));

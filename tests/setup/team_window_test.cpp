@@ -26,6 +26,7 @@
 #include "platform/Windows.h"
 #include "store/DataStore.h"
 #include "../support/Driving.h"
+#include "../support/WaitFor.h"
 
 using namespace kestamo;
 using namespace kestamo::testing;
@@ -104,7 +105,7 @@ private slots:
         const green::MatchState& s = green->state();
         QCOMPARE(s.Play, 2);
         QCOMPARE(s.format, green::Format::pairs);
-        QVERIFY(QTest::qWaitFor([&] { return green::sideToBowl(s) != 0; }, 5000));
+        QVERIFY(kestamo::test::waitFor([&] { return green::sideToBowl(s) != 0; }, 5000));
 
         // Both waiting rows on the match rink, eight bowls each.
         int shown = 0;
@@ -155,7 +156,7 @@ private slots:
         QCOMPARE(boxes.count(QStringLiteral("  End Completed...")), ends);
         QCOMPARE(boxes.count(QStringLiteral("  Game Completed...")), 1);
         grab(QStringLiteral("pairs-over.png"));
-        QVERIFY(QTest::qWaitFor([] { return !windows().form4->isVisible(); }, 5000));
+        QVERIFY(kestamo::test::waitFor([] { return !windows().form4->isVisible(); }, 5000));
         closer.stop();
     }
 
@@ -176,15 +177,15 @@ private slots:
             setupUnder = windows().form2->isVisible() ? windows().form2->size() : QSize();
         });
         const green::MatchState& s = green->state();
-        QVERIFY(QTest::qWaitFor([&] { return watched && s.rinkShown && s.Shotz != 2; }, 10000));
+        QVERIFY(kestamo::test::waitFor([&] { return watched && s.rinkShown && s.Shotz != 2; }, 10000));
         QCOMPARE(s.Play, 0);
         QCOMPARE(s.format, green::Format::fours);
         QCOMPARE(setupUnder, windows().form4->size());
         QCOMPARE(green->positionBoxes()[0]->text(), QStringLiteral("Lead"));
         // The first end: sixteen computer bowls, each in its own box.
-        QVERIFY(QTest::qWaitFor([&] { return s.Bowl == 16 && s.Busy == 1; }, 60000));
+        QVERIFY(kestamo::test::waitFor([&] { return s.Bowl == 16 && s.Busy == 1; }, 60000));
         grab(QStringLiteral("fours-head.png"));
-        QVERIFY(QTest::qWaitFor([&] { return !s.endShots.empty(); }, 60000));
+        QVERIFY(kestamo::test::waitFor([&] { return !s.endShots.empty(); }, 60000));
         QVERIFY(s.endShots.front().shots1 + s.endShots.front().shots2 <= 8);
         drawDriver.stop();
         QCOMPARE(boxes.count(QStringLiteral("  End Completed...")), 0);
@@ -197,7 +198,7 @@ private slots:
         again->play2->click();
         bool played = false;
         pressAtTheDraw(again, /*play=*/true, [&] { played = true; });
-        QVERIFY(QTest::qWaitFor([&] { return played && green->state().rinkShown; }, 10000));
+        QVERIFY(kestamo::test::waitFor([&] { return played && green->state().rinkShown; }, 10000));
         drawDriver.stop();
         QCOMPARE(green->state().Play, 1);
         QCOMPARE(green->state().format, green::Format::singles);
@@ -221,7 +222,7 @@ private slots:
             f2->FormatBox->setCurrentIndex(1);
         });
         const green::MatchState& s = green->state();
-        QVERIFY(QTest::qWaitFor([&] { return watched && s.rinkShown; }, 10000));
+        QVERIFY(kestamo::test::waitFor([&] { return watched && s.rinkShown; }, 10000));
         drawDriver.stop();
         QCOMPARE(s.Play, 0);
         QCOMPARE(s.format, green::Format::fours);
@@ -241,7 +242,7 @@ private slots:
         form1->playFriendly(dialog.choices());
         const green::MatchState& s = green->state();
         QCOMPARE(s.format, green::Format::triples);
-        QVERIFY(QTest::qWaitFor([&] { return s.rinkShown && s.Shotz != 2; }, 5000));
+        QVERIFY(kestamo::test::waitFor([&] { return s.rinkShown && s.Shotz != 2; }, 5000));
         int waiting[2] = {0, 0};
         for (int b = 0; b < green::kMaxBowls; ++b) {
             const auto box = static_cast<green::BowlBox>(b);
@@ -312,7 +313,7 @@ private:
         for (int guard = 0; guard < 400; ++guard) {
             if (boxes.count(QStringLiteral("  Game Completed...")) > 0)
                 return static_cast<int>(endsAtGameOver.size());
-            (void)QTest::qWaitFor([&] {
+            (void)kestamo::test::waitFor([&] {
                 return boxes.count(QStringLiteral("  Game Completed...")) > 0 || green::sideToBowl(s) != 0;
             }, 20000);
             if (boxes.count(QStringLiteral("  Game Completed...")) > 0)
@@ -328,7 +329,7 @@ private:
             if (!d)
                 return -1;
             green->startRun(*d, aside);
-            if (!QTest::qWaitFor([&] { return !green->running(); }, 10000))
+            if (!kestamo::test::waitFor([&] { return !green->running(); }, 10000))
                 return -1;
         }
         return -1;
