@@ -13,6 +13,7 @@
 #include "replay/ComputerLog.h"
 #include "replay/MatchFile.h"
 #include "replay/Replay.h"
+#include "../support/CaseName.h"
 
 namespace {
 
@@ -54,33 +55,50 @@ TEST(ReplayLog, RecordingLeavesTheComputersGameUnchanged)
 }
 
 // 200 seeded games of each format, through the match file and back, replay to
-// the same ends, totals and digests.
-TEST(ReplayLog, SeededGamesOfEveryFormatReplayToTheirDigests)
-{
-    for (const auto& f : green::kFormats) {
-        for (std::uint64_t seed = 1; seed <= 200; ++seed) {
-            const bool interact = seed % 5 != 0;
-            const int shots = f.format == green::Format::fours ? 21 : 7 + static_cast<int>(seed % 15);
-            const Played p = playLogged(f.format, seed, interact, shots);
-            const auto read = replay::readMatchText(replay::writeMatchText(p.log));
-            ASSERT_TRUE(read.log) << f.word << " seed " << seed << ": " << read.error;
-            ASSERT_EQ(*read.log, p.log) << f.word << " seed " << seed;
+// the same ends, totals and digests; in rows of 100 so that ctest can run
+// them side by side.
+struct SeededGames {
+    const char* what;
+    green::Format format;
+    std::uint64_t firstSeed;
+};
+const SeededGames kSeededGames[] = {
+    {"singles seeds 1 to 100", green::Format::singles, 1},  {"singles seeds 101 to 200", green::Format::singles, 101},
+    {"pairs seeds 1 to 100", green::Format::pairs, 1},      {"pairs seeds 101 to 200", green::Format::pairs, 101},
+    {"triples seeds 1 to 100", green::Format::triples, 1},  {"triples seeds 101 to 200", green::Format::triples, 101},
+    {"fours seeds 1 to 100", green::Format::fours, 1},      {"fours seeds 101 to 200", green::Format::fours, 101},
+};
 
-            green::MatchState s;
-            const auto r = replay::replayMatch(*read.log, s);
-            ASSERT_FALSE(r.fault) << f.word << " seed " << seed << ": " << r.fault->text();
-            EXPECT_EQ(r.completed, p.rec.completed) << f.word << " seed " << seed;
-            EXPECT_EQ(static_cast<int>(r.ends.size()), p.rec.ends) << f.word << " seed " << seed;
-            EXPECT_EQ(r.total1, p.rec.total1) << f.word << " seed " << seed;
-            EXPECT_EQ(r.total2, p.rec.total2) << f.word << " seed " << seed;
-            for (const auto& e : p.log.ends) {
-                if (&e != &p.log.ends.back() || p.rec.completed) {
-                    EXPECT_EQ(e.digest.size(), 64u) << f.word << " seed " << seed;
-                }
+class SeededGamesReplay : public ::testing::TestWithParam<SeededGames> {};
+
+TEST_P(SeededGamesReplay, ToTheirDigests)
+{
+    const SeededGames& row = GetParam();
+    const green::FormatRules& f = green::rulesOf(row.format);
+    for (std::uint64_t seed = row.firstSeed; seed < row.firstSeed + 100; ++seed) {
+        const bool interact = seed % 5 != 0;
+        const int shots = f.format == green::Format::fours ? 21 : 7 + static_cast<int>(seed % 15);
+        const Played p = playLogged(f.format, seed, interact, shots);
+        const auto read = replay::readMatchText(replay::writeMatchText(p.log));
+        ASSERT_TRUE(read.log) << f.word << " seed " << seed << ": " << read.error;
+        ASSERT_EQ(*read.log, p.log) << f.word << " seed " << seed;
+
+        green::MatchState s;
+        const auto r = replay::replayMatch(*read.log, s);
+        ASSERT_FALSE(r.fault) << f.word << " seed " << seed << ": " << r.fault->text();
+        EXPECT_EQ(r.completed, p.rec.completed) << f.word << " seed " << seed;
+        EXPECT_EQ(static_cast<int>(r.ends.size()), p.rec.ends) << f.word << " seed " << seed;
+        EXPECT_EQ(r.total1, p.rec.total1) << f.word << " seed " << seed;
+        EXPECT_EQ(r.total2, p.rec.total2) << f.word << " seed " << seed;
+        for (const auto& e : p.log.ends) {
+            if (&e != &p.log.ends.back() || p.rec.completed) {
+                EXPECT_EQ(e.digest.size(), 64u) << f.word << " seed " << seed;
             }
         }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(EveryFormat, SeededGamesReplay, ::testing::ValuesIn(kSeededGames), test::ByWhat{});
 
 TEST(ReplayLog, DigestsCoverWhereEveryPieceRests)
 {
