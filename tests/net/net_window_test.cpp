@@ -311,6 +311,17 @@ private slots:
                 bowlWhenDue(*m, *g, g, *turn);
             }
         });
+        // A run may last a frame or two, less than the driver's tick: Space
+        // is also pressed as each run sets off, and what it hurried is read
+        // as the run comes to rest.
+        for (Green* g : {&g1, &g2})
+            connect(g, &Green::runningChanged, this, [&, g](bool on) {
+                if (on) {
+                    QTest::keyClick(g, Qt::Key_Space);
+                    ++spaces;
+                }
+                hurried = std::max(hurried, g->hurriedSteps());
+            });
         driver.start(5);
         QVERIFY(test::waitFor([&] { return ended1 && ended2; }, 240000));
         driver.stop();
@@ -694,6 +705,16 @@ private slots:
             strayKeys += s.lineFarX != aim || (green->running() && m->shown() == shown &&
                                                m->watcher()->match()->held() == shown);
         });
+        // A run may be shorter than the driver's tick: each is also met as it
+        // sets off, and what it hurried read as it rests.
+        const auto meeting = connect(green, &Green::runningChanged, this, [&](bool on) {
+            if (on) {
+                ++runs;
+                QTest::keyClick(green, Qt::Key_Space);
+                ++spaces;
+            }
+            hurried = std::max(hurried, green->hurriedSteps());
+        });
         driver.start(5);
 
         // A player's line reaches the watcher; the watcher's reaches the players.
@@ -710,6 +731,7 @@ private slots:
         QVERIFY(test::waitFor([&] { return !form1->networkOn(); }, 240000));
         QVERIFY(test::waitFor([&] { return boxes.contains(QStringLiteral(" Network Match")); }, 5000));
         driver.stop();
+        disconnect(meeting);
         QVERIFY(host.ended());
         QVERIFY(joiner.ended());
         QCOMPARE(host.process.exitCode(), 0);
