@@ -20,6 +20,9 @@
 using namespace kestamo;
 using namespace kestamo::net;
 
+// The README, from the build (tests/CMakeLists.txt, kestamo_test_path).
+extern const char* const kReadmePath;
+
 namespace {
 
 using Row = std::vector<std::string>;
@@ -34,7 +37,7 @@ std::string trim(const std::string& s)
 // The README's section on the protocol, up to the next heading.
 std::string protocolSection()
 {
-    std::ifstream f(KESTAMO_README);
+    std::ifstream f(kReadmePath);
     std::stringstream all;
     all << f.rdbuf();
     const std::string text = all.str();
@@ -241,7 +244,7 @@ protected:
     void SetUp() override
     {
         section = protocolSection();
-        ASSERT_FALSE(section.empty()) << "no protocol section in " << KESTAMO_README;
+        ASSERT_FALSE(section.empty()) << "no protocol section in " << kReadmePath;
     }
     std::string section;
 };

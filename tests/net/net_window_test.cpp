@@ -50,6 +50,9 @@
 
 using namespace kestamo;
 
+// kestamo-sim, from the build (tests/CMakeLists.txt, kestamo_test_path).
+extern const char* const kSimProgram;
+
 namespace {
 
 // The person's bowl whenever the match waits for it, with the keys a person
@@ -125,7 +128,7 @@ struct Sim {
 
     bool start(const QStringList& args)
     {
-        process.setProgram(QStringLiteral(KESTAMO_SIM));
+        process.setProgram(QString::fromUtf8(kSimProgram));
         process.setArguments(args);
         QObject::connect(&process, &QProcess::readyReadStandardOutput,
                          [this] { out += process.readAllStandardOutput(); });

@@ -11,6 +11,9 @@
 
 static void loadResources() { Q_INIT_RESOURCE(kestamo); }
 
+// resources/, from the build (tests/CMakeLists.txt, kestamo_test_path).
+extern const char* const kResourcesDir;
+
 namespace {
 
 const char* const kBowlPrefixes[] = {"BLACK", "BLUE", "LBLUE", "RED", "BROWN", "AQUA", "ORANGE", "GREEN"};
@@ -310,7 +313,7 @@ private slots:
 
     void documents() {
         QFETCH(QString, file);
-        QFile f(QStringLiteral(KESTAMO_RESOURCES_DIR) + "/" + file);
+        QFile f(QString::fromUtf8(kResourcesDir) + "/" + file);
         QVERIFY(f.open(QIODevice::ReadOnly));
         const QByteArray text = f.readAll();
         QVERIFY(text.size() > 2000);

@@ -10,6 +10,9 @@
 
 using namespace kestamo;
 
+// The game, from the build (tests/CMakeLists.txt, kestamo_test_path).
+extern const char* const kGameProgram;
+
 namespace {
 
 // A returning player's folder: no screen advice, no hint due.
@@ -40,7 +43,7 @@ private slots:
         env.insert(QStringLiteral("KESTAMO_START_TRACE"), QStringLiteral("1"));
         game.setProcessEnvironment(env);
         game.setProcessChannelMode(QProcess::MergedChannels);
-        game.start(QStringLiteral(KESTAMO_PROGRAM), {});
+        game.start(QString::fromUtf8(kGameProgram), {});
         QVERIFY2(game.waitForStarted(60000), qPrintable(game.errorString()));
 
         QByteArray trace;
