@@ -9,6 +9,16 @@ cleanup() {
 trap cleanup EXIT
 fail() { echo "FAIL: $*"; for f in "$dir"/*.out "$dir"/*.err; do [ -f "$f" ] && { echo "--- $f"; tail -n 5 "$f"; }; done; exit 1; }
 
+# wait_line PATTERN FILE: waits, 10 s at most, for a line of FILE that
+# matches PATTERN (the caller checks what it needed of it)
+wait_line() {
+  for _ in $(seq 100); do
+    grep -q "$1" "$2" 2>/dev/null && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
 # start_host NAME ARGS...: sets host_pid, port, code; the data folder is
 # $data_dir where set
 start_host() {
@@ -17,10 +27,7 @@ start_host() {
   "$sim" net host --listen 127.0.0.1 --port 0 --data "${data_dir:-$dir/data}" "$@" >"$dir/$name.out" 2>"$dir/$name.err" &
   host_pid=$!
   pids+=("$host_pid")
-  for _ in $(seq 100); do
-    grep -q '^code=' "$dir/$name.out" 2>/dev/null && break
-    sleep 0.1
-  done
+  wait_line '^code=' "$dir/$name.out"
   port="$(sed -n 's/^port=//p' "$dir/$name.out")"
   code="$(sed -n 's/^code=//p' "$dir/$name.out")"
   [ -n "$port" ] && [ -n "$code" ] || fail "$name printed no port and code"

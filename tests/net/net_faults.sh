@@ -23,10 +23,7 @@ one_case() {
   "$proxy" "$port" "$mode" "$seed" 90 "$stall_ms" >"$dir/$mode-proxy.out" 2>"$dir/$mode-proxy.err" &
   proxy_pid=$!
   pids+=("$proxy_pid")
-  for _ in $(seq 100); do
-    grep -q '^port=' "$dir/$mode-proxy.out" 2>/dev/null && break
-    sleep 0.1
-  done
+  wait_line '^port=' "$dir/$mode-proxy.out"
   proxy_port="$(line port "$dir/$mode-proxy.out")"
   [ -n "$proxy_port" ] || fail "$mode: the proxy printed no port"
   "$sim" net join --host 127.0.0.1 --port "$proxy_port" --code "$code" --computer 5 --abandon-after 30 "${times[@]}" \

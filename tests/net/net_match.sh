@@ -88,10 +88,7 @@ host_killed() {
     2>"$dir/hostkill-join.err" &
   join_pid=$!
   pids+=("$join_pid")
-  for _ in $(seq 100); do
-    grep -q "The match begins" "$dir/hostkill-join.err" 2>/dev/null && break
-    sleep 0.1
-  done
+  wait_line "The match begins" "$dir/hostkill-join.err"
   sleep 1
   kill -0 "$host_pid" 2>/dev/null || fail "the match was over before the host was killed"
   kill -9 "$host_pid"

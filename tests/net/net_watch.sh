@@ -11,10 +11,7 @@ start_host host --format pairs --shots 7 --computer 12 --pace 40 --watchers yes 
   --data "$dir/data" >"$dir/join.out" 2>"$dir/join.err" &
 join_pid=$!
 pids+=("$join_pid")
-for _ in $(seq 100); do
-  grep -q "The match begins" "$dir/host.err" 2>/dev/null && break
-  sleep 0.1
-done
+wait_line "The match begins" "$dir/host.err"
 sleep 1
 kill -0 "$join_pid" 2>/dev/null || fail "the match was over before the watcher came"
 "$sim" net watch --host 127.0.0.1 --port "$port" --code "$code" --name Cy --chat "Lovely bowls" \
