@@ -49,8 +49,8 @@ inline double& testPaceFactor()
 }
 inline void setTestPace(double factor) { testPaceFactor() = factor; }
 inline double pace() { return testPaceFactor(); }
-// A wait of `ms` at the test pace; a wait of 0 stays 0 and a real one stays at
-// least 1 ms, so the order of timers never changes.
+// A wait of `ms` at the test pace: "right after this handler" stays 0, and a
+// real wait never becomes one.
 inline int paced(int ms)
 {
     if (ms <= 0)
