@@ -18,7 +18,7 @@ std::optional<record::MatchRow> recordRowOf(const Lockstep& m, int side, const s
                                             std::string finishedAt)
 {
     // Never kept as a win for a side that broke the match off.
-    if ((ended != "agreed" && ended != "differ" && ended != "abandoned") || m.held() == 0)
+    if (!endedWordRecorded(ended) || m.held() == 0)
         return std::nullopt;
     const record::Tag tag = record::networkTag(m.setup().name1, m.setup().name2, side);
     // The lockstep's state, which both machines played, is what is kept.

@@ -132,13 +132,13 @@ std::string endedWord(PeerOutcome::Kind kind)
 {
     switch (kind) {
     case PeerOutcome::Kind::agreed:
-        return "agreed";
+        return std::string(kEndedAgreed);
     case PeerOutcome::Kind::differ:
-        return "differ";
+        return std::string(kEndedDiffer);
     case PeerOutcome::Kind::abandoned:
-        return "abandoned";
+        return std::string(kEndedAbandoned);
     case PeerOutcome::Kind::disagreed:
-        return "disagreed";
+        return std::string(kEndedDisagreed);
     case PeerOutcome::Kind::playing:
     case PeerOutcome::Kind::refused:
         break;

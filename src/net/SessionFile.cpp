@@ -126,8 +126,7 @@ SessionRead loadSession(const QString& path)
     s.allowWatchers = m.value(QLatin1String("watchers")).toBool(false);
     s.ended = text(m, "ended");
     s.finishedAt = text(m, "finished");
-    if (!s.ended.empty() && s.ended != "agreed" && s.ended != "differ" && s.ended != "abandoned" &&
-        s.ended != "disagreed")
+    if (!s.ended.empty() && !endedWordKnown(s.ended))
         return bad("damaged");
     out.session = std::move(s);
     return out;

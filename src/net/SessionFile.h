@@ -8,11 +8,26 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "net/Lockstep.h"
 
 namespace kestamo::net {
+
+// How a match ended on this side, as its session keeps the word until the
+// record holds the match, and as the record keeps it.
+inline constexpr std::string_view kEndedAgreed = "agreed";
+inline constexpr std::string_view kEndedDiffer = "differ";
+inline constexpr std::string_view kEndedAbandoned = "abandoned";
+inline constexpr std::string_view kEndedDisagreed = "disagreed";
+// One of the four words above.
+inline bool endedWordKnown(std::string_view w)
+{
+    return w == kEndedAgreed || w == kEndedDiffer || w == kEndedAbandoned || w == kEndedDisagreed;
+}
+// The ends the match record keeps: a disagreement is kept as its file only.
+inline bool endedWordRecorded(std::string_view w) { return endedWordKnown(w) && w != kEndedDisagreed; }
 
 struct Session {
     bool host = true;

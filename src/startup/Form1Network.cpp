@@ -176,9 +176,9 @@ namespace {
 // How a network match is kept, in a bowler's words rather than the record's.
 QString keptInRecord(const std::string& ended)
 {
-    if (ended == "agreed")
+    if (ended == net::kEndedAgreed)
         return QStringLiteral("It is in the match record: both games agree on the result.");
-    if (ended == "differ")
+    if (ended == net::kEndedDiffer)
         return QStringLiteral("It is in the match record, marked \"differ\": the two games do not agree on the "
                               "result.");
     return QStringLiteral("It is in the match record, marked \"abandoned\": it was not played to the end.");
@@ -192,7 +192,7 @@ QString Form1::networkEndText(const net::PeerOutcome& out, const QString& other,
     QString text =
         net::NetworkMatch::inPlayersWords(out.message, other.isEmpty() ? QStringLiteral("the other player") : other);
     if (kept && (out.kind == Kind::abandoned || out.kind == Kind::differ))
-        text += QStringLiteral("\n\n") + keptInRecord(out.kind == Kind::differ ? "differ" : "abandoned");
+        text += QStringLiteral("\n\n") + keptInRecord(net::endedWord(out.kind));
     return text;
 }
 
@@ -242,7 +242,7 @@ bool Form1::takeUpNetworkSession()
     if (!rebuilt.match)
         return putAside(rebuilt.error);
     // Kept as far as it went, unless the record already has it.
-    const std::string ended = s.ended.empty() ? "abandoned" : s.ended;
+    const std::string ended = s.ended.empty() ? std::string(net::kEndedAbandoned) : s.ended;
     const std::string at = s.finishedAt.empty()
                                ? QDateTime::currentDateTimeUtc().toString(Qt::ISODate).toStdString()
                                : s.finishedAt;
