@@ -18,7 +18,8 @@
 #include "green/Format.h"
 #include "net/NetworkMatch.h"
 #include "net/Wire.h"
-#include "net/discovery/Discovery.h"
+#include "net/discovery/Browser.h"
+#include "net/discovery/Publisher.h"
 #include "platform/Preferences.h"
 
 namespace kestamo::net {

@@ -13,7 +13,8 @@
 #include <avahi-client/publish.h>
 #include <avahi-common/strlst.h>
 
-#include "net/discovery/Discovery.h"
+#include "net/discovery/Browser.h"
+#include "net/discovery/Publisher.h"
 #include "net/discovery/QtAvahiPoll.h"
 
 using namespace kestamo;

@@ -11,7 +11,8 @@
 #include <QtTest>
 #include <memory>
 
-#include "net/discovery/Discovery.h"
+#include "net/discovery/Browser.h"
+#include "net/discovery/Publisher.h"
 
 using namespace kestamo;
 

@@ -1,9 +1,8 @@
 #pragma once
-// Finding games on the local network: a host announces its game as a
-// DNS-SD service over multicast DNS, through the desktop's Avahi daemon, and
-// the Join list browses for it. Where no daemon runs (or the program was
-// built without Avahi) both say so in words and do nothing else: typing
-// the host's address still works.
+// Listing the games announced on the local network, through the desktop's
+// Avahi daemon. Where no daemon runs (or the program was built without
+// Avahi) it says so in words and lists nothing: typing the host's address
+// still works.
 #include <QHostAddress>
 #include <QList>
 #include <QObject>
@@ -15,7 +14,7 @@
 
 namespace kestamo::net {
 
-// Whether this build can talk to Avahi at all.
+// Whether this build can talk to Avahi at all (Publisher.h says it too).
 bool discoveryBuiltIn();
 
 // A game seen on the network. Everything here was checked on arrival.
@@ -28,32 +27,6 @@ struct FoundGame {
     std::optional<GameOffer> offer;  // absent when the record was refused
     QString problem;          // why it was, in words
     bool ownGame = false;     // announced by this very program
-};
-
-class Publisher : public QObject {
-    Q_OBJECT
-public:
-    explicit Publisher(QObject* parent = nullptr);
-    ~Publisher() override;
-
-    // Announces the game; false with reason() when it cannot start. Another
-    // game may hold the name: then the name changes, and established tells it.
-    bool publish(const QString& serviceName, quint16 port, const GameOffer& offer);
-    // New settings for the game already announced.
-    bool update(const GameOffer& offer);
-    void withdraw();
-
-    bool announced() const;
-    QString serviceName() const;
-    QString reason() const;
-
-signals:
-    void established(const QString& serviceName);
-    void failed(const QString& reason);
-
-private:
-    struct Impl;
-    std::unique_ptr<Impl> d_;
 };
 
 class Browser : public QObject {
