@@ -3,7 +3,6 @@
 // connections may wait for their hello, how many wrong join codes an address
 // and everyone together may try, and how much a link may send in a second.
 // A real joiner, a real match and a real watcher stay far below each figure.
-#include <QHostAddress>
 #include <QString>
 #include <algorithm>
 #include <cstdint>
@@ -11,6 +10,7 @@
 #include <string>
 
 #include "net/ChatLimit.h"
+#include "net/link/LinkBudget.h"
 
 namespace kestamo::net {
 
@@ -25,24 +25,11 @@ struct DoorLimits {
     // move the match: a player sends a heartbeat every 2 s, at most 5 lines
     // of chat in 10 s (and passes on as many from each watcher), and a few
     // frames again after a lost link; a watcher only a heartbeat and chat.
-    int linkFrames = 2000;
-    int linkBytes = 1024 * 1024;
+    int linkFrames = LinkBudget::kFrames;
+    int linkBytes = LinkBudget::kBytes;
     int watcherFrames = 200;
     int watcherBytes = 256 * 1024;
 };
-
-// One key for a stranger: an IPv4 address, or an IPv6 address's /64, which
-// one machine usually holds whole.
-inline QString addressKey(const QHostAddress& address)
-{
-    bool v4 = false;
-    const quint32 ip4 = address.toIPv4Address(&v4);
-    if (v4)
-        return QHostAddress(ip4).toString();
-    Q_IPV6ADDR ip6 = address.toIPv6Address();
-    std::fill(ip6.c + 8, ip6.c + 16, quint8{0});
-    return QHostAddress(ip6).toString() + QStringLiteral("/64");
-}
 
 // Wrong join codes: a few from an address are mistakes, then each more makes
 // it wait, twice as long as the last time; and all addresses together get a
@@ -115,54 +102,6 @@ private:
     DoorLimits limits_;
     ChatLimit everyone_;
     std::map<QString, Guesser> guessers_;
-};
-
-// What one link may send in a second: past it, the link is let go.
-class LinkBudget {
-public:
-    LinkBudget() : LinkBudget(DoorLimits{}.linkFrames, DoorLimits{}.linkBytes) {}
-    LinkBudget(int frames, int bytes) : frames_(frames), bytes_(bytes) {}
-
-    // Counts bytes read or a frame taken at `nowMs`; false once the second's budget is spent.
-    bool bytes(std::int64_t n, std::int64_t nowMs)
-    {
-        roll(nowMs);
-        bytesSeen_ += n;
-        return bytesSeen_ <= bytes_;
-    }
-    bool frame(std::int64_t nowMs)
-    {
-        roll(nowMs);
-        return ++framesSeen_ <= frames_;
-    }
-    // A frame counted that turned out not to count, with its bytes.
-    void refund(std::int64_t n)
-    {
-        framesSeen_ = std::max(0, framesSeen_ - 1);
-        bytesSeen_ = std::max<std::int64_t>(0, bytesSeen_ - n);
-    }
-
-    std::string overText() const
-    {
-        return "more than " + std::to_string(frames_) + " frames or " + std::to_string(bytes_ / 1024) +
-               " KiB in a second";
-    }
-
-private:
-    void roll(std::int64_t nowMs)
-    {
-        if (nowMs - since_ >= 1000) {
-            since_ = nowMs;
-            framesSeen_ = 0;
-            bytesSeen_ = 0;
-        }
-    }
-
-    int frames_;
-    std::int64_t bytes_;
-    std::int64_t since_ = 0;
-    int framesSeen_ = 0;
-    std::int64_t bytesSeen_ = 0;
 };
 
 }  // namespace kestamo::net

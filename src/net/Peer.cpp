@@ -1,13 +1,13 @@
 #include "net/Peer.h"
 
 #include <openssl/crypto.h>
-#include <sys/socket.h>
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QSaveFile>
 
+#include "net/link/TcpLink.h"
 #include "replay/MatchFile.h"
 
 #ifndef KESTAMO_VERSION
@@ -26,13 +26,6 @@ bool sameSecret(const std::string& a, const std::string& b)
 // Links a joiner opens before the seed is agreed, the first included.
 constexpr int kHandshakeTries = 3;
 
-// Bytes a socket holds before they are read: the kernel keeps the rest, and
-// the sender waits.
-constexpr qint64 kReadBuffer = 256 * 1024;
-
-// Frames handled before the other events due get their turn.
-constexpr int kFramesAtOnce = 64;
-
 std::string clip(std::string s, std::size_t most)
 {
     if (s.size() > most)
@@ -46,7 +39,6 @@ Peer::Peer(PeerOptions options, QObject* parent)
     : QObject(parent),
       options_(std::move(options)),
       guesses_(options_.door),
-      budget_(options_.door.linkFrames, options_.door.linkBytes),
       ownChat_(options_.times.chatWindowMs),
       peerChat_(options_.times.chatWindowMs),
       peerDropped_(options_.times.chatWindowMs),
@@ -94,7 +86,7 @@ Peer::Peer(PeerOptions options, QObject* parent)
             "the handshake took longer than " + std::to_string(options_.times.handshakeMs / 1000) + " s";
         if (options_.host) {
             if (link_)
-                sendOn(link_, Stop{why});
+                link_->send(Stop{why});
             linkLost(QString::fromStdString(why));
         } else {
             fail(why, "The match could not begin: " + why);
@@ -105,27 +97,19 @@ Peer::Peer(PeerOptions options, QObject* parent)
     disagreeWait_.setSingleShot(true);
     disagreeWait_.setInterval(options_.times.disagreeWaitMs);
     connect(&disagreeWait_, &QTimer::timeout, this, &Peer::writeDisagreement);
-    closingWait_.setSingleShot(true);
-    closingWait_.setInterval(options_.times.closingMs);
-    connect(&closingWait_, &QTimer::timeout, this, &Peer::closedAtEnd);
 }
 
 Peer::~Peer()
 {
-    // The server's sockets die with it after this body, and a socket that
-    // closes signals: none may reach this peer while its members are going.
-    if (server_)
-        server_->disconnect(this);
-    for (auto& [socket, p] : pending_)
-        if (p.socket) {
-            p.socket->disconnect(this);
-            p.socket->abort();
-        }
-    for (QTcpSocket* socket : {link_.data(), closing_.data()})
-        if (socket) {
-            socket->disconnect(this);
-            socket->abort();
-        }
+    // The links die with this peer, and none may reach it while its members are going.
+    if (place_)
+        place_->stopListening();
+    for (auto& [link, p] : pending_)
+        if (p.link)
+            p.link->abort();
+    for (Link* link : {link_.data(), closing_.data()})
+        if (link)
+            link->abort();
 }
 
 std::string endedWord(PeerOutcome::Kind kind)
@@ -182,14 +166,14 @@ std::string Peer::start()
         code_ = makeJoinCode();
         token_ = randomHex(kTokenHexLength / 2);
     }
+    if (!options_.place)
+        options_.place = std::make_shared<TcpPlace>(options_.listen, options_.address, options_.port);
+    place_ = options_.place;
     if (options_.host) {
         setUpWatchers();
-        server_ = std::make_unique<QTcpServer>();
-        connect(server_.get(), &QTcpServer::newConnection, this, &Peer::onNewConnection);
-        if (!server_->listen(options_.listen, static_cast<quint16>(options_.port)))
-            return "cannot listen on port " + std::to_string(options_.port) + ": " +
-                   server_->errorString().toStdString();
-        port_ = server_->serverPort();
+        if (const std::string why = place_->listen(this, [this](Link* link) { onIncoming(link); }); !why.empty())
+            return why;
+        port_ = place_->port();
         if (match_)
             saveSessionNow();
         emit listening(port_, QString::fromStdString(code_));
@@ -206,97 +190,87 @@ std::string Peer::start()
 
 // ---- the host's door ----
 
-void Peer::onNewConnection()
+void Peer::onIncoming(Link* link)
 {
-    while (QTcpSocket* socket = server_->nextPendingConnection()) {
-        socket->setReadBufferSize(kReadBuffer);
-        connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
-            pending_.erase(socket);
-            socket->deleteLater();
-        });
-        // Each waiting connection holds a descriptor: a few from one address,
-        // and when all are taken the one that waited longest makes room, so
-        // strangers can neither starve the session's and the record's files
-        // nor keep a real joiner out for long.
-        const QString from = addressKey(socket->peerAddress());
-        const auto fromThere = std::count_if(pending_.begin(), pending_.end(),
-                                             [&from](const auto& e) { return e.second.from == from; });
-        if (fromThere >= options_.door.waitingPerAddress) {
-            sendOn(socket, Refuse{"Too many connections from this address are waiting for their hello"});
-            socket->disconnectFromHost();
-            continue;
-        }
-        if (static_cast<int>(pending_.size()) >= options_.door.waiting) {
-            const auto oldest = std::min_element(pending_.begin(), pending_.end(), [](const auto& a, const auto& b) {
-                return a.second.order < b.second.order;
-            });
-            if (oldest != pending_.end())
-                refusePending(oldest->first, "The host has too many connections waiting for their hello");
-        }
-        Pending& p = pending_[socket];
-        p.socket = socket;
-        p.from = from;
-        p.order = ++accepted_;
-        p.timer = new QTimer(socket);
-        p.timer->setSingleShot(true);
-        connect(p.timer, &QTimer::timeout, socket, [this, socket] {
-            refusePending(socket, "no hello within " + std::to_string(options_.times.firstFrameMs / 1000) + " s");
-        });
-        p.timer->start(options_.times.firstFrameMs);
-        connect(socket, &QTcpSocket::readyRead, this, [this, socket] { onPendingData(socket); });
+    // Each waiting connection holds a descriptor: a few from one address,
+    // and when all are taken the one that waited longest makes room, so
+    // strangers can neither starve the session's and the record's files
+    // nor keep a real joiner out for long.
+    const QString from = link->peerKey();
+    const auto fromThere =
+        std::count_if(pending_.begin(), pending_.end(), [&from](const auto& e) { return e.second.from == from; });
+    if (fromThere >= options_.door.waitingPerAddress) {
+        link->send(Refuse{"Too many connections from this address are waiting for their hello"});
+        link->closeAfterWriting();
+        return;
     }
+    if (static_cast<int>(pending_.size()) >= options_.door.waiting) {
+        const auto oldest = std::min_element(pending_.begin(), pending_.end(), [](const auto& a, const auto& b) {
+            return a.second.order < b.second.order;
+        });
+        if (oldest != pending_.end())
+            refusePending(oldest->first, "The host has too many connections waiting for their hello");
+    }
+    Pending& p = pending_[link];
+    p.link = link;
+    p.from = from;
+    p.order = ++accepted_;
+    p.timer = new QTimer(link);
+    p.timer->setSingleShot(true);
+    connect(p.timer, &QTimer::timeout, link, [this, link] {
+        refusePending(link, "no hello within " + std::to_string(options_.times.firstFrameMs / 1000) + " s");
+    });
+    p.timer->start(options_.times.firstFrameMs);
+    Link::Events events;
+    events.frame = [this, link](const QByteArray& body) { onPendingFrame(link, body); };
+    events.broken = [this, link](Link::Fault, const std::string& why) { refusePending(link, why); };
+    events.closed = [this, link](const std::string&) { dropPending(link); };
+    link->setEvents(std::move(events));
 }
 
-void Peer::refusePending(QTcpSocket* socket, const std::string& why)
+void Peer::dropPending(Link* link)
 {
-    sendOn(socket, Refuse{clip(why, kMaxReasonLength)});
-    if (const auto it = pending_.find(socket); it != pending_.end()) {
+    if (const auto it = pending_.find(link); it != pending_.end()) {
         delete it->second.timer;
         pending_.erase(it);
     }
-    socket->disconnectFromHost();
 }
 
-void Peer::onPendingData(QTcpSocket* socket)
+void Peer::refusePending(Link* link, const std::string& why)
 {
-    const auto it = pending_.find(socket);
-    if (it == pending_.end())
-        return;
-    FrameReader& reader = it->second.reader;
-    reader.feed(socket->readAll());
-    QByteArray body;
-    const FrameReader::Next next = reader.next(body);
-    if (next == FrameReader::Next::more)
-        return;
-    auto refuse = [this, socket](const std::string& why) { refusePending(socket, why); };
-    if (next == FrameReader::Next::broken)
-        return refuse(reader.error());
+    link->send(Refuse{clip(why, kMaxReasonLength)});
+    dropPending(link);
+    link->closeAfterWriting();
+}
+
+void Peer::onPendingFrame(Link* link, const QByteArray& body)
+{
     const ReadMessage read = readMessage(body);
     if (!read.message)
-        return refuse(read.error);
+        return refusePending(link, read.error);
     if (const auto* h = std::get_if<Hello>(&*read.message))
-        return handleHello(socket, *h, reader);
+        return handleHello(link, *h);
     if (const auto* r = std::get_if<Resume>(&*read.message))
-        return handleResume(socket, *r, reader);
-    refuse(std::string("a ") + typeName(*read.message) + " before the hello");
+        return handleResume(link, *r);
+    refusePending(link, std::string("a ") + typeName(*read.message) + " before the hello");
 }
 
-void Peer::handleHello(QTcpSocket* socket, const Hello& h, FrameReader& reader)
+void Peer::handleHello(Link* link, const Hello& h)
 {
     if (h.watch)
-        return admitWatcher(socket, h, reader);
+        return admitWatcher(link, h);
     std::string why;
     if (match_ || link_ || outcome_.kind != PeerOutcome::Kind::playing)
         why = "The host is already playing";
     else
         why = doorRefusal(h);
     if (why.empty())
-        why = codeRefusal(socket, h);
+        why = codeRefusal(link, h);
     if (!why.empty())
-        return refusePending(socket, why);
+        return refusePending(link, why);
     options_.setup.name2 = h.name;
     outcome_.peerName = h.name;
-    adoptLink(socket, std::move(reader));
+    adoptLink(link);
     lastHeard_.restart();
     send(welcomeOf(options_.setup, KESTAMO_VERSION, token_));
     welcomed_ = true;
@@ -317,9 +291,9 @@ std::string Peer::doorRefusal(const Hello& h) const
     return {};
 }
 
-std::string Peer::codeRefusal(QTcpSocket* socket, const Hello& h)
+std::string Peer::codeRefusal(Link* link, const Hello& h)
 {
-    const QString from = addressKey(socket->peerAddress());
+    const QString from = link->peerKey();
     const std::int64_t now = chatClock_.elapsed();
     bool everyone = false;
     if (const std::int64_t wait = guesses_.waitMs(from, now, everyone); wait > 0) {
@@ -347,7 +321,7 @@ std::string Peer::codeRefusal(QTcpSocket* socket, const Hello& h)
     return "Wrong join code";
 }
 
-void Peer::handleResume(QTcpSocket* socket, const Resume& r, FrameReader& reader)
+void Peer::handleResume(Link* link, const Resume& r)
 {
     std::string why;
     if (!match_ || !sameSecret(r.token, token_) || outcome_.kind != PeerOutcome::Kind::playing)
@@ -358,15 +332,12 @@ void Peer::handleResume(QTcpSocket* socket, const Resume& r, FrameReader& reader
         why = "The joiner holds " + std::to_string(r.held) + " deliveries; the host has played " +
               std::to_string(match_->held());
     if (!why.empty())
-        return refusePending(socket, why);
-    if (link_) {
-        QTcpSocket* old = link_;
+        return refusePending(link, why);
+    if (Link* old = link_) {
         link_ = nullptr;
-        old->disconnect(this);
         old->abort();
-        old->deleteLater();
     }
-    adoptLink(socket, std::move(reader));
+    adoptLink(link);
     lastHeard_.restart();
     match_->digestsLostBefore(match_->held());
     // A joiner holding nothing may have lost our nonce with the link.
@@ -379,88 +350,56 @@ void Peer::handleResume(QTcpSocket* socket, const Resume& r, FrameReader& reader
     resendFrom(r.held);
 }
 
-void Peer::adoptLink(QTcpSocket* socket, FrameReader reader)
+void Peer::adoptLink(Link* link)
 {
-    if (const auto it = pending_.find(socket); it != pending_.end()) {
-        delete it->second.timer;
-        pending_.erase(it);
-    }
-    socket->disconnect(this);
-    // Small frames one at a time: without this each waits on the last one's acknowledgement.
-    socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
-    link_ = socket;
-    reader_ = std::move(reader);
-    budget_ = LinkBudget(options_.door.linkFrames, options_.door.linkBytes);
-    connect(socket, &QTcpSocket::readyRead, this, &Peer::onLinkData);
-    connect(socket, &QTcpSocket::disconnected, this, &Peer::onLinkClosed);
+    dropPending(link);
+    link_ = link;
+    link->setBudget(LinkBudget(options_.door.linkFrames, options_.door.linkBytes));
+    Link::Events events;
+    events.heard = [this] { onLinkHeard(); };
+    events.frame = [this, link](const QByteArray& body) { onLinkFrame(link, body); };
+    events.broken = [this](Link::Fault, const std::string& why) {
+        fail(why, "Stopped the match: the other side sent " + why);
+    };
+    events.closed = [this](const std::string&) { onLinkClosed(); };
+    link->setEvents(std::move(events));
     heartbeat_.start();
     silence_.start();
     lastTurn_.restart();
-    // Frames that came with the first may already wait.
-    QTimer::singleShot(0, this, &Peer::onLinkData);
 }
 
 // ---- the link ----
 
-void Peer::onLinkData()
+void Peer::onLinkHeard()
 {
-    linkDataQueued_ = false;
-    QPointer<QTcpSocket> socket = link_;
-    if (!socket || stalled())
+    if (stalled())
         return;
-    auto overBudget = [this] {
-        const std::string why = budget_.overText();
-        fail(why, "Stopped the match: the other side sent " + why);
-    };
-    for (int handled = 0; handled < kFramesAtOnce;) {
-        if (link_ != socket || outcome_.kind != PeerOutcome::Kind::playing)
-            return;
-        QByteArray body;
-        const FrameReader::Next next = reader_.next(body);
-        if (next == FrameReader::Next::more) {
-            // Only as much is read as makes the next frame: a flood waits in
-            // the kernel, not here.
-            if (socket->bytesAvailable() <= 0)
-                return;
-            const QByteArray bytes = socket->read(kMaxFrame + 4);
-            if (!bytes.isEmpty())
-                lastHeard_.restart();
-            silence_.start();
-            if (!budget_.bytes(bytes.size(), chatClock_.elapsed()))
-                return overBudget();
-            reader_.feed(bytes);
-            continue;
-        }
-        if (next == FrameReader::Next::broken)
-            return fail(reader_.error(), "Stopped the match: the other side sent " + reader_.error());
-        ++handled;
-        if (!budget_.frame(chatClock_.elapsed()))
-            return overBudget();
-        const ReadMessage read = readMessage(body);
-        if (!read.message && (read.type == "chat" || read.type == "said")) {
-            onBadChat(read.error);
-            continue;
-        }
-        if (!read.message)
-            return fail(read.error, "Stopped the match: the other side sent " + read.error);
-        const int heldBefore = match_ ? match_->held() : 0;
-        const int digestsBefore = match_ ? match_->confirmedCount() : 0;
-        handle(*read.message);
-        // A bowl or a digest new to this side is paced by the match itself,
-        // however fast two computers play: only the rest counts.
-        if (match_ && (match_->held() > heldBefore || match_->confirmedCount() > digestsBefore))
-            budget_.refund(body.size() + 4);
-    }
-    // More may wait, read already: its turn comes after the events now due,
-    // never only with the next bytes.
-    if (!linkDataQueued_) {
-        linkDataQueued_ = true;
-        QMetaObject::invokeMethod(this, &Peer::onLinkData, Qt::QueuedConnection);
-    }
+    lastHeard_.restart();
+    silence_.start();
+}
+
+void Peer::onLinkFrame(Link* link, const QByteArray& body)
+{
+    if (link != link_ || outcome_.kind != PeerOutcome::Kind::playing)
+        return;
+    const ReadMessage read = readMessage(body);
+    if (!read.message && (read.type == "chat" || read.type == "said"))
+        return onBadChat(read.error);
+    if (!read.message)
+        return fail(read.error, "Stopped the match: the other side sent " + read.error);
+    const int heldBefore = match_ ? match_->held() : 0;
+    const int digestsBefore = match_ ? match_->confirmedCount() : 0;
+    const QPointer<Link> from(link);
+    handle(*read.message);
+    // A bowl or a digest new to this side is paced by the match itself,
+    // however fast two computers play: only the rest counts.
+    if (from && match_ && (match_->held() > heldBefore || match_->confirmedCount() > digestsBefore))
+        from->refund(body.size());
 }
 
 void Peer::onLinkClosed()
 {
+    link_ = nullptr;
     linkLost(QStringLiteral("the other side closed the link"));
 }
 
@@ -809,16 +748,13 @@ void Peer::connectToHost()
 {
     if (options_.host || link_ || outcome_.kind != PeerOutcome::Kind::playing)
         return;
-    auto* socket = new QTcpSocket(this);
-    socket->setReadBufferSize(kReadBuffer);
-    connect(socket, &QTcpSocket::connected, this, [this, socket] {
-        if (link_ || outcome_.kind != PeerOutcome::Kind::playing) {
-            socket->abort();
-            socket->deleteLater();
-            return;
-        }
+    Link* link = place_->dial(this);
+    Link::Events events;
+    events.up = [this, link] {
+        if (link_ || outcome_.kind != PeerOutcome::Kind::playing)
+            return link->abort();
         retry_.stop();
-        adoptLink(socket, FrameReader{});
+        adoptLink(link);
         awaitingResumed_ = match_ || seedPending_;
         if (match_)
             send(Resume{token_, match_->held()});
@@ -826,17 +762,13 @@ void Peer::connectToHost()
             send(Resume{token_, 0});
         else
             send(Hello{kProtocolVersion, KESTAMO_VERSION, rulesDigest(), options_.name, options_.code});
-    });
-    connect(socket, &QTcpSocket::errorOccurred, this, [this, socket](QAbstractSocket::SocketError) {
-        if (socket == link_)
-            return;  // the link's own closing is handled there
-        const std::string why = socket->errorString().toStdString();
-        socket->deleteLater();
+    };
+    events.closed = [this](const std::string& why) {
         // One that may hold our seed is tried until the handshake's time is up.
         if (!match_ && !welcomed_ && !seedPending_)
             finish(PeerOutcome::Kind::abandoned, "Cannot reach the host: " + why);
-    });
-    socket->connectToHost(options_.address, static_cast<quint16>(options_.port));
+    };
+    link->setEvents(std::move(events));
 }
 
 bool Peer::stalled()
@@ -857,17 +789,13 @@ void Peer::linkLost(const QString& why)
     if (outcome_.kind != PeerOutcome::Kind::playing)
         return;
     awaitingResumed_ = false;
-    if (link_) {
-        QTcpSocket* old = link_;
+    if (Link* old = link_) {
         link_ = nullptr;
-        old->disconnect(this);
         old->abort();
-        old->deleteLater();
     }
     heartbeat_.stop();
     silence_.stop();
     turn_.stop();
-    reader_.clear();
     if (!match_) {
         // A joiner that revealed its nonce may have given the host the seed;
         // it comes back with its token for the host's nonce. Else nothing is
@@ -920,7 +848,7 @@ QString Peer::awaited() const
 void Peer::fail(const std::string& reasonToPeer, const std::string& message)
 {
     if (link_) {
-        sendOn(link_, Stop{clip(reasonToPeer, kMaxReasonLength)});
+        link_->send(Stop{clip(reasonToPeer, kMaxReasonLength)});
         link_->flush();
     }
     finish(PeerOutcome::Kind::abandoned, message);
@@ -949,16 +877,15 @@ void Peer::finish(PeerOutcome::Kind kind, const std::string& message)
         else
             QFile::remove(options_.sessionFile);
     }
-    if (server_)
-        server_->close();
+    if (place_)
+        place_->stopListening();
     if (hall_) {
         std::optional<Result> agreed;
         if (kind == PeerOutcome::Kind::agreed)
             agreed = Result{outcome_.shots1, outcome_.shots2, outcome_.digest};
         hall_->end(agreed, message);
     }
-    if (link_) {
-        QTcpSocket* old = link_;
+    if (Link* old = link_) {
         link_ = nullptr;
         closeAtEnd(old);
     } else {
@@ -966,51 +893,21 @@ void Peer::finish(PeerOutcome::Kind kind, const std::string& message)
     }
 }
 
-// A socket closed with bytes still unread resets the connection, and the other
-// side, writing into the reset, loses what it had not read yet: our last
-// frames, a Stop or a Result. So this side only stops writing, drops what
-// still comes, and lets go once the other side has closed its end too, or
-// after a short wait.
-void Peer::closeAtEnd(QTcpSocket* socket)
+// The last frames (a Stop or a Result) must reach the other side: the link
+// closes gently, and the peer is finished once it has.
+void Peer::closeAtEnd(Link* link)
 {
-    socket->disconnect(this);
-    closing_ = socket;
-    auto shutWrite = [socket] {
-        if (socket->bytesToWrite() == 0 && socket->state() == QAbstractSocket::ConnectedState)
-            ::shutdown(static_cast<int>(socket->socketDescriptor()), SHUT_WR);
-    };
-    connect(socket, &QTcpSocket::bytesWritten, socket, shutWrite);
-    connect(socket, &QTcpSocket::readyRead, socket, [socket] { socket->readAll(); });
-    connect(socket, &QTcpSocket::disconnected, this, &Peer::closedAtEnd);
-    closingWait_.start();
-    socket->flush();
-    shutWrite();
-}
-
-void Peer::closedAtEnd()
-{
-    if (!closing_)
-        return;
-    QTcpSocket* old = closing_;
-    closing_ = nullptr;
-    closingWait_.stop();
-    old->disconnect(this);
-    if (old->state() != QAbstractSocket::UnconnectedState)
-        old->abort();
-    old->deleteLater();
-    finishedIfClosed();
+    closing_ = link;
+    link->closeGently(options_.times.closingMs, [this] {
+        closing_ = nullptr;
+        finishedIfClosed();
+    });
 }
 
 void Peer::send(const Message& m)
 {
     if (link_)
-        sendOn(link_, m);
-}
-
-void Peer::sendOn(QTcpSocket* socket, const Message& m)
-{
-    if (socket && socket->state() == QAbstractSocket::ConnectedState)
-        socket->write(frameOf(m));
+        link_->send(m);
 }
 
 void Peer::saveSessionNow()

@@ -8,8 +8,6 @@
 #include <QHostAddress>
 #include <QObject>
 #include <QPointer>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QTimer>
 #include <functional>
 #include <map>
@@ -23,6 +21,7 @@
 #include "net/SessionFile.h"
 #include "net/WatcherHall.h"
 #include "net/Wire.h"
+#include "net/link/Link.h"
 
 namespace kestamo::net {
 
@@ -58,6 +57,8 @@ struct PeerOptions {
     PeerTimes times;
     bool allowWatchers = false;               // the host's: others may watch with the join code
     DoorLimits door;
+    // Where the links come from; empty: TCP, on `listen` or to `address`, on `port`.
+    std::shared_ptr<LinkPlace> place;
 };
 
 struct PeerOutcome {
@@ -127,21 +128,22 @@ signals:
 
 private:
     struct Pending {
-        QPointer<QTcpSocket> socket;
-        FrameReader reader;
+        QPointer<Link> link;
         QTimer* timer = nullptr;
-        QString from;          // addressKey() of the other end
+        QString from;             // who is at the other end
         std::uint64_t order = 0;  // which came first
     };
 
-    void onNewConnection();
-    void onPendingData(QTcpSocket* socket);
-    void adoptLink(QTcpSocket* socket, FrameReader reader);
-    void onLinkData();
+    void onIncoming(Link* link);
+    void onPendingFrame(Link* link, const QByteArray& body);
+    void dropPending(Link* link);
+    void adoptLink(Link* link);
+    void onLinkHeard();
+    void onLinkFrame(Link* link, const QByteArray& body);
     void onLinkClosed();
     void handle(const Message& m);
-    void handleHello(QTcpSocket* socket, const Hello& h, FrameReader& reader);
-    void handleResume(QTcpSocket* socket, const Resume& r, FrameReader& reader);
+    void handleHello(Link* link, const Hello& h);
+    void handleResume(Link* link, const Resume& r);
     void sendCommit();
     void maybeReveal();
     void onPeerDelivery(const Delivery& d);
@@ -160,11 +162,9 @@ private:
     void disagree(int seq);
     void writeDisagreement();
     void fail(const std::string& reasonToPeer, const std::string& message);
-    void closeAtEnd(QTcpSocket* socket);
-    void closedAtEnd();
+    void closeAtEnd(Link* link);
     void finish(PeerOutcome::Kind kind, const std::string& message);
     void send(const Message& m);
-    void sendOn(QTcpSocket* socket, const Message& m);
     void saveSessionNow();
     void beginMatch(std::uint64_t seed);
     void forgetSeed();
@@ -176,11 +176,11 @@ private:
     // Why a hello cannot come in whoever sends it: protocol, program, rules.
     std::string doorRefusal(const Hello& h) const;
     // The join code, judged last of all and only from an address not made to wait.
-    std::string codeRefusal(QTcpSocket* socket, const Hello& h);
-    void refusePending(QTcpSocket* socket, const std::string& why);
+    std::string codeRefusal(Link* link, const Hello& h);
+    void refusePending(Link* link, const std::string& why);
     void setUpWatchers();
-    void admitWatcher(QTcpSocket* socket, const Hello& h, FrameReader& reader);
-    void onWatcherChat(const std::string& name, const std::string& text, QTcpSocket* from);
+    void admitWatcher(Link* link, const Hello& h);
+    void onWatcherChat(const std::string& name, const std::string& text, const Link* from);
     // Once the player's link and every watcher's are closed.
     void finishedIfClosed();
 
@@ -188,18 +188,15 @@ private:
     int port_ = 0;
     std::string code_;
     std::string token_;
-    std::unique_ptr<QTcpServer> server_;
+    std::shared_ptr<LinkPlace> place_;
     std::unique_ptr<WatcherHall> hall_;
     bool finishedSent_ = false;
-    std::map<QTcpSocket*, Pending> pending_;
+    std::map<Link*, Pending> pending_;
     std::uint64_t accepted_ = 0;
     GuessLimit guesses_;
     bool guessingTold_ = false;
-    QPointer<QTcpSocket> link_;
+    QPointer<Link> link_;
     bool awaitingResumed_ = false;
-    FrameReader reader_;
-    LinkBudget budget_;
-    bool linkDataQueued_ = false;
     // When the other side was last heard, and when this side's own loop last
     // ran while linked: a side that was itself stopped (a frozen process)
     // counts the wait from what it last heard, as the other side does.
@@ -212,9 +209,8 @@ private:
     QTimer handshake_;
     QTimer turn_;
     QTimer disagreeWait_;
-    // The link being closed once the match is over, and how long the other side has to close its end.
-    QPointer<QTcpSocket> closing_;
-    QTimer closingWait_;
+    // The link being closed once the match is over.
+    QPointer<Link> closing_;
 
     // The handshake and the seed.
     bool welcomed_ = false;

@@ -17,13 +17,13 @@ void Peer::setUpWatchers()
     hall_ = std::make_unique<WatcherHall>(t.heartbeatMs, t.lostMs, t.closingMs, t.chatWindowMs,
                                           LinkBudget(options_.door.watcherFrames, options_.door.watcherBytes));
     hall_->onStatus = [this](const QString& text) { emit status(text); };
-    hall_->onChat = [this](const std::string& name, const std::string& text, QTcpSocket* from) {
+    hall_->onChat = [this](const std::string& name, const std::string& text, const Link* from) {
         onWatcherChat(name, text, from);
     };
     hall_->onClosed = [this] { finishedIfClosed(); };
 }
 
-void Peer::admitWatcher(QTcpSocket* socket, const Hello& h, FrameReader& reader)
+void Peer::admitWatcher(Link* link, const Hello& h)
 {
     // The code last: a refusal for any other reason says nothing of it.
     std::string why = doorRefusal(h);
@@ -36,20 +36,14 @@ void Peer::admitWatcher(QTcpSocket* socket, const Hello& h, FrameReader& reader)
     else if (why.empty() && !hall_)
         why = "The host takes no watchers now";
     if (why.empty())
-        why = codeRefusal(socket, h);
+        why = codeRefusal(link, h);
     if (!why.empty())
-        return refusePending(socket, why);
-    // The reader lives in the pending entry: it moves out before the entry goes.
-    FrameReader held = std::move(reader);
-    if (const auto it = pending_.find(socket); it != pending_.end()) {
-        delete it->second.timer;
-        pending_.erase(it);
-    }
-    socket->disconnect(this);
-    hall_->admit(socket, std::move(held), h.name, options_.setup, match_.get());
+        return refusePending(link, why);
+    dropPending(link);
+    hall_->admit(link, h.name, options_.setup, match_.get());
 }
 
-void Peer::onWatcherChat(const std::string& name, const std::string& text, QTcpSocket* from)
+void Peer::onWatcherChat(const std::string& name, const std::string& text, const Link* from)
 {
     if (outcome_.kind != PeerOutcome::Kind::playing)
         return;

@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+#include "net/link/TcpLink.h"
+
 #ifndef KESTAMO_VERSION
 #define KESTAMO_VERSION "0"
 #endif
@@ -20,8 +22,8 @@ Watcher::Watcher(WatcherOptions options, QObject* parent)
     chatClock_.start();
     heartbeat_.setInterval(options_.times.heartbeatMs);
     connect(&heartbeat_, &QTimer::timeout, this, [this] {
-        if (socket_ && socket_->state() == QAbstractSocket::ConnectedState)
-            socket_->write(frameOf(Heartbeat{match_ ? match_->held() : 0}));
+        if (link_)
+            link_->send(Heartbeat{match_ ? match_->held() : 0});
     });
     silence_.setSingleShot(true);
     silence_.setInterval(options_.times.lostMs);
@@ -39,10 +41,8 @@ Watcher::Watcher(WatcherOptions options, QObject* parent)
 
 Watcher::~Watcher()
 {
-    if (socket_) {
-        socket_->disconnect(this);
-        socket_->abort();
-    }
+    if (link_)
+        link_->abort();
 }
 
 std::string Watcher::start()
@@ -51,23 +51,28 @@ std::string Watcher::start()
         return "a watcher's name is " + green::nameRuleWords(kMaxNameLength);
     if (!goodJoinCode(options_.code))
         return "the join code is the six characters the host shows";
-    socket_ = new QTcpSocket(this);
-    connect(socket_, &QTcpSocket::connected, this, [this] {
-        socket_->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+    std::shared_ptr<LinkPlace> place = options_.place;
+    if (!place)
+        place = std::make_shared<TcpPlace>(QHostAddress(), options_.address, options_.port);
+    link_ = place->dial(this);
+    Link::Events events;
+    events.up = [this] {
         Hello h{kProtocolVersion, KESTAMO_VERSION, rulesDigest(), options_.name, options_.code, true};
-        socket_->write(frameOf(h));
+        link_->send(h);
         heartbeat_.start();
         silence_.start();
-    });
-    connect(socket_, &QTcpSocket::readyRead, this, &Watcher::onData);
-    connect(socket_, &QTcpSocket::disconnected, this,
-            [this] { finish(WatchOutcome::Kind::lost, "The host closed the link"); });
-    connect(socket_, &QTcpSocket::errorOccurred, this, [this](QAbstractSocket::SocketError e) {
-        if (e != QAbstractSocket::RemoteHostClosedError)
-            finish(WatchOutcome::Kind::lost, "Cannot reach the host: " + socket_->errorString().toStdString());
-    });
+    };
+    events.heard = [this] { silence_.start(); };
+    events.frame = [this](const QByteArray& body) { onFrame(body); };
+    events.broken = [this](Link::Fault, const std::string& why) {
+        finish(WatchOutcome::Kind::ended, "The host sent " + why);
+    };
+    events.closed = [this](const std::string& error) {
+        finish(WatchOutcome::Kind::lost,
+               error.empty() ? std::string("The host closed the link") : "Cannot reach the host: " + error);
+    };
+    link_->setEvents(std::move(events));
     handshake_.start();
-    socket_->connectToHost(options_.address, static_cast<quint16>(options_.port));
     return {};
 }
 
@@ -75,13 +80,13 @@ std::string Watcher::sendChat(const std::string& text)
 {
     if (const std::string why = chatRefusal(text); !why.empty())
         return why;
-    if (outcome_.kind != WatchOutcome::Kind::watching || !admitted_ || !socket_)
+    if (outcome_.kind != WatchOutcome::Kind::watching || !admitted_ || !link_)
         return "Not watching a match; nobody hears the line";
     const std::int64_t now = chatClock_.elapsed();
     if (!ownChat_.take(now))
         return "At most " + std::to_string(kChatLines) + " lines in " + std::to_string(kChatWindowMs / 1000) +
                " s; wait " + std::to_string(std::max<std::int64_t>(1, (ownChat_.waitMs(now) + 999) / 1000)) + " s";
-    socket_->write(frameOf(Chat{text}));
+    link_->send(Chat{text});
     emit chat(QStringLiteral("%1 (watching)").arg(q(options_.name)), q(text));
     return {};
 }
@@ -91,36 +96,27 @@ void Watcher::stop(const std::string& message)
     finish(WatchOutcome::Kind::left, message);
 }
 
-void Watcher::onData()
+void Watcher::onFrame(const QByteArray& body)
 {
-    QPointer<QTcpSocket> socket = socket_;
-    if (!socket)
+    if (outcome_.kind != WatchOutcome::Kind::watching)
         return;
-    reader_.feed(socket->readAll());
-    silence_.start();
-    for (int guard = 0; guard < 100000; ++guard) {
-        if (socket_ != socket || outcome_.kind != WatchOutcome::Kind::watching)
-            return;
-        QByteArray body;
-        const FrameReader::Next next = reader_.next(body);
-        if (next == FrameReader::Next::more)
-            return;
-        if (next == FrameReader::Next::broken)
-            return finish(WatchOutcome::Kind::ended, "The host sent " + reader_.error());
-        const ReadMessage read = readMessage(body);
-        if (!read.message && read.type == "said") {
-            const int n = badDropped_.drop(chatClock_.elapsed());
-            if (n == 1)
-                emit status(QStringLiteral("A line of chat was dropped: %1").arg(q(read.error)));
-            else if (n > 1)
-                emit status(QStringLiteral("%1 lines of chat were dropped; the last: %2")
-                                .arg(QString::number(n), q(read.error)));
-            continue;
-        }
-        if (!read.message)
-            return finish(WatchOutcome::Kind::ended, "The host sent " + read.error);
-        handle(*read.message);
+    const ReadMessage read = readMessage(body);
+    if (!read.message && read.type == "said") {
+        const int n = badDropped_.drop(chatClock_.elapsed());
+        if (n == 1)
+            emit status(QStringLiteral("A line of chat was dropped: %1").arg(q(read.error)));
+        else if (n > 1)
+            emit status(QStringLiteral("%1 lines of chat were dropped; the last: %2")
+                            .arg(QString::number(n), q(read.error)));
+        return;
     }
+    if (!read.message)
+        return finish(WatchOutcome::Kind::ended, "The host sent " + read.error);
+    // The match so far comes at once to one who joins late: its bowls and
+    // digests are paced by the match, not a flood.
+    if (link_ && (std::holds_alternative<Delivery>(*read.message) || std::holds_alternative<Digest>(*read.message)))
+        link_->refund(body.size());
+    handle(*read.message);
 }
 
 void Watcher::handle(const Message& m)
@@ -221,9 +217,9 @@ void Watcher::finish(WatchOutcome::Kind kind, const std::string& message)
     heartbeat_.stop();
     silence_.stop();
     handshake_.stop();
-    if (socket_) {
-        socket_->disconnect(this);
-        socket_->disconnectFromHost();
+    if (Link* link = link_) {
+        link_ = nullptr;
+        link->closeAfterWriting();
     }
     QTimer::singleShot(0, this, &Watcher::finished);
 }

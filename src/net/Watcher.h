@@ -5,7 +5,6 @@
 // bowls.
 #include <QObject>
 #include <QPointer>
-#include <QTcpSocket>
 #include <QTimer>
 #include <QElapsedTimer>
 #include <map>
@@ -26,6 +25,8 @@ struct WatcherOptions {
     std::string code;
     std::string name;
     PeerTimes times;
+    // Where the link goes; empty: TCP to `address` on `port`.
+    std::shared_ptr<LinkPlace> place;
 };
 
 struct WatchOutcome {
@@ -65,15 +66,14 @@ signals:
     void finished();
 
 private:
-    void onData();
+    void onFrame(const QByteArray& body);
     void handle(const Message& m);
     void onDelivery(const Delivery& d);
     void compare(int seq);
     void finish(WatchOutcome::Kind kind, const std::string& message);
 
     WatcherOptions options_;
-    QPointer<QTcpSocket> socket_;
-    FrameReader reader_;
+    QPointer<Link> link_;
     QTimer heartbeat_;
     QTimer silence_;
     QTimer handshake_;

@@ -6,7 +6,6 @@
 #include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
-#include <QTcpSocket>
 #include <QTimer>
 #include <functional>
 #include <memory>
@@ -18,6 +17,7 @@
 #include "net/Door.h"
 #include "net/Lockstep.h"
 #include "net/Wire.h"
+#include "net/link/Link.h"
 
 namespace kestamo::net {
 
@@ -28,7 +28,7 @@ public:
     ~WatcherHall() override;
 
     // A line a watcher said, already within its limit; `from` is its link.
-    std::function<void(const std::string& name, const std::string& text, QTcpSocket* from)> onChat;
+    std::function<void(const std::string& name, const std::string& text, const Link* from)> onChat;
     std::function<void(const QString& text)> onStatus;
     // Every watcher's link is closed after end().
     std::function<void()> onClosed;
@@ -38,34 +38,28 @@ public:
 
     // A watcher whose hello passed the door: it is told the settings, and the
     // match so far when there is one.
-    void admit(QTcpSocket* socket, FrameReader reader, const std::string& name, const MatchSetup& setup,
-               const Lockstep* match);
+    void admit(Link* link, const std::string& name, const MatchSetup& setup, const Lockstep* match);
     void begin(const Lockstep& match);
     void played(const Lockstep& match, int seq);
-    void said(const std::string& name, const std::string& text, bool watcher, const QTcpSocket* except);
+    void said(const std::string& name, const std::string& text, bool watcher, const Link* except);
     // The match is over: the result when both sides agreed, or why it stopped.
     void end(const std::optional<Result>& agreed, const std::string& reason);
 
 private:
     struct Seat {
-        QPointer<QTcpSocket> socket;
-        FrameReader reader;
+        QPointer<Link> link;
         std::string name;
         ChatLimit chat;
         DropNotices dropped;
-        LinkBudget budget;
         bool begun = false;
-        bool queued = false;  // a turn to read frames already asked for
         QElapsedTimer heard;
     };
 
-    void onData(Seat* seat);
-    // Frames already read wait for a turn of their own, not for the next bytes.
-    void queueData(Seat* seat);
+    void onFrame(Seat* seat, const QByteArray& body);
     void sendMatch(Seat& seat, const Lockstep& match);
     void letGo(Seat* seat, const std::string& reason, bool toldWhy);
-    void closeGently(QTcpSocket* socket);
-    void closedOne(QTcpSocket* socket);
+    void closeGently(Link* link);
+    void closedOne(Link* link);
     void tick();
 
     int lostMs_;
@@ -73,7 +67,7 @@ private:
     int chatWindowMs_;
     LinkBudget budget_;
     std::vector<std::unique_ptr<Seat>> seats_;
-    std::vector<QPointer<QTcpSocket>> closing_;
+    std::vector<QPointer<Link>> closing_;
     QTimer heartbeat_;
     QElapsedTimer clock_;
     int held_ = 0;

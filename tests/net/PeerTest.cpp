@@ -26,6 +26,7 @@
 #include "net/Peer.h"
 #include "net/SessionFile.h"
 #include "net/Watcher.h"
+#include "net/link/TcpLink.h"
 
 namespace {
 

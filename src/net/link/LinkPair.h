@@ -1,0 +1,62 @@
+#pragma once
+// Two links in one process, each end handing its bytes to the other on the
+// event loop, and a place to meet on: tests play whole matches with no
+// socket, and the conversations above cannot tell.
+#include <QPointer>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "net/link/Link.h"
+
+namespace kestamo::net {
+
+class LocalLink : public Link {
+public:
+    ~LocalLink() override;
+
+    // Two ends joined, each owned by its own; both up on the next turn of the loop.
+    static std::pair<LocalLink*, LocalLink*> pair(QObject* ownerA, QObject* ownerB, const QString& keyA = "local-a",
+                                                  const QString& keyB = "local-b");
+
+    QString peerKey() const override { return otherKey_; }
+
+protected:
+    qint64 bytesReady() const override { return inbox_.size(); }
+    QByteArray readBytes(qint64 most) override;
+    void writeBytes(const QByteArray& bytes) override;
+    void shutWrite() override;
+    void drop() override;
+    void dropWhenWritten() override;
+
+private:
+    friend class LocalPlace;
+    explicit LocalLink(QObject* owner) : Link(owner) {}
+    // The other end sends no more: what it sent is read first.
+    void otherEnded();
+    void wake();
+
+    QPointer<LocalLink> other_;
+    QString otherKey_;
+    QByteArray inbox_;
+    bool shut_ = false;  // this end sends no more
+    bool wakeQueued_ = false;
+};
+
+// Where local links meet: one listener, any number who dial.
+class LocalPlace : public LinkPlace {
+public:
+    explicit LocalPlace(QString name = QStringLiteral("local")) : name_(std::move(name)) {}
+
+    std::string listen(QObject* owner, std::function<void(Link*)> incoming) override;
+    void stopListening() override;
+    Link* dial(QObject* owner) override;
+
+private:
+    QString name_;
+    QPointer<QObject> owner_;
+    std::function<void(Link*)> incoming_;
+    int dialled_ = 0;
+};
+
+}  // namespace kestamo::net
