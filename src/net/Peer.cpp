@@ -102,7 +102,7 @@ Peer::Peer(PeerOptions options, QObject* parent)
 Peer::~Peer()
 {
     // The links die with this peer, and none may reach it while its members are going.
-    if (place_)
+    if (place_ && options_.host)
         place_->stopListening();
     for (auto& [link, p] : pending_)
         if (p.link)
@@ -877,7 +877,7 @@ void Peer::finish(PeerOutcome::Kind kind, const std::string& message)
         else
             QFile::remove(options_.sessionFile);
     }
-    if (place_)
+    if (place_ && options_.host)
         place_->stopListening();
     if (hall_) {
         std::optional<Result> agreed;

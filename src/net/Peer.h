@@ -89,6 +89,8 @@ public:
     std::string start();
 
     int port() const { return port_; }
+    // Where its links come from, once started.
+    const std::shared_ptr<LinkPlace>& place() const { return place_; }
     const std::string& code() const { return code_; }
     int side() const { return options_.host ? 1 : 2; }
     const Lockstep* match() const { return match_.get(); }

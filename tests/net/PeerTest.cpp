@@ -26,15 +26,34 @@
 #include "net/Peer.h"
 #include "net/SessionFile.h"
 #include "net/Watcher.h"
+#include "net/link/LinkPair.h"
 #include "net/link/TcpLink.h"
 
 namespace {
 
 using namespace kestamo;
 
+enum class Carrier { tcp, pair };
+
+void PrintTo(Carrier c, std::ostream* os) { *os << (c == Carrier::tcp ? "tcp" : "pair"); }
+
+// What carries the links of the test now: TCP on 127.0.0.1, or each host a
+// place of its own in this process.
+Carrier gCarrier = Carrier::tcp;
+
+// The tests that do not look at sockets themselves run over TCP and over an
+// in-process pair of links: the conversations above cannot tell them apart.
+class NetPeerOver : public testing::TestWithParam<Carrier> {
+protected:
+    void SetUp() override { gCarrier = GetParam(); }
+    void TearDown() override { gCarrier = Carrier::tcp; }
+};
+
 net::PeerOptions hostOptions()
 {
     net::PeerOptions o;
+    if (gCarrier == Carrier::pair)
+        o.place = std::make_shared<net::LocalPlace>();
     o.host = true;
     o.listen = QHostAddress::LocalHost;
     o.port = 0;
@@ -49,6 +68,7 @@ net::PeerOptions hostOptions()
 net::PeerOptions joinOptions(const net::Peer& host)
 {
     net::PeerOptions o = hostOptions();
+    o.place = gCarrier == Carrier::pair ? host.place() : nullptr;
     o.host = false;
     o.address = QStringLiteral("127.0.0.1");
     o.port = host.port();
@@ -71,7 +91,7 @@ bool runUntil(Done done, int most = 10000)
 
 // A window closed in the middle of a match destroys its peer with the link up:
 // nothing of the peer may run once it is going, and the other side sees the loss.
-TEST(NetPeer, DestroyedInTheMiddleOfAMatch)
+TEST_P(NetPeerOver, DestroyedInTheMiddleOfAMatch)
 {
     for (const bool destroyHost : {true, false}) {
         SCOPED_TRACE(destroyHost ? "the host destroyed" : "the joiner destroyed");
@@ -120,7 +140,7 @@ std::vector<Line>* collectChat(net::Peer& peer, std::vector<Line>& lines)
 
 // Both players see both lines, named from the handshake; what the sender
 // refuses never leaves it.
-TEST(NetPeer, ChatBothWaysWithinItsLimits)
+TEST_P(NetPeerOver, ChatBothWaysWithinItsLimits)
 {
     net::PeerOptions ho = hostOptions();
     ho.paceMs = 200;
@@ -226,6 +246,8 @@ void playByComputer(net::PeerOptions& o, int code)
 net::WatcherOptions watcherOptions(const net::Peer& host, const std::string& name)
 {
     net::WatcherOptions o;
+    if (gCarrier == Carrier::pair)
+        o.place = host.place();
     o.address = QStringLiteral("127.0.0.1");
     o.port = host.port();
     o.code = host.code();
@@ -248,7 +270,7 @@ std::vector<net::Message> readAll(QTcpSocket& socket, net::FrameReader& reader)
 // A watcher that comes in during the third end is sent the match so far,
 // follows every bowl on its own rules and ends on the players' digest; its
 // chat reaches both players and theirs reaches it.
-TEST(NetPeer, AWatcherJoiningInTheThirdEndEndsOnTheSameDigest)
+TEST_P(NetPeerOver, AWatcherJoiningInTheThirdEndEndsOnTheSameDigest)
 {
     net::PeerOptions ho = hostOptions();
     ho.setup.shots = 9;
@@ -304,7 +326,7 @@ TEST(NetPeer, AWatcherJoiningInTheThirdEndEndsOnTheSameDigest)
 
 // Who is let in as a watcher: only with the code, only when the host allows
 // watchers, and never a ninth.
-TEST(NetPeer, WatchersAtTheDoor)
+TEST_P(NetPeerOver, WatchersAtTheDoor)
 {
     net::PeerOptions closed = hostOptions();
     net::Peer noWatchers(closed);
@@ -401,7 +423,7 @@ TEST(NetPeer, AWatchersDeliveryIsRefusedAndTheMatchGoesOn)
 
 // A watcher's heartbeats never stand in for the other player's: a joiner gone
 // is awaited and the match abandoned with a watcher still linked, who is told.
-TEST(NetPeer, WatchersNeverKeepTheOtherPlayerAlive)
+TEST_P(NetPeerOver, WatchersNeverKeepTheOtherPlayerAlive)
 {
     net::PeerOptions ho = hostOptions();
     ho.allowWatchers = true;
@@ -434,7 +456,7 @@ TEST(NetPeer, WatchersNeverKeepTheOtherPlayerAlive)
 
 // A person's side: the peer tells when it is due and waits for deliver(),
 // which is checked as any delivery is; the match ends agreed.
-TEST(NetPeer, APersonBowlsWhenDueAndOnlyThen)
+TEST_P(NetPeerOver, APersonBowlsWhenDueAndOnlyThen)
 {
     net::PeerOptions ho = hostOptions();
     ho.player = nullptr;
@@ -489,7 +511,7 @@ TEST(NetPeer, APersonBowlsWhenDueAndOnlyThen)
 }
 
 // Leaving the match tells the other side, and both keep it as abandoned.
-TEST(NetPeer, StopTellsTheOtherSide)
+TEST_P(NetPeerOver, StopTellsTheOtherSide)
 {
     net::Peer host(hostOptions());
     ASSERT_EQ(host.start(), "");
@@ -536,7 +558,7 @@ bool bothEnded(const net::Peer& host, const net::Peer& join)
         60000);
 }
 
-TEST(NetPeer, ASessionKeptAtTheEndSaysHowTheMatchEnded)
+TEST_P(NetPeerOver, ASessionKeptAtTheEndSaysHowTheMatchEnded)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
@@ -923,7 +945,7 @@ TEST(NetPeer, WatchersLetGoAgainAndAgainHoldFewDescriptors)
 // Bowls and digests new to a side move the match and are paced by it: two
 // computers playing as fast as they can stay within a budget of 20 frames
 // a second, which a handful of heartbeats more would pass.
-TEST(NetPeer, AMatchAtFullSpeedIsNoFlood)
+TEST_P(NetPeerOver, AMatchAtFullSpeedIsNoFlood)
 {
     net::PeerOptions ho = quickHost();
     ho.setup.format = green::Format::pairs;
@@ -1043,7 +1065,7 @@ TEST(NetPeer, ALinkLostWhileTheSeedIsAgreedIsTakenUp)
 // inode and its bytes while its time moves on. A start counts the wait from
 // that mark, so a match whose last bowl is old but whose side was alive a
 // moment ago is taken up, and one never marked since is not.
-TEST(NetPeer, HeartbeatsMarkTheSessionWithoutWritingIt)
+TEST_P(NetPeerOver, HeartbeatsMarkTheSessionWithoutWritingIt)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
@@ -1135,7 +1157,7 @@ TEST(NetPeer, HeartbeatsMarkTheSessionWithoutWritingIt)
 
 // Two sides that throw every bowl through into the ditch never score: both
 // end on the last bowl of end 1000 as abandoned, saying why, on one log.
-TEST(NetPeer, AMatchNoSideScoresEndsAtTheCapOnBothSides)
+TEST_P(NetPeerOver, AMatchNoSideScoresEndsAtTheCapOnBothSides)
 {
     net::PeerOptions ho = quickHost();
     ho.setup.shots = 1;
@@ -1159,7 +1181,7 @@ TEST(NetPeer, AMatchNoSideScoresEndsAtTheCapOnBothSides)
 // before anyone has bowled is sent the host's nonce again with its resume; it
 // cannot check a nonce its session does not hold, lets it be, and the match
 // is played to an agreed end.
-TEST(NetPeer, AJoinerStartedAgainBeforeTheFirstBowlPlaysOn)
+TEST_P(NetPeerOver, AJoinerStartedAgainBeforeTheFirstBowlPlaysOn)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
@@ -1195,6 +1217,11 @@ TEST(NetPeer, AJoinerStartedAgainBeforeTheFirstBowlPlaysOn)
     EXPECT_EQ(host.outcome().kind, net::PeerOutcome::Kind::agreed) << host.outcome().message;
     EXPECT_EQ(join.resumes(), 1);
 }
+
+INSTANTIATE_TEST_SUITE_P(Carriers, NetPeerOver, testing::Values(Carrier::tcp, Carrier::pair),
+                         [](const testing::TestParamInfo<Carrier>& info) {
+                             return std::string(info.param == Carrier::tcp ? "tcp" : "pair");
+                         });
 
 int main(int argc, char** argv)
 {

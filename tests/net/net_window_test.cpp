@@ -33,6 +33,7 @@
 #include "net/SessionFile.h"
 #include "net/Watcher.h"
 #include "net/Wire.h"
+#include "net/link/LinkPair.h"
 #include "platform/AnimatedPicture.h"
 #include "platform/MessageBox.h"
 #include "platform/Windows.h"
@@ -255,11 +256,21 @@ private slots:
         MessageBox::setAnswerer({});
     }
 
+    void twoGreensPlayAWholeMatch_data()
+    {
+        QTest::addColumn<bool>("inProcess");
+        QTest::newRow("tcp") << false;
+        QTest::newRow("pair") << true;
+    }
+
     // Two greens, each with its person: every bowl runs on both at its pace,
     // each waits for the other by name, Space hurries nothing, and both come
-    // to the lockstep's state bowl by bowl.
+    // to the lockstep's state bowl by bowl. The windows cannot tell a socket
+    // from an in-process pair of links.
     void twoGreensPlayAWholeMatch()
     {
+        QFETCH(bool, inProcess);
+        const std::shared_ptr<net::LinkPlace> place = inProcess ? std::make_shared<net::LocalPlace>() : nullptr;
         Green g1, g2;
         for (Green* g : {&g1, &g2}) {
             g->show();
@@ -280,6 +291,7 @@ private slots:
         ho.name = "Ann";
         ho.setup.format = green::Format::pairs;
         ho.setup.shots = 3;
+        ho.place = place;
         QCOMPARE(m1.start(ho), std::string());
         QVERIFY(port > 0);
         QCOMPARE(m1.turnLabel->text(), QStringLiteral("Waiting for a player..."));
@@ -289,6 +301,7 @@ private slots:
         jo.port = port;
         jo.code = code.toStdString();
         jo.name = "Bob";
+        jo.place = place;
         QCOMPARE(m2.start(jo), std::string());
 
         bool ended1 = false, ended2 = false;

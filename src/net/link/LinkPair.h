@@ -43,16 +43,22 @@ private:
     bool wakeQueued_ = false;
 };
 
-// Where local links meet: one listener, any number who dial.
+// Where local links meet: one listener, any number who dial. It goes by a
+// port number as a TCP place would, so what keeps the port keeps it here too.
 class LocalPlace : public LinkPlace {
 public:
-    explicit LocalPlace(QString name = QStringLiteral("local")) : name_(std::move(name)) {}
+    explicit LocalPlace(int port = kDefaultPort, QString name = QStringLiteral("local"))
+        : port_(port), name_(std::move(name))
+    {
+    }
 
     std::string listen(QObject* owner, std::function<void(Link*)> incoming) override;
     void stopListening() override;
     Link* dial(QObject* owner) override;
+    int port() const override { return port_; }
 
 private:
+    int port_;
     QString name_;
     QPointer<QObject> owner_;
     std::function<void(Link*)> incoming_;
