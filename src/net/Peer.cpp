@@ -1,7 +1,5 @@
 #include "net/Peer.h"
 
-#include <openssl/crypto.h>
-
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -18,14 +16,6 @@ namespace kestamo::net {
 
 namespace {
 
-bool sameSecret(const std::string& a, const std::string& b)
-{
-    return a.size() == b.size() && CRYPTO_memcmp(a.data(), b.data(), a.size()) == 0;
-}
-
-// Links a joiner opens before the seed is agreed, the first included.
-constexpr int kHandshakeTries = 3;
-
 std::string clip(std::string s, std::size_t most)
 {
     if (s.size() > most)
@@ -39,6 +29,7 @@ Peer::Peer(PeerOptions options, QObject* parent)
     : QObject(parent),
       options_(std::move(options)),
       guesses_(options_.door),
+      hs_(options_.host, Hello{kProtocolVersion, KESTAMO_VERSION, rulesDigest(), options_.name, options_.code}),
       ownChat_(options_.times.chatWindowMs),
       peerChat_(options_.times.chatWindowMs),
       peerDropped_(options_.times.chatWindowMs),
@@ -148,7 +139,7 @@ std::string Peer::start()
         resumed = std::move(read.session);
     }
     if (resumed) {
-        token_ = resumed->token;
+        hs_.resumeFrom(resumed->token);
         code_ = resumed->code;
         options_.setup = resumed->setup;
         options_.port = resumed->port;
@@ -160,11 +151,10 @@ std::string Peer::start()
             return options_.sessionFile.toStdString() + ": " + rebuilt.error;
         match_ = std::move(rebuilt.match);
         outcome_.peerName = options_.host ? options_.setup.name2 : options_.setup.name1;
-        welcomed_ = revealed_ = true;
         abandon_.start(options_.times.abandonMs);
     } else if (options_.host) {
         code_ = makeJoinCode();
-        token_ = randomHex(kTokenHexLength / 2);
+        hs_.host();
     }
     if (!options_.place)
         options_.place = std::make_shared<TcpPlace>(options_.listen, options_.address, options_.port);
@@ -259,36 +249,18 @@ void Peer::handleHello(Link* link, const Hello& h)
 {
     if (h.watch)
         return admitWatcher(link, h);
-    std::string why;
-    if (match_ || link_ || outcome_.kind != PeerOutcome::Kind::playing)
-        why = "The host is already playing";
-    else
-        why = doorRefusal(h);
-    if (why.empty())
-        why = codeRefusal(link, h);
-    if (!why.empty())
-        return refusePending(link, why);
+    const bool busy = match_ || link_ || outcome_.kind != PeerOutcome::Kind::playing;
+    const Handshake::Step step = hs_.hello(h, busy, [&] { return codeRefusal(link, h); }, options_.setup);
+    if (step.what == Handshake::Step::Do::refuse)
+        return refusePending(link, step.why);
     options_.setup.name2 = h.name;
     outcome_.peerName = h.name;
     adoptLink(link);
     lastHeard_.restart();
-    send(welcomeOf(options_.setup, KESTAMO_VERSION, token_));
-    welcomed_ = true;
     handshake_.start();
-    sendCommit();
+    for (const Message& m : step.send)
+        send(m);
     emit status(QStringLiteral("%1 joined").arg(QString::fromStdString(h.name)));
-}
-
-std::string Peer::doorRefusal(const Hello& h) const
-{
-    if (h.protocol != kProtocolVersion)
-        return "The host speaks protocol " + std::to_string(kProtocolVersion) + "; this speaks " +
-               std::to_string(h.protocol);
-    if (h.version != KESTAMO_VERSION)
-        return std::string("The host plays Kestamo ") + KESTAMO_VERSION + "; this is " + h.version;
-    if (h.rules != rulesDigest())
-        return "The host's rules differ from this program's";
-    return {};
 }
 
 std::string Peer::codeRefusal(Link* link, const Hello& h)
@@ -323,16 +295,9 @@ std::string Peer::codeRefusal(Link* link, const Hello& h)
 
 void Peer::handleResume(Link* link, const Resume& r)
 {
-    std::string why;
-    if (!match_ || !sameSecret(r.token, token_) || outcome_.kind != PeerOutcome::Kind::playing)
-        why = "This is not the match the host is playing";
-    else if (r.held > match_->held() + (match_->sideDue() == 2 ? 2 : 0))
-        // The joiner may be ahead by its own bowls the lost link did not bring:
-        // two at most, the last of an end and the first of the next.
-        why = "The joiner holds " + std::to_string(r.held) + " deliveries; the host has played " +
-              std::to_string(match_->held());
-    if (!why.empty())
-        return refusePending(link, why);
+    const Handshake::Step step = hs_.resume(r, outcome_.kind == PeerOutcome::Kind::playing, match_.get());
+    if (step.what == Handshake::Step::Do::refuse)
+        return refusePending(link, step.why);
     if (Link* old = link_) {
         link_ = nullptr;
         old->abort();
@@ -340,14 +305,12 @@ void Peer::handleResume(Link* link, const Resume& r)
     adoptLink(link);
     lastHeard_.restart();
     match_->digestsLostBefore(match_->held());
-    // A joiner holding nothing may have lost our nonce with the link.
-    if (r.held == 0 && !nonce_.empty())
-        send(Reveal{nonce_});
-    send(Resumed{match_->held()});
+    for (const Message& m : step.send)
+        send(m);
     ++resumes_;
     abandon_.stop();
     emit status(QStringLiteral("The link is back"));
-    resendFrom(r.held);
+    resendFrom(step.peerHeld);
 }
 
 void Peer::adoptLink(Link* link)
@@ -409,46 +372,8 @@ void Peer::handle(const Message& m)
         const std::string why = std::string("a ") + typeName(m) + " message out of place";
         fail(why, "Stopped the match: the other side sent " + why);
     };
-    if (const auto* w = std::get_if<Welcome>(&m)) {
-        if (options_.host || welcomed_)
-            return outOfPlace();
-        if (w->protocol != kProtocolVersion || w->version != KESTAMO_VERSION) {
-            const std::string why = "The host plays Kestamo " + w->version + "; this is " + KESTAMO_VERSION;
-            return fail(why, why);
-        }
-        options_.setup = setupOf(*w, options_.name);
-        token_ = w->token;
-        outcome_.peerName = w->name;
-        welcomed_ = true;
-        sendCommit();
-    } else if (const auto* r = std::get_if<Refuse>(&m)) {
-        if (options_.host || welcomed_)
-            return outOfPlace();
-        if (seedPending_) {
-            // The host never had the seed: the hello again, on a new link.
-            forgetSeed();
-            return linkLost(QStringLiteral("the host had not begun the match"));
-        }
-        finish(PeerOutcome::Kind::refused, "The host refused: " + r->reason);
-    } else if (const auto* c = std::get_if<Commit>(&m)) {
-        if (!welcomed_ || !peerCommit_.empty() || match_)
-            return outOfPlace();
-        peerCommit_ = c->digest;
-        maybeReveal();
-    } else if (const auto* r = std::get_if<Reveal>(&m)) {
-        // Sent again with a resume, for a joiner that may have lost it. One
-        // started again from its session holds the seed but not the nonces,
-        // so it cannot check the reveal, and needs it no more.
-        if (match_ && !options_.host && (r->nonce == peerNonce_ || peerNonce_.empty()))
-            return;
-        if (peerCommit_.empty() || !peerNonce_.empty() || !revealed_ || match_)
-            return outOfPlace();
-        if (commitmentOf(r->nonce) != peerCommit_) {
-            const std::string why = "a nonce that is not the one committed to";
-            return fail(why, "Stopped the match: the other side sent " + why);
-        }
-        peerNonce_ = r->nonce;
-        beginMatch(options_.host ? seedOf(nonce_, peerNonce_) : seedOf(peerNonce_, nonce_));
+    if (Handshake::handles(m)) {
+        follow(hs_.receive(m, match_ != nullptr), m);
     } else if (const auto* d = std::get_if<Delivery>(&m)) {
         if (!match_)
             return outOfPlace();
@@ -490,53 +415,49 @@ void Peer::handle(const Message& m)
         onPeerChat(*c);
     } else if (const auto* c = std::get_if<Said>(&m)) {
         onPeerSaid(*c);
-    } else if (const auto* r = std::get_if<Resumed>(&m)) {
-        if (options_.host)
-            return outOfPlace();
-        if (!match_) {
-            const std::string why = "the host resumed a match whose seed this side never had";
-            return fail(why, "The match could not begin: " + why);
-        }
-        ++resumes_;
-        awaitingResumed_ = false;
-        abandon_.stop();
-        match_->digestsLostBefore(match_->held());
-        emit status(QStringLiteral("The link is back"));
-        resendFrom(r->held);
     } else {
         outOfPlace();
     }
 }
 
-void Peer::sendCommit()
+void Peer::follow(const Handshake::Step& step, const Message& m)
 {
-    nonce_ = randomHex(32);
-    send(Commit{commitmentOf(nonce_)});
-    maybeReveal();
-}
-
-void Peer::maybeReveal()
-{
-    if (revealed_ || peerCommit_.empty() || nonce_.empty())
-        return;
-    send(Reveal{nonce_});
-    revealed_ = true;
-}
-
-void Peer::forgetSeed()
-{
-    seedPending_ = revealed_ = false;
-    nonce_.clear();
-    peerCommit_.clear();
-    peerNonce_.clear();
-    token_.clear();
+    using Do = Handshake::Step::Do;
+    switch (step.what) {
+    case Do::stop:
+        return fail(step.why, step.message);
+    case Do::refused:
+        return finish(PeerOutcome::Kind::refused, step.message);
+    case Do::again:
+        // The host never had the seed: the hello again, on a new link.
+        return linkLost(QString::fromStdString(step.message));
+    case Do::welcomed:
+        options_.setup = setupOf(std::get<Welcome>(m), options_.name);
+        outcome_.peerName = hs_.peerName();
+        break;
+    case Do::resumed:
+        ++resumes_;
+        awaitingResumed_ = false;
+        abandon_.stop();
+        match_->digestsLostBefore(match_->held());
+        emit status(QStringLiteral("The link is back"));
+        return resendFrom(step.peerHeld);
+    case Do::nothing:
+    case Do::begin:
+    case Do::refuse:
+    case Do::admit:
+    case Do::resume:
+        break;
+    }
+    for (const Message& out : step.send)
+        send(out);
+    if (step.what == Do::begin)
+        beginMatch(step.seed);
 }
 
 void Peer::beginMatch(std::uint64_t seed)
 {
     handshake_.stop();
-    seedPending_ = false;
-    welcomed_ = true;
     match_ = std::make_unique<Lockstep>(options_.setup, seed);
     saveSessionNow();
     if (hall_)
@@ -755,17 +676,12 @@ void Peer::connectToHost()
             return link->abort();
         retry_.stop();
         adoptLink(link);
-        awaitingResumed_ = match_ || seedPending_;
-        if (match_)
-            send(Resume{token_, match_->held()});
-        else if (seedPending_)
-            send(Resume{token_, 0});
-        else
-            send(Hello{kProtocolVersion, KESTAMO_VERSION, rulesDigest(), options_.name, options_.code});
+        awaitingResumed_ = match_ || hs_.seedPending();
+        send(hs_.opening(match_ != nullptr, match_ ? match_->held() : 0));
     };
     events.closed = [this](const std::string& why) {
         // One that may hold our seed is tried until the handshake's time is up.
-        if (!match_ && !welcomed_ && !seedPending_)
+        if (!match_ && !hs_.welcomed() && !hs_.seedPending())
             finish(PeerOutcome::Kind::abandoned, "Cannot reach the host: " + why);
     };
     link->setEvents(std::move(events));
@@ -797,27 +713,15 @@ void Peer::linkLost(const QString& why)
     silence_.stop();
     turn_.stop();
     if (!match_) {
-        // A joiner that revealed its nonce may have given the host the seed;
-        // it comes back with its token for the host's nonce. Else nothing is
-        // played yet: the handshake starts again from the hello.
-        seedPending_ = !options_.host && revealed_ && !peerCommit_.empty();
-        welcomed_ = false;
-        if (!seedPending_) {
-            revealed_ = false;
-            nonce_.clear();
-            peerCommit_.clear();
-            peerNonce_.clear();
-        }
+        const bool again = hs_.lostBeforeBegin();
         if (options_.host) {
             // The host keeps its door open for the next joiner.
             handshake_.stop();
             return;
         }
-        if (++handshakeTries_ >= kHandshakeTries)
+        if (!again)
             return finish(PeerOutcome::Kind::abandoned,
                           "The link was lost before the match began: " + why.toStdString());
-        if (!seedPending_)
-            token_.clear();
         emit status(QStringLiteral("The link was lost before the match began (%1); trying again").arg(why));
         handshake_.start();
         retry_.start();
@@ -919,7 +823,7 @@ void Peer::saveSessionNow()
     s.address = options_.address.toStdString();
     s.port = options_.host ? port_ : options_.port;
     s.code = code_;
-    s.token = token_;
+    s.token = hs_.token();
     s.setup = options_.setup;
     s.seed = match_->seed();
     for (int seq = 1; seq <= match_->held(); ++seq)

@@ -22,6 +22,7 @@
 #include "net/WatcherHall.h"
 #include "net/Wire.h"
 #include "net/link/Link.h"
+#include "net/protocol/Handshake.h"
 
 namespace kestamo::net {
 
@@ -146,8 +147,8 @@ private:
     void handle(const Message& m);
     void handleHello(Link* link, const Hello& h);
     void handleResume(Link* link, const Resume& r);
-    void sendCommit();
-    void maybeReveal();
+    // Carries out what the handshake decided about a player's link.
+    void follow(const Handshake::Step& step, const Message& m);
     void onPeerDelivery(const Delivery& d);
     void onPeerDigest(const Digest& d);
     void resendFrom(int peerHeld);
@@ -169,14 +170,11 @@ private:
     void send(const Message& m);
     void saveSessionNow();
     void beginMatch(std::uint64_t seed);
-    void forgetSeed();
     QString awaited() const;
     void onPeerChat(const Chat& c);
     void onPeerSaid(const Said& c);
     // A chat frame that could not be read: dropped, never a reason to stop.
     void onBadChat(const std::string& why);
-    // Why a hello cannot come in whoever sends it: protocol, program, rules.
-    std::string doorRefusal(const Hello& h) const;
     // The join code, judged last of all and only from an address not made to wait.
     std::string codeRefusal(Link* link, const Hello& h);
     void refusePending(Link* link, const std::string& why);
@@ -189,7 +187,6 @@ private:
     PeerOptions options_;
     int port_ = 0;
     std::string code_;
-    std::string token_;
     std::shared_ptr<LinkPlace> place_;
     std::unique_ptr<WatcherHall> hall_;
     bool finishedSent_ = false;
@@ -215,15 +212,7 @@ private:
     QPointer<Link> closing_;
 
     // The handshake and the seed.
-    bool welcomed_ = false;
-    std::string nonce_;
-    std::string peerCommit_;
-    std::string peerNonce_;
-    bool revealed_ = false;
-    int handshakeTries_ = 0;  // the joiner's links lost before the seed
-    // The joiner's link was lost after it revealed its nonce: it resumes to
-    // learn whether the host began the match.
-    bool seedPending_ = false;
+    Handshake hs_;
 
     std::unique_ptr<Lockstep> match_;
     std::optional<Result> peerResult_;

@@ -31,7 +31,7 @@ std::string Peer::sendChat(const std::string& text)
         return why;
     if (outcome_.kind != PeerOutcome::Kind::playing)
         return "The match is over; nobody hears the line";
-    if ((!link_ || !welcomed_) && watchers() == 0)
+    if ((!link_ || !hs_.welcomed()) && watchers() == 0)
         return "Nobody is linked to hear the line";
     const std::int64_t now = chatClock_.elapsed();
     if (!ownChat_.take(now)) {
@@ -39,7 +39,7 @@ std::string Peer::sendChat(const std::string& text)
         return "At most " + std::to_string(kChatLines) + " lines in " + std::to_string(kChatWindowMs / 1000) +
                " s; wait " + std::to_string(std::max<std::int64_t>(1, wait)) + " s";
     }
-    if (welcomed_)
+    if (hs_.welcomed())
         send(Chat{text});
     if (hall_)
         hall_->said(options_.name, text, false, nullptr);

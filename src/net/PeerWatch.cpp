@@ -2,6 +2,10 @@
 // The match itself never waits on them nor hears from them.
 #include "net/Peer.h"
 
+#ifndef KESTAMO_VERSION
+#define KESTAMO_VERSION "0"
+#endif
+
 namespace kestamo::net {
 
 int Peer::watchers() const
@@ -26,7 +30,7 @@ void Peer::setUpWatchers()
 void Peer::admitWatcher(Link* link, const Hello& h)
 {
     // The code last: a refusal for any other reason says nothing of it.
-    std::string why = doorRefusal(h);
+    std::string why = doorRefusal(h, KESTAMO_VERSION);
     if (why.empty() && !options_.allowWatchers)
         why = "The host does not allow watchers";
     else if (why.empty() && outcome_.kind != PeerOutcome::Kind::playing)
