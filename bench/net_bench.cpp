@@ -12,7 +12,7 @@
 #include <map>
 #include <memory>
 
-#include "net/Peer.h"
+#include "net/peer/Peer.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <QByteArray>
 
 #include "FuzzCheck.h"
-#include "net/Wire.h"
+#include "net/protocol/Wire.h"
 
 namespace kestamo::fuzz {
 

@@ -5,7 +5,7 @@
 
 #include "FuzzCheck.h"
 #include "green/DeliveryRule.h"
-#include "net/Wire.h"
+#include "net/protocol/Wire.h"
 
 namespace kestamo::fuzz {
 

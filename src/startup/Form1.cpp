@@ -27,8 +27,8 @@
 #include "platform/Windows.h"
 #include "replay/GreenLog.h"
 #include "replay/ReplayPanel.h"
-#include "net/NetworkChat.h"
-#include "net/NetworkMatch.h"
+#include "net/window/NetworkChat.h"
+#include "net/window/NetworkMatch.h"
 
 namespace kestamo {
 

@@ -5,10 +5,10 @@
 #include <QLabel>
 
 #include "green/Green.h"
-#include "net/NetworkDialog.h"
-#include "net/NetRecord.h"
-#include "net/NetworkMatch.h"
-#include "net/SessionFile.h"
+#include "net/window/NetworkDialog.h"
+#include "net/protocol/NetRecord.h"
+#include "net/window/NetworkMatch.h"
+#include "net/protocol/SessionFile.h"
 #include "platform/MessageBox.h"
 #include "practice/PracticePanel.h"
 #include "replay/MatchFile.h"

@@ -37,5 +37,26 @@ for from in "$@"; do
     fi
   done <<<"$arrows"
 done
-[ "$status" -eq 0 ] && echo "the includes of $* run only down the floors"
+# Inside net/, the same by job: the protocol at the bottom, then what carries
+# frames and what finds games, then the peers, then the windows. Every file
+# there lives in one of these.
+declare -A netFloor=([protocol]=1 [link]=2 [discovery]=2 [peer]=3 [window]=4)
+for file in $(cd "$src/net" && find . -maxdepth 1 -type f \( -name '*.h' -o -name '*.cpp' \)); do
+  echo "FAIL: net/${file#./} is in no folder of net/"
+  status=1
+done
+netArrows="$(cd "$src/net" && grep -rHoE '^[[:space:]]*#[[:space:]]*include[[:space:]]*"net/[a-z]+/' --include='*.h' --include='*.cpp' . |
+  sed -E 's|^\./([a-z]+)/([^:]*):.*"net/([a-z]+)/$|\1 \3 net/\1/\2|' | awk '$1 != $2')"
+while read -r a b file; do
+  [ -n "$a" ] || continue
+  if [ -z "${netFloor[$a]:-}" ] || [ -z "${netFloor[$b]:-}" ]; then
+    echo "FAIL: $file includes net/$b/, and one of net/$a/ and net/$b/ has no floor"
+    status=1
+  elif [ "${netFloor[$b]}" -ge "${netFloor[$a]}" ]; then
+    echo "FAIL: $file (net/$a, floor ${netFloor[$a]}) includes net/$b/ (floor ${netFloor[$b]})"
+    status=1
+  fi
+done <<<"$netArrows"
+
+[ "$status" -eq 0 ] && echo "the includes of $* run only down the floors, and inside net/ too"
 exit "$status"

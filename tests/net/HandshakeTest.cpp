@@ -63,7 +63,12 @@ In resume(std::string token, int held, int matchHeld = 0)
 {
     return {In::Kind::resume, net::Resume{std::move(token), held}, false, {}, true, matchHeld};
 }
-In lost() { return {In::Kind::lost, {}}; }
+In lost()
+{
+    In in;
+    in.kind = In::Kind::lost;
+    return in;
+}
 
 net::Hello with(void (*change)(net::Hello&))
 {
@@ -127,10 +132,12 @@ TEST_P(HandshakeRows, ReplyAndStage)
     EXPECT_EQ(sends, row.sends);
     EXPECT_EQ(last.why.empty() ? last.message : last.why, row.words);
     EXPECT_EQ(hs.stage(), row.stage);
-    if (row.host && row.ins.front().kind == In::Kind::hello)
+    if (row.host && row.ins.front().kind == In::Kind::hello) {
         EXPECT_EQ(codeAsked, row.codeAsked) << "the join code is judged last of all, and only then";
-    if (!row.opening.empty())
+    }
+    if (!row.opening.empty()) {
         EXPECT_EQ(net::typeName(hs.opening(false, 0)), row.opening);
+    }
     EXPECT_TRUE(again);
 }
 

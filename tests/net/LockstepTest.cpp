@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "green/MatchState.h"
-#include "net/Lockstep.h"
+#include "net/protocol/Lockstep.h"
 #include "replay/Replay.h"
 
 using namespace kestamo;

@@ -23,9 +23,9 @@
 #include <string>
 #include <vector>
 
-#include "net/Peer.h"
-#include "net/SessionFile.h"
-#include "net/Watcher.h"
+#include "net/peer/Peer.h"
+#include "net/protocol/SessionFile.h"
+#include "net/peer/Watcher.h"
 #include "net/link/LinkPair.h"
 #include "net/link/TcpLink.h"
 

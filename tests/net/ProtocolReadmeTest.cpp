@@ -14,8 +14,8 @@
 #include <sstream>
 
 #include "green/Format.h"
-#include "net/Lockstep.h"
-#include "net/Wire.h"
+#include "net/protocol/Lockstep.h"
+#include "net/protocol/Wire.h"
 
 using namespace kestamo;
 using namespace kestamo::net;

@@ -5,8 +5,8 @@
 #include <QCborValue>
 #include <optional>
 
-#include "net/ChatLimit.h"
-#include "net/Wire.h"
+#include "net/protocol/ChatLimit.h"
+#include "net/protocol/Wire.h"
 
 using namespace kestamo::net;
 

@@ -35,7 +35,7 @@
 #include <string>
 #include <vector>
 
-#include "net/Wire.h"
+#include "net/protocol/Wire.h"
 
 using namespace kestamo::net;
 

@@ -21,8 +21,8 @@
 #include <string>
 #include <vector>
 
-#include "net/Lockstep.h"
-#include "net/Wire.h"
+#include "net/protocol/Lockstep.h"
+#include "net/protocol/Wire.h"
 
 using namespace kestamo::net;
 

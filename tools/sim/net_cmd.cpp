@@ -17,11 +17,11 @@
 
 #include "args.h"
 #include "green/DeliveryRule.h"
-#include "net/NetRecord.h"
+#include "net/protocol/NetRecord.h"
 #include "record/MatchDatabase.h"
 #include "commands.h"
-#include "net/Peer.h"
-#include "net/Watcher.h"
+#include "net/peer/Peer.h"
+#include "net/peer/Watcher.h"
 #include "replay/MatchFile.h"
 #include "store/DataPrefix.h"
 

@@ -15,7 +15,7 @@
 #include <string>
 
 #include "net/link/LinkBudget.h"
-#include "net/Wire.h"
+#include "net/protocol/Wire.h"
 
 namespace kestamo::net {
 

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "net/Lockstep.h"
-#include "net/Messages.h"
+#include "net/protocol/Lockstep.h"
+#include "net/protocol/Messages.h"
 
 namespace kestamo::net {
 

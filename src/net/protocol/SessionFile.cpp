@@ -1,4 +1,4 @@
-#include "net/SessionFile.h"
+#include "net/protocol/SessionFile.h"
 
 #include <QCborArray>
 #include <QCborMap>
@@ -13,7 +13,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "net/Wire.h"
+#include "net/protocol/Wire.h"
 
 namespace kestamo::net {
 

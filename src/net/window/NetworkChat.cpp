@@ -1,4 +1,4 @@
-#include "net/NetworkChat.h"
+#include "net/window/NetworkChat.h"
 
 #include <QKeyEvent>
 #include <QLabel>
@@ -6,7 +6,7 @@
 #include <QVBoxLayout>
 
 #include "green/GreenPanel.h"
-#include "net/Messages.h"
+#include "net/protocol/Messages.h"
 
 namespace kestamo::net {
 

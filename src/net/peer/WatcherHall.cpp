@@ -1,4 +1,4 @@
-#include "net/WatcherHall.h"
+#include "net/peer/WatcherHall.h"
 
 #include <algorithm>
 #include <cstdio>

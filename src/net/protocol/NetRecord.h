@@ -9,13 +9,11 @@
 namespace kestamo::net {
 
 class Lockstep;
-class Peer;
 
-// Nothing when there is nothing to keep: no bowl was played, or the two
-// games parted (a disagreement keeps its file of both states instead).
-std::optional<record::MatchRow> recordRowOf(const Peer& peer, std::string finishedAt);
-// The same for a match as far as `match` holds it, played on `side`'s machine
-// and ended as `ended` says (endedWord).
+// A match as far as `match` holds it, played on `side`'s machine and ended as
+// `ended` says (endedWord). Nothing when there is nothing to keep: no bowl
+// was played, or the two games parted (a disagreement keeps its file of both
+// states instead).
 std::optional<record::MatchRow> recordRowOf(const Lockstep& match, int side, const std::string& ended,
                                             std::string finishedAt);
 

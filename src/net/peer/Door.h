@@ -9,7 +9,7 @@
 #include <map>
 #include <string>
 
-#include "net/ChatLimit.h"
+#include "net/protocol/ChatLimit.h"
 #include "net/link/LinkBudget.h"
 
 namespace kestamo::net {

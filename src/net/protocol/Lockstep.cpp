@@ -1,4 +1,4 @@
-#include "net/Lockstep.h"
+#include "net/protocol/Lockstep.h"
 
 #include <openssl/rand.h>
 

@@ -1,6 +1,6 @@
 // The host's side of watchers: who may come in, and what they say passed on.
 // The match itself never waits on them nor hears from them.
-#include "net/Peer.h"
+#include "net/peer/Peer.h"
 
 #ifndef KESTAMO_VERSION
 #define KESTAMO_VERSION "0"

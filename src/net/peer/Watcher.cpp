@@ -1,4 +1,4 @@
-#include "net/Watcher.h"
+#include "net/peer/Watcher.h"
 
 #include <cstdlib>
 

@@ -12,10 +12,10 @@
 #include <optional>
 #include <string>
 
-#include "net/ChatLimit.h"
-#include "net/Lockstep.h"
-#include "net/Peer.h"
-#include "net/Wire.h"
+#include "net/protocol/ChatLimit.h"
+#include "net/protocol/Lockstep.h"
+#include "net/peer/Peer.h"
+#include "net/protocol/Wire.h"
 
 namespace kestamo::net {
 

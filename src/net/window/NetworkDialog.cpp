@@ -1,4 +1,4 @@
-#include "net/NetworkDialog.h"
+#include "net/window/NetworkDialog.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -16,8 +16,8 @@
 #include <QVBoxLayout>
 
 #include "green/Format.h"
-#include "net/NetworkMatch.h"
-#include "net/Wire.h"
+#include "net/window/NetworkMatch.h"
+#include "net/protocol/Wire.h"
 #include "net/discovery/Browser.h"
 #include "net/discovery/Publisher.h"
 #include "platform/Preferences.h"

@@ -1,4 +1,4 @@
-#include "net/Messages.h"
+#include "net/protocol/Messages.h"
 
 namespace kestamo::net {
 

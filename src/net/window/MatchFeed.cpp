@@ -1,7 +1,7 @@
-#include "net/MatchFeed.h"
+#include "net/window/MatchFeed.h"
 
-#include "net/Peer.h"
-#include "net/Watcher.h"
+#include "net/peer/Peer.h"
+#include "net/peer/Watcher.h"
 
 namespace kestamo::net {
 

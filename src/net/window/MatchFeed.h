@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "net/Lockstep.h"
+#include "net/protocol/Lockstep.h"
 
 namespace kestamo::net {
 

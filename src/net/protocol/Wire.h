@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "net/Messages.h"
+#include "net/protocol/Messages.h"
 
 namespace kestamo::net {
 

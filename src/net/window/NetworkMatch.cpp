@@ -1,4 +1,4 @@
-#include "net/NetworkMatch.h"
+#include "net/window/NetworkMatch.h"
 
 #include <QHideEvent>
 
@@ -15,7 +15,7 @@
 #include "green/GreenPanel.h"
 #include "green/Match.h"
 #include "green/Players.h"
-#include "net/NetworkChat.h"
+#include "net/window/NetworkChat.h"
 #include "platform/AnimatedPicture.h"
 #include "platform/Timings.h"
 #include "replay/MatchLog.h"

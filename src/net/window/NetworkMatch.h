@@ -13,9 +13,9 @@
 #include <optional>
 #include <string>
 
-#include "net/MatchFeed.h"
-#include "net/Peer.h"
-#include "net/Watcher.h"
+#include "net/window/MatchFeed.h"
+#include "net/peer/Peer.h"
+#include "net/peer/Watcher.h"
 #include "replay/Replay.h"
 
 class QLabel;

@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "net/ChatLimit.h"
-#include "net/Door.h"
-#include "net/Lockstep.h"
-#include "net/Wire.h"
+#include "net/protocol/ChatLimit.h"
+#include "net/peer/Door.h"
+#include "net/protocol/Lockstep.h"
+#include "net/protocol/Wire.h"
 #include "net/link/Link.h"
 
 namespace kestamo::net {

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "net/Lockstep.h"
+#include "net/protocol/Lockstep.h"
 
 namespace kestamo::net {
 

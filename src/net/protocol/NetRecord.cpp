@@ -1,18 +1,11 @@
-#include "net/NetRecord.h"
+#include "net/protocol/NetRecord.h"
 
 #include "green/Players.h"
-#include "net/Peer.h"
+#include "net/protocol/Lockstep.h"
+#include "net/protocol/SessionFile.h"
 #include "replay/MatchFile.h"
 
 namespace kestamo::net {
-
-std::optional<record::MatchRow> recordRowOf(const Peer& peer, std::string finishedAt)
-{
-    const Lockstep* m = peer.match();
-    if (!m || !peer.outcome().log)
-        return std::nullopt;
-    return recordRowOf(*m, peer.side(), endedWord(peer.outcome().kind), std::move(finishedAt));
-}
 
 std::optional<record::MatchRow> recordRowOf(const Lockstep& m, int side, const std::string& ended,
                                             std::string finishedAt)

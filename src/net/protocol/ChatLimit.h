@@ -6,7 +6,7 @@
 #include <deque>
 #include <string>
 
-#include "net/Messages.h"
+#include "net/protocol/Messages.h"
 
 namespace kestamo::net {
 

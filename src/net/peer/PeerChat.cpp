@@ -1,7 +1,7 @@
 // A side's chat: lines to the other side, lines from it and lines the host
 // passes on from watchers. Chat never stops a match: a line that cannot be
 // taken is dropped and the person told.
-#include "net/Peer.h"
+#include "net/peer/Peer.h"
 
 namespace kestamo::net {
 

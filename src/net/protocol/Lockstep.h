@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "green/MatchState.h"
-#include "net/Messages.h"
+#include "net/protocol/Messages.h"
 #include "opponent/ComputerTurn.h"
 #include "platform/Random.h"
 #include "replay/MatchLog.h"

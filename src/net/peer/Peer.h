@@ -15,12 +15,13 @@
 #include <optional>
 #include <string>
 
-#include "net/ChatLimit.h"
-#include "net/Door.h"
-#include "net/Lockstep.h"
-#include "net/SessionFile.h"
-#include "net/WatcherHall.h"
-#include "net/Wire.h"
+#include "net/protocol/ChatLimit.h"
+#include "net/peer/Door.h"
+#include "net/protocol/Lockstep.h"
+#include "net/protocol/NetRecord.h"
+#include "net/protocol/SessionFile.h"
+#include "net/peer/WatcherHall.h"
+#include "net/protocol/Wire.h"
 #include "net/link/Link.h"
 #include "net/protocol/Handshake.h"
 
@@ -78,6 +79,10 @@ struct PeerOutcome {
 // How a match ended, as a session and the record word it: empty while it is
 // played or when nothing of it is kept (refused).
 std::string endedWord(PeerOutcome::Kind kind);
+
+class Peer;
+// What the match record keeps of a side's match once its peer is done.
+std::optional<record::MatchRow> recordRowOf(const Peer& peer, std::string finishedAt);
 
 class Peer : public QObject {
     Q_OBJECT
@@ -171,6 +176,8 @@ private:
     void saveSessionNow();
     void beginMatch(std::uint64_t seed);
     QString awaited() const;
+    // A text cut to what a message may carry.
+    static std::string clip(std::string s, std::size_t most);
     void onPeerChat(const Chat& c);
     void onPeerSaid(const Said& c);
     // A chat frame that could not be read: dropped, never a reason to stop.
