@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QPointer>
 #include <QTcpServer>
 #include <memory>
@@ -12,6 +11,7 @@
 
 #include "net/link/LinkPair.h"
 #include "net/link/TcpLink.h"
+#include "../support/WaitFor.h"
 
 namespace {
 
@@ -22,13 +22,9 @@ enum class Carrier { tcp, pair };
 void PrintTo(Carrier c, std::ostream* os) { *os << (c == Carrier::tcp ? "tcp" : "pair"); }
 
 template <class Done>
-bool spinUntil(Done done, int most = 5000)
+bool spinUntil(Done done)
 {
-    QElapsedTimer t;
-    t.start();
-    while (!done() && t.elapsed() < most)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents | QEventLoop::AllEvents, 20);
-    return done();
+    return test::waitFor(done, 5000);
 }
 
 // What one end was told, in order.

@@ -25,6 +25,17 @@ QCborMap mapOf(const Message& m)
     QCborMap map;
     map.insert(QLatin1String("type"), QLatin1String(typeName(m)));
     auto put = [&map](const char* key, const QCborValue& v) { map.insert(QLatin1String(key), v); };
+    // The match's settings, as a welcome and a watcher's greeting both carry them.
+    auto putSettings = [&put](const auto& w) {
+        const auto word = green::rulesOf(w.format).word;
+        put("format", QString::fromLatin1(word.data(), static_cast<qsizetype>(word.size())));
+        put("shots", w.shots);
+        put("interact", w.interact);
+        put("rink", w.rink);
+        put("colour1", w.colour1);
+        put("colour2", w.colour2);
+        put("name", str(w.name));
+    };
     std::visit(Overload{
                    [&](const Hello& h) {
                        put("protocol", h.protocol);
@@ -38,14 +49,7 @@ QCborMap mapOf(const Message& m)
                    [&](const Welcome& w) {
                        put("protocol", w.protocol);
                        put("version", str(w.version));
-                       put("format", QString::fromLatin1(green::rulesOf(w.format).word.data(),
-                                                         static_cast<qsizetype>(green::rulesOf(w.format).word.size())));
-                       put("shots", w.shots);
-                       put("interact", w.interact);
-                       put("rink", w.rink);
-                       put("colour1", w.colour1);
-                       put("colour2", w.colour2);
-                       put("name", str(w.name));
+                       putSettings(w);
                        put("token", str(w.token));
                    },
                    [&](const Refuse& r) { put("reason", str(r.reason)); },
@@ -85,14 +89,7 @@ QCborMap mapOf(const Message& m)
                        put("watcher", c.watcher);
                    },
                    [&](const Watching& w) {
-                       put("format", QString::fromLatin1(green::rulesOf(w.format).word.data(),
-                                                         static_cast<qsizetype>(green::rulesOf(w.format).word.size())));
-                       put("shots", w.shots);
-                       put("interact", w.interact);
-                       put("rink", w.rink);
-                       put("colour1", w.colour1);
-                       put("colour2", w.colour2);
-                       put("name", str(w.name));
+                       putSettings(w);
                    },
                    [&](const Begin& b) {
                        put("name", str(b.name));
