@@ -38,9 +38,9 @@ for from in "$@"; do
   done <<<"$arrows"
 done
 # Inside net/, the same by job: the protocol at the bottom, then what carries
-# frames and what finds games, then the peers, then the windows. Every file
-# there lives in one of these.
-declare -A netFloor=([protocol]=1 [link]=2 [discovery]=2 [peer]=3 [window]=4)
+# frames and what finds games, then the peers and the XMPP carrier beside
+# them, then the windows. Every file there lives in one of these.
+declare -A netFloor=([protocol]=1 [link]=2 [discovery]=2 [peer]=3 [xmpp]=3 [window]=4)
 for file in $(cd "$src/net" && find . -maxdepth 1 -type f \( -name '*.h' -o -name '*.cpp' \)); do
   echo "FAIL: net/${file#./} is in no folder of net/"
   status=1

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
+#include <QEventLoop>
 #include <QHostAddress>
 #include <cctype>
 #include <climits>
@@ -22,6 +23,10 @@
 #include "commands.h"
 #include "net/peer/Peer.h"
 #include "net/peer/Watcher.h"
+#ifdef KESTAMO_SIM_XMPP
+#include "net/xmpp/XmppLink.h"
+#include <sys/stat.h>
+#endif
 #include "replay/MatchFile.h"
 #include "store/DataPrefix.h"
 
@@ -34,6 +39,16 @@ const char* const kUsageText =
     "       kestamo-sim net join --host H [--port P] --code C [--name NAME] [PLAY] [--session FILE]\n"
     "                            [--data DIR] [--log PATH] [--chat TEXT]\n"
     "       kestamo-sim net watch --host H [--port P] --code C [--name NAME] [--chat TEXT]\n"
+    "  Over an XMPP server instead of a port: host and join take XMPP in place of --port, --listen,\n"
+    "     --host and --code:\n"
+    "  XMPP: --xmpp JID --password-file FILE [--server HOST[:PORT]] [--ca FILE] [--trust SHA256]\n"
+    "        [--opponent JID]\n"
+    "     --password-file: a file only its owner can read, holding the account's password\n"
+    "     --server: where the account's server is (default the JID's own domain)\n"
+    "     --ca: a certificate authority to trust besides the system's\n"
+    "     --trust: a server certificate's SHA-256 fingerprint accepted though it fails verification\n"
+    "     --opponent: the host's, whom to invite (default whoever asks first); a joiner's,\n"
+    "     whose game to join (needed)\n"
     "  PLAY: [--deliveries W:A,...] [--computer CODE] [--pace MS]\n"
     "  P: the port, default 47047 (0: any free port, host only); ADDR: the address to listen on\n"
     "     (default every address); H: the host's address; C: the join code the host prints\n"
@@ -187,6 +202,83 @@ int runNetWatch(const std::vector<std::string>& args)
 
 }  // namespace
 
+#ifdef KESTAMO_SIM_XMPP
+// The account's password, from a file only its owner may read: never from
+// the command line, where every user of the machine could see it.
+std::optional<QString> readPassword(const std::string& file, std::string& why)
+{
+    struct stat st {};
+    if (::stat(file.c_str(), &st) != 0) {
+        why = "--password-file: " + file + " cannot be read";
+        return std::nullopt;
+    }
+    if ((st.st_mode & (S_IRWXG | S_IRWXO)) != 0) {
+        why = "--password-file: " + file + " can be read by others; keep the password in a file only you can read";
+        return std::nullopt;
+    }
+    std::ifstream in(file);
+    std::string line;
+    if (!in || !std::getline(in, line) || line.empty()) {
+        why = "--password-file: " + file + " holds no password";
+        return std::nullopt;
+    }
+    if (!line.empty() && line.back() == '\r')
+        line.pop_back();
+    return QString::fromStdString(line);
+}
+
+// Online, or nothing with why not in one sentence (and a refused
+// certificate's fingerprint, to be accepted with --trust).
+std::unique_ptr<kestamo::net::XmppClient> connectXmpp(const std::string& jid, const std::string& passwordFile,
+                                                      const std::optional<std::string>& server,
+                                                      const std::optional<std::string>& ca,
+                                                      const std::optional<std::string>& trust, std::string& failure)
+{
+    kestamo::net::XmppAccount account;
+    account.jid = QString::fromStdString(jid);
+    const auto password = readPassword(passwordFile, failure);
+    if (!password)
+        return nullptr;
+    account.password = *password;
+    if (server) {
+        const QString s = QString::fromStdString(*server);
+        const qsizetype colon = s.lastIndexOf(u':');
+        bool ok = true;
+        account.server = colon > 0 ? s.left(colon) : s;
+        account.port = colon > 0 ? s.mid(colon + 1).toInt(&ok) : 0;
+        if (!ok || account.port < 0 || account.port > 65535) {
+            failure = "--server takes HOST or HOST:PORT";
+            return nullptr;
+        }
+    }
+    if (ca)
+        account.caFile = QString::fromStdString(*ca);
+    if (trust)
+        account.trusted << QString::fromStdString(*trust).toLower().remove(u':');
+    auto client = std::make_unique<kestamo::net::XmppClient>();
+    QEventLoop wait;
+    QString why;
+    QObject::connect(client.get(), &kestamo::net::XmppClient::online, &wait, &QEventLoop::quit);
+    QObject::connect(client.get(), &kestamo::net::XmppClient::failed, &wait, [&](const QString& text) {
+        why = text;
+        wait.quit();
+    });
+    if (!client->start(account)) {
+        failure = client->error().toStdString();
+        return nullptr;
+    }
+    if (client->state() != kestamo::net::XmppClient::State::online && why.isEmpty())
+        wait.exec();
+    if (client->state() != kestamo::net::XmppClient::State::online) {
+        failure = (why.isEmpty() ? client->error() : why).toStdString();
+        if (!client->refusedFingerprint().isEmpty())
+            std::cout << "fingerprint=" << client->refusedFingerprint().toStdString() << std::endl;
+        return nullptr;
+    }
+    return client;
+}
+#endif
+
 int runNetCommand(const std::vector<std::string>& allArgs)
 {
     if (!allArgs.empty() && allArgs[0] == "watch")
@@ -207,8 +299,15 @@ int runNetCommand(const std::vector<std::string>& allArgs)
               chatWatchers = 0, heartbeatMs = usual.heartbeatMs, lostMs = usual.lostMs, retryMs = usual.retryMs;
     std::string interact = "yes", formatWord = "singles", watchers = "no";
     std::optional<std::string> listen, address, code, name, deliveries, session, data, logPath, chat;
+    std::optional<std::string> xmppJid, passwordFile, server, ca, trust, opponent;
     std::vector<SimOption> options{
         numberOption("--port", host ? 0 : 1, 65535, port, "--port takes a port number"),
+        textOption("--xmpp", xmppJid, "--xmpp takes the account's JID"),
+        textOption("--password-file", passwordFile, "--password-file takes a file"),
+        textOption("--server", server, "--server takes HOST or HOST:PORT"),
+        textOption("--ca", ca, "--ca takes a file"),
+        textOption("--trust", trust, "--trust takes a SHA-256 fingerprint"),
+        textOption("--opponent", opponent, "--opponent takes a JID"),
         textOption("--name", name, "--name takes a name"),
         textOption("--deliveries", deliveries, "--deliveries takes W:A,..."),
         numberOption("--computer", 1, 12, computer, "--computer takes a skill code from 1 to 12"),
@@ -249,8 +348,14 @@ int runNetCommand(const std::vector<std::string>& allArgs)
         std::cerr << "kestamo-sim net: " << what << "\n" << usageText();
         return 2;
     };
-    if (!host && !resuming && (!address || !code))
+    if (!host && !resuming && !xmppJid && (!address || !code))
         return complain("join needs --host and --code");
+    if (xmppJid && !passwordFile)
+        return complain("--xmpp needs --password-file");
+    if (xmppJid && !host && !opponent)
+        return complain("join over XMPP needs --opponent, the host's JID");
+    if (!xmppJid && (passwordFile || server || ca || trust || opponent))
+        return complain("--password-file, --server, --ca, --trust and --opponent go with --xmpp");
 
     int argc = 1;
     char arg0[] = "kestamo-sim";
@@ -300,6 +405,22 @@ int runNetCommand(const std::vector<std::string>& allArgs)
         o.dataFolder = QString::fromStdString(prefix.folder.string());
     }
 
+#ifdef KESTAMO_SIM_XMPP
+    std::unique_ptr<kestamo::net::XmppClient> xmpp;
+    if (xmppJid) {
+        std::string failure;
+        xmpp = connectXmpp(*xmppJid, *passwordFile, server, ca, trust, failure);
+        if (!xmpp) {
+            std::cerr << "kestamo-sim net: " << failure << "\n";
+            return 1;
+        }
+        o.place = std::make_shared<kestamo::net::XmppPlace>(*xmpp, host, QString::fromStdString(opponent.value_or("")));
+    }
+#else
+    if (xmppJid)
+        return complain("this kestamo-sim was built without XMPP (libstrophe)");
+#endif
+
     kestamo::net::Peer* peerPtr = nullptr;
     if (deliveries) {
         const auto list = readDeliveries(*deliveries);
@@ -335,8 +456,12 @@ int runNetCommand(const std::vector<std::string>& allArgs)
         std::cerr << "kestamo-sim net: " << err << "\n";
         return 1;
     }
-    if (host)
+    if (host && !xmppJid)
         std::cout << "port=" << peer.port() << "\ncode=" << peer.code() << std::endl;
+#ifdef KESTAMO_SIM_XMPP
+    if (xmpp)
+        std::cout << "jid=" << xmpp->jid().toStdString() << std::endl;
+#endif
     app.exec();
 
     const kestamo::net::PeerOutcome& out = peer.outcome();

@@ -53,12 +53,41 @@ void Link::sendBody(const QByteArray& body)
         writeBytes(frameOfBytes(body));
 }
 
+QByteArray Link::readBytes(qint64 most)
+{
+    const QByteArray out = inbox_.left(most);
+    inbox_.remove(0, out.size());
+    return out;
+}
+
+void Link::take(const QByteArray& bytes)
+{
+    if (state_ == State::gone)
+        return;
+    inbox_ += bytes;
+    // Read on a turn of its own, as a socket's bytes are: never inside the sender's call.
+    if (takeQueued_)
+        return;
+    takeQueued_ = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            takeQueued_ = false;
+            if (!inbox_.isEmpty())
+                readable();
+        },
+        Qt::QueuedConnection);
+}
+
 void Link::reached()
 {
     if (state_ != State::dialling)
         return;
     state_ = State::open;
     tell(events_.up);
+    // Bytes that came with the news of the other end wait for their turn.
+    if (state_ == State::open && !inbox_.isEmpty())
+        take({});
 }
 
 void Link::readable()
@@ -171,6 +200,7 @@ void Link::finishClosing()
     if (state_ != State::closing)
         return;
     state_ = State::gone;
+    inbox_.clear();
     closingWait_.stop();
     drop();
     deleteLater();

@@ -15,6 +15,7 @@
 #include <string>
 
 #include "net/link/LinkBudget.h"
+#include "net/protocol/Lockstep.h"
 #include "net/protocol/Wire.h"
 
 namespace kestamo::net {
@@ -60,6 +61,9 @@ public:
 
     // Who is at the other end: one key for one place, as a stranger's limits count it.
     virtual QString peerKey() const = 0;
+    // The join code the other end handed over with its invitation, where a
+    // person never types one; empty for a carrier that has none.
+    virtual std::string offeredCode() const { return {}; }
 
     // Stops writing once what is queued has gone, drops what still comes,
     // and lets go once the other end has closed too, or after `waitMs`; then
@@ -76,9 +80,10 @@ protected:
 
     explicit Link(QObject* parent);
 
-    // The carrier's part.
-    virtual qint64 bytesReady() const = 0;
-    virtual QByteArray readBytes(qint64 most) = 0;
+    // The carrier's part. A carrier that hands over whole pieces rather than
+    // a stream gives them to take(), and the link keeps them until read.
+    virtual qint64 bytesReady() const { return inbox_.size(); }
+    virtual QByteArray readBytes(qint64 most);
     virtual void writeBytes(const QByteArray& bytes) = 0;
     // No more bytes from this end; the other end may still send.
     virtual void shutWrite() = 0;
@@ -87,6 +92,7 @@ protected:
     virtual void dropWhenWritten() = 0;
 
     // The carrier tells the link.
+    void take(const QByteArray& bytes);
     void reached();
     void readable();
     void lost(const std::string& error);
@@ -104,6 +110,8 @@ private:
     FrameReader reader_;
     LinkBudget budget_;
     QElapsedTimer clock_;
+    QByteArray inbox_;
+    bool takeQueued_ = false;
     bool pumpQueued_ = false;
     bool ended_ = false;
     QTimer closingWait_;
@@ -115,6 +123,14 @@ private:
 class LinkPlace {
 public:
     virtual ~LinkPlace() = default;
+    // What the host offers, before it listens: a place that invites its
+    // opponent (rather than waiting at a port) tells them.
+    virtual void offer(const MatchSetup& setup, const std::string& code, bool watchers)
+    {
+        (void)setup;
+        (void)code;
+        (void)watchers;
+    }
     // Takes the links that come in from now on, each owned by `owner`; empty, or why it cannot.
     virtual std::string listen(QObject* owner, std::function<void(Link*)> incoming) = 0;
     virtual void stopListening() = 0;

@@ -25,19 +25,11 @@ LocalLink::~LocalLink()
         other_->otherEnded();
 }
 
-QByteArray LocalLink::readBytes(qint64 most)
-{
-    const QByteArray out = inbox_.left(most);
-    inbox_.remove(0, out.size());
-    return out;
-}
-
 void LocalLink::writeBytes(const QByteArray& bytes)
 {
     if (!other_ || shut_ || state() == State::gone)
         return;
-    other_->inbox_ += bytes;
-    other_->wake();
+    other_->take(bytes);
 }
 
 void LocalLink::shutWrite()
@@ -54,7 +46,6 @@ void LocalLink::drop()
         other->otherEnded();
     shut_ = true;
     other_ = nullptr;
-    inbox_.clear();
 }
 
 void LocalLink::dropWhenWritten()
@@ -67,21 +58,6 @@ void LocalLink::dropWhenWritten()
 void LocalLink::otherEnded()
 {
     QMetaObject::invokeMethod(this, [this] { ended(); }, Qt::QueuedConnection);
-}
-
-void LocalLink::wake()
-{
-    if (wakeQueued_)
-        return;
-    wakeQueued_ = true;
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            wakeQueued_ = false;
-            if (!inbox_.isEmpty())
-                readable();
-        },
-        Qt::QueuedConnection);
 }
 
 std::string LocalPlace::listen(QObject* owner, std::function<void(Link*)> incoming)

@@ -22,8 +22,6 @@ public:
     QString peerKey() const override { return otherKey_; }
 
 protected:
-    qint64 bytesReady() const override { return inbox_.size(); }
-    QByteArray readBytes(qint64 most) override;
     void writeBytes(const QByteArray& bytes) override;
     void shutWrite() override;
     void drop() override;
@@ -34,13 +32,10 @@ private:
     explicit LocalLink(QObject* owner) : Link(owner) {}
     // The other end sends no more: what it sent is read first.
     void otherEnded();
-    void wake();
 
     QPointer<LocalLink> other_;
     QString otherKey_;
-    QByteArray inbox_;
     bool shut_ = false;  // this end sends no more
-    bool wakeQueued_ = false;
 };
 
 // Where local links meet: one listener, any number who dial. It goes by a

@@ -154,6 +154,7 @@ std::string Peer::start()
     place_ = options_.place;
     if (options_.host) {
         setUpWatchers();
+        place_->offer(options_.setup, code_, options_.allowWatchers);
         if (const std::string why = place_->listen(this, [this](Link* link) { onIncoming(link); }); !why.empty())
             return why;
         port_ = place_->port();

@@ -72,7 +72,7 @@ void Peer::connectToHost()
         retry_.stop();
         adoptLink(link);
         awaitingResumed_ = match_ || hs_.seedPending();
-        send(hs_.opening(match_ != nullptr, match_ ? match_->held() : 0));
+        send(hs_.opening(match_ != nullptr, match_ ? match_->held() : 0, link->offeredCode()));
     };
     events.closed = [this](const std::string& why) {
         // One that may hold our seed is tried until the handshake's time is up.

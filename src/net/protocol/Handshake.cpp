@@ -61,13 +61,16 @@ void Handshake::resumeFrom(const std::string& token)
     welcomed_ = revealed_ = begun_ = true;
 }
 
-Message Handshake::opening(bool hasMatch, int held) const
+Message Handshake::opening(bool hasMatch, int held, const std::string& code) const
 {
     if (hasMatch)
         return Resume{token_, held};
     if (seedPending_)
         return Resume{token_, 0};
-    return own_;
+    Hello h = own_;
+    if (!code.empty())
+        h.code = code;
+    return h;
 }
 
 Handshake::Step Handshake::hello(const Hello& h, bool busy, const std::function<std::string()>& codeRefusal,

@@ -61,8 +61,9 @@ public:
     void resumeFrom(const std::string& token);
 
     // The joiner's first frame on a new link: a hello, or a resume for the
-    // match it holds (or may hold, its seed pending).
-    Message opening(bool hasMatch, int held) const;
+    // match it holds (or may hold, its seed pending). A hello carries `code`
+    // when the link brought one (an invitation's), else the person's.
+    Message opening(bool hasMatch, int held, const std::string& code = {}) const;
 
     // The host's door. `busy`: a match or a player's link is there already;
     // `codeRefusal` is asked last, only when nothing else refuses.

@@ -1,0 +1,278 @@
+#include "net/xmpp/XmppLink.h"
+
+#include "net/protocol/Wire.h"
+
+namespace kestamo::net {
+
+namespace {
+
+QString q(const std::string& s) { return QString::fromStdString(s); }
+
+// What an invitation says of the game: shown before a person accepts, never trusted beyond that.
+QMap<QString, QString> offerOf(const MatchSetup& setup, const std::string& code, bool watchers)
+{
+    const auto word = green::rulesOf(setup.format).word;
+    return {
+        {QStringLiteral("format"), QString::fromLatin1(word.data(), static_cast<qsizetype>(word.size()))},
+        {QStringLiteral("shots"), QString::number(setup.shots)},
+        {QStringLiteral("interact"), setup.interact ? QStringLiteral("yes") : QStringLiteral("no")},
+        {QStringLiteral("rink"), QString::number(setup.rink)},
+        {QStringLiteral("name"), q(setup.name1)},
+        {QStringLiteral("watchers"), watchers ? QStringLiteral("yes") : QStringLiteral("no")},
+        {QStringLiteral("code"), q(code)},
+    };
+}
+
+bool goodId(const QString& id)
+{
+    if (id.size() != kTokenHexLength)
+        return false;
+    for (const QChar c : id)
+        if (!((c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f')))
+            return false;
+    return true;
+}
+
+}  // namespace
+
+QString bareJid(const QString& jid)
+{
+    const qsizetype slash = jid.indexOf(u'/');
+    return (slash < 0 ? jid : jid.left(slash)).toLower();
+}
+
+// ---- the link ----
+
+XmppLink::XmppLink(XmppPlace& place, const QString& peer, QObject* owner)
+    : Link(owner), place_(&place), peer_(peer)
+{
+}
+
+XmppLink::~XmppLink()
+{
+    sayGone();
+    if (place_)
+        place_->forget(this);
+}
+
+bool XmppLink::deliver(const QString& text)
+{
+    const auto decoded = QByteArray::fromBase64Encoding(text.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    if (!decoded || decoded.decoded.isEmpty())
+        return false;
+    // Over the cap, the frame reader says so and the conversation lets the link go.
+    take(frameOfBytes(decoded.decoded));
+    return true;
+}
+
+void XmppLink::invited(const QString& from, const std::string& code)
+{
+    peer_ = from;
+    code_ = code;
+    reached();
+}
+
+void XmppLink::writeBytes(const QByteArray& bytes)
+{
+    if (!place_ || peer_.isEmpty() || goneSaid_ || bytes.size() <= 4)
+        return;
+    place_->send(peer_, QStringLiteral("frame"), {}, QString::fromLatin1(bytes.mid(4).toBase64()));
+}
+
+// There is no connection to close: the other end is told in so many words.
+void XmppLink::sayGone()
+{
+    if (goneSaid_ || !place_ || peer_.isEmpty())
+        return;
+    goneSaid_ = true;
+    place_->send(peer_, QStringLiteral("gone"));
+}
+
+void XmppLink::shutWrite()
+{
+    sayGone();
+}
+
+void XmppLink::drop()
+{
+    sayGone();
+    if (place_)
+        place_->forget(this);
+}
+
+void XmppLink::dropWhenWritten()
+{
+    drop();
+    deleteLater();
+}
+
+// ---- the place ----
+
+XmppPlace::XmppPlace(XmppClient& client, bool host, QString opponent, QObject* parent)
+    : QObject(parent), client_(client), host_(host), opponent_(bareJid(opponent))
+{
+    retry_.setInterval(2000);
+    connect(&retry_, &QTimer::timeout, this, [this] { host_ ? inviteNow() : askNow(); });
+    connect(&client_, &XmppClient::message, this, &XmppPlace::onMessage);
+    connect(&client_, &XmppClient::presence, this,
+            [this](const QString& from, const QString& type, const QList<XmppElement>&) { onPresence(from, type); });
+    connect(&client_, &XmppClient::offline, this, &XmppPlace::onOffline);
+}
+
+XmppPlace::~XmppPlace()
+{
+    for (auto& [jid, link] : links_)
+        link->place_ = nullptr;
+    if (dialling_)
+        dialling_->place_ = nullptr;
+}
+
+void XmppPlace::offer(const MatchSetup& setup, const std::string& code, bool watchers)
+{
+    offer_ = offerOf(setup, code, watchers);
+    inviteId_ = q(randomHex(kTokenHexLength / 2));
+}
+
+std::string XmppPlace::listen(QObject* owner, std::function<void(Link*)> incoming)
+{
+    if (!host_)
+        return "a joiner does not take links";
+    if (inviteId_.isEmpty())
+        return "the host has no game to offer";
+    owner_ = owner;
+    incoming_ = std::move(incoming);
+    if (!opponent_.isEmpty()) {
+        inviteNow();
+        retry_.start();
+    }
+    return {};
+}
+
+void XmppPlace::stopListening()
+{
+    incoming_ = {};
+    retry_.stop();
+}
+
+Link* XmppPlace::dial(QObject* owner)
+{
+    auto* link = new XmppLink(*this, QString(), owner);
+    if (host_ || opponent_.isEmpty()) {
+        QMetaObject::invokeMethod(
+            link, [link] { link->lost("no game to join was named"); }, Qt::QueuedConnection);
+        return link;
+    }
+    dialling_ = link;
+    // The host hears when this side goes, as it would of a closed socket.
+    client_.sendPresence(opponent_, {});
+    askNow();
+    retry_.start();
+    return link;
+}
+
+void XmppPlace::send(const QString& to, const QString& name, const QMap<QString, QString>& attrs, const QString& text)
+{
+    client_.sendMessage(to, XmppElement{name, QString::fromLatin1(kMatchNs), attrs, text});
+}
+
+void XmppPlace::inviteNow()
+{
+    if (!incoming_)
+        return retry_.stop();
+    QMap<QString, QString> attrs = offer_;
+    attrs.insert(QStringLiteral("id"), inviteId_);
+    send(invited_.isEmpty() ? opponent_ : invited_, QStringLiteral("invite"), attrs);
+}
+
+void XmppPlace::askNow()
+{
+    if (!dialling_)
+        return retry_.stop();
+    send(opponent_, QStringLiteral("ask"));
+}
+
+bool XmppPlace::fromOpponent(const QString& from) const
+{
+    return opponent_.isEmpty() || bareJid(from) == opponent_;
+}
+
+void XmppPlace::onMessage(const QString& from, const XmppElement& child)
+{
+    if (child.ns != QLatin1String(kMatchNs))
+        return;
+    const auto it = links_.find(from);
+    XmppLink* link = it == links_.end() ? nullptr : it->second;
+    if (child.name == QLatin1String("frame")) {
+        if (!link || !link->deliver(child.text))
+            ++dropped_;
+        return;
+    }
+    if (child.name == QLatin1String("gone")) {
+        if (link)
+            link->ended();
+        return;
+    }
+    if (host_ && child.name == QLatin1String("ask")) {
+        if (!incoming_ || !fromOpponent(from))
+            return void(++dropped_);
+        invited_ = from;
+        return inviteNow();
+    }
+    if (host_ && child.name == QLatin1String("accept")) {
+        if (!incoming_ || !fromOpponent(from) || child.attrs.value(QStringLiteral("id")) != inviteId_ || link)
+            return void(++dropped_);
+        // The first to accept is the opponent from now on: after a lost
+        // link only that account is let back.
+        opponent_ = bareJid(from);
+        retry_.stop();
+        auto* in = new XmppLink(*this, from, owner_);
+        links_[from] = in;
+        client_.sendPresence(from, {});
+        in->reached();
+        return incoming_(in);
+    }
+    if (!host_ && child.name == QLatin1String("invite")) {
+        const QString id = child.attrs.value(QStringLiteral("id"));
+        const std::string code = child.attrs.value(QStringLiteral("code")).toStdString();
+        if (!dialling_ || bareJid(from) != opponent_ || !goodId(id) || !goodJoinCode(code))
+            return void(++dropped_);
+        XmppLink* out = dialling_;
+        dialling_ = nullptr;
+        retry_.stop();
+        links_[from] = out;
+        send(from, QStringLiteral("accept"), {{QStringLiteral("id"), id}});
+        return out->invited(from, code);
+    }
+    ++dropped_;
+}
+
+void XmppPlace::onPresence(const QString& from, const QString& type)
+{
+    if (type != QLatin1String("unavailable"))
+        return;
+    if (const auto it = links_.find(from); it != links_.end())
+        it->second->ended();
+}
+
+void XmppPlace::onOffline(const QString& why)
+{
+    const std::string words = "the XMPP connection was lost: " + why.toStdString();
+    std::map<QString, XmppLink*> links;
+    links.swap(links_);
+    for (auto& [jid, link] : links)
+        link->lost(words);
+    if (XmppLink* out = dialling_) {
+        dialling_ = nullptr;
+        out->lost(words);
+    }
+}
+
+void XmppPlace::forget(XmppLink* link)
+{
+    for (auto it = links_.begin(); it != links_.end();)
+        it = it->second == link ? links_.erase(it) : std::next(it);
+    if (dialling_ == link)
+        dialling_ = nullptr;
+}
+
+}  // namespace kestamo::net

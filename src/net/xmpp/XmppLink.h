@@ -1,0 +1,102 @@
+#pragma once
+// A network match carried over an XMPP account: each link is a conversation
+// with one full JID, every frame base64 in a <frame/> of a normal message.
+// The host invites its opponent (or answers whoever asks first), and only
+// the JID that accepted the invitation is heard; frames from anyone else are
+// dropped unread and counted.
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QTimer>
+#include <map>
+#include <string>
+
+#include "net/link/Link.h"
+#include "net/protocol/Lockstep.h"
+#include "net/xmpp/XmppClient.h"
+
+namespace kestamo::net {
+
+inline constexpr const char* kMatchNs = "urn:kestamo:match:1";
+
+// A JID without its resource.
+QString bareJid(const QString& jid);
+
+class XmppPlace;
+
+class XmppLink : public Link {
+public:
+    XmppLink(XmppPlace& place, const QString& peer, QObject* owner);
+    ~XmppLink() override;
+
+    QString peerKey() const override { return bareJid(peer_); }
+    std::string offeredCode() const override { return code_; }
+    const QString& peer() const { return peer_; }
+
+private:
+    friend class XmppPlace;
+    // A frame's text as it came; false when it is no base64.
+    bool deliver(const QString& text);
+    void invited(const QString& from, const std::string& code);
+
+    void writeBytes(const QByteArray& bytes) override;
+    void shutWrite() override;
+    void drop() override;
+    void dropWhenWritten() override;
+    void sayGone();
+
+    QPointer<XmppPlace> place_;
+    QString peer_;
+    std::string code_;
+    bool goneSaid_ = false;
+};
+
+class XmppPlace : public QObject, public LinkPlace {
+    Q_OBJECT
+public:
+    // `opponent`: the host's, whom to invite (empty: whoever asks first);
+    // a joiner's, whose game to join.
+    XmppPlace(XmppClient& client, bool host, QString opponent, QObject* parent = nullptr);
+    ~XmppPlace() override;
+
+    // The host's game, as its invitation carries it.
+    void offer(const MatchSetup& setup, const std::string& code, bool watchers) override;
+
+    std::string listen(QObject* owner, std::function<void(Link*)> incoming) override;
+    void stopListening() override;
+    Link* dial(QObject* owner) override;
+
+    // Frames and requests from JIDs that are no link's, dropped unread.
+    int dropped() const { return dropped_; }
+    // How often the host invites again, and a joiner asks again, while nobody answers.
+    void setRetryMs(int ms) { retry_.setInterval(ms); }
+
+private:
+    friend class XmppLink;
+    void onMessage(const QString& from, const XmppElement& child);
+    void onPresence(const QString& from, const QString& type);
+    void onOffline(const QString& why);
+    void inviteNow();
+    void askNow();
+    void send(const QString& to, const QString& name, const QMap<QString, QString>& attrs = {},
+              const QString& text = {});
+    void forget(XmppLink* link);
+    bool fromOpponent(const QString& from) const;
+
+    XmppClient& client_;
+    bool host_;
+    QString opponent_;
+    // The host's invitation.
+    QMap<QString, QString> offer_;
+    QString inviteId_;
+    QString invited_;  // the full JID last invited on its asking
+    QPointer<QObject> owner_;
+    std::function<void(Link*)> incoming_;
+    // The joiner's link until an invitation comes.
+    QPointer<XmppLink> dialling_;
+    std::map<QString, XmppLink*> links_;
+    QTimer retry_;
+    int dropped_ = 0;
+};
+
+}  // namespace kestamo::net
