@@ -232,9 +232,9 @@ std::optional<QString> readPassword(const std::string& file, std::string& why)
 std::unique_ptr<kestamo::net::XmppClient> connectXmpp(const std::string& jid, const std::string& passwordFile,
                                                       const std::optional<std::string>& server,
                                                       const std::optional<std::string>& ca,
-                                                      const std::optional<std::string>& trust, std::string& failure)
+                                                      const std::optional<std::string>& trust,
+                                                      kestamo::net::XmppAccount& account, std::string& failure)
 {
-    kestamo::net::XmppAccount account;
     account.jid = QString::fromStdString(jid);
     const auto password = readPassword(passwordFile, failure);
     if (!password)
@@ -407,14 +407,19 @@ int runNetCommand(const std::vector<std::string>& allArgs)
 
 #ifdef KESTAMO_SIM_XMPP
     std::unique_ptr<kestamo::net::XmppClient> xmpp;
+    std::shared_ptr<kestamo::net::XmppPlace> xmppPlace;
     if (xmppJid) {
         std::string failure;
-        xmpp = connectXmpp(*xmppJid, *passwordFile, server, ca, trust, failure);
+        kestamo::net::XmppAccount account;
+        xmpp = connectXmpp(*xmppJid, *passwordFile, server, ca, trust, account, failure);
         if (!xmpp) {
             std::cerr << "kestamo-sim net: " << failure << "\n";
             return 1;
         }
-        o.place = std::make_shared<kestamo::net::XmppPlace>(*xmpp, host, QString::fromStdString(opponent.value_or("")));
+        xmppPlace = std::make_shared<kestamo::net::XmppPlace>(*xmpp, host, QString::fromStdString(opponent.value_or("")));
+        xmppPlace->reconnectWith(account);
+        xmppPlace->setRetryMs(static_cast<int>(retryMs) * 2);
+        o.place = xmppPlace;
     }
 #else
     if (xmppJid)
@@ -487,5 +492,10 @@ int runNetCommand(const std::vector<std::string>& allArgs)
     }
     std::cout << "shots1=" << out.shots1 << "\nshots2=" << out.shots2 << "\ndigest=" << out.digest
               << "\nresumes=" << peer.resumes() << std::endl;
+#ifdef KESTAMO_SIM_XMPP
+    // What came from accounts this side was not playing, dropped unread.
+    if (xmppPlace)
+        std::cout << "dropped=" << xmppPlace->dropped() << std::endl;
+#endif
     return out.kind == kestamo::net::PeerOutcome::Kind::agreed ? 0 : 1;
 }

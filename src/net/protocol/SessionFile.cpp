@@ -111,7 +111,8 @@ SessionRead loadSession(const QString& path)
     s.setup = setupOf(std::get<Welcome>(*welcome.message), text(m, "name2"));
     bool ok = false;
     s.seed = m.value(QLatin1String("seed")).toString().toULongLong(&ok, 16);
-    if (!ok || s.port < 1 || s.port > 65535 || !goodName(s.setup.name2) || s.token.size() != kTokenHexLength)
+    // Port 0: a match carried where there is no port (over XMPP).
+    if (!ok || s.port < 0 || s.port > 65535 || !goodName(s.setup.name2) || s.token.size() != kTokenHexLength)
         return bad("damaged");
     for (const QCborValue& item : m.value(QLatin1String("deliveries")).toArray()) {
         const ReadMessage d = readMessage(item.toCbor());

@@ -32,7 +32,7 @@ inline bool endedWordRecorded(std::string_view w) { return endedWordKnown(w) && 
 struct Session {
     bool host = true;
     std::string address;  // the host's address, for a joiner
-    int port = kDefaultPort;
+    int port = kDefaultPort;  // 0 where the match's carrier has none
     std::string code;
     std::string token;
     MatchSetup setup;

@@ -117,6 +117,14 @@ XmppPlace::XmppPlace(XmppClient& client, bool host, QString opponent, QObject* p
     connect(&client_, &XmppClient::presence, this,
             [this](const QString& from, const QString& type, const QList<XmppElement>&) { onPresence(from, type); });
     connect(&client_, &XmppClient::offline, this, &XmppPlace::onOffline);
+    reconnect_.setInterval(2000);
+    connect(&reconnect_, &QTimer::timeout, this, [this] {
+        if (client_.state() == XmppClient::State::online)
+            return reconnect_.stop();
+        if (account_ && client_.state() != XmppClient::State::connecting)
+            client_.start(*account_);
+    });
+    connect(&client_, &XmppClient::online, &reconnect_, &QTimer::stop);
 }
 
 XmppPlace::~XmppPlace()
@@ -265,6 +273,9 @@ void XmppPlace::onOffline(const QString& why)
         dialling_ = nullptr;
         out->lost(words);
     }
+    // The match waits for its own resume; the connection under it comes back first.
+    if (account_)
+        reconnect_.start();
 }
 
 void XmppPlace::forget(XmppLink* link)

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QTimer>
 #include <map>
+#include <optional>
 #include <string>
 
 #include "net/link/Link.h"
@@ -70,6 +71,9 @@ public:
     int dropped() const { return dropped_; }
     // How often the host invites again, and a joiner asks again, while nobody answers.
     void setRetryMs(int ms) { retry_.setInterval(ms); }
+    // The account to sign in with again when the connection is lost, every
+    // retry until the server answers; without it a lost connection stays lost.
+    void reconnectWith(const XmppAccount& account) { account_ = account; }
 
 private:
     friend class XmppLink;
@@ -96,6 +100,8 @@ private:
     QPointer<XmppLink> dialling_;
     std::map<QString, XmppLink*> links_;
     QTimer retry_;
+    std::optional<XmppAccount> account_;
+    QTimer reconnect_;
     int dropped_ = 0;
 };
 
