@@ -1,0 +1,116 @@
+#pragma once
+// One XMPP account's connection, on Qt's event loop: libstrophe does the
+// protocol, the loop wakes it only when its socket or its own timers need it.
+// Everything that arrives is held to small sizes, and only our namespaces
+// are passed on; who sent it is the caller's to judge.
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+#include <functional>
+
+class QSocketNotifier;
+struct _xmpp_ctx_t;
+struct _xmpp_conn_t;
+struct _xmpp_stanza_t;
+struct _xmpp_log_t;
+
+namespace kestamo::net {
+
+// One child element of a message or presence in one of our namespaces.
+struct XmppElement {
+    QString name;  // "frame", "invite", ...
+    QString ns;    // "urn:kestamo:match:1"
+    QMap<QString, QString> attrs;
+    QString text;
+};
+
+struct XmppAccount {
+    QString jid;          // name@domain, or name@domain/resource
+    QString password;     // handed to libstrophe and forgotten here
+    QString server;       // empty: the JID's domain, through its SRV record
+    int port = 0;         // 0: the usual
+    QString caFile;       // a CA to trust besides the system's
+    QStringList trusted;  // SHA-256 fingerprints (hex) accepted for this server
+};
+
+class XmppClient : public QObject {
+    Q_OBJECT
+public:
+    enum class State { offline, connecting, online, failed };
+
+    // What we take from the other side, at most.
+    static constexpr qsizetype kMaxFrameText = 90 * 1024;
+    static constexpr qsizetype kMaxText = 2048;
+    static constexpr qsizetype kMaxAttrValue = 512;
+    static constexpr int kMaxAttrs = 16;
+    static constexpr int kMaxChildren = 8;
+    static constexpr qsizetype kMaxJid = 3071;
+
+    explicit XmppClient(QObject* parent = nullptr);
+    ~XmppClient() override;
+
+    bool start(const XmppAccount& account);
+    void stop();
+    State state() const { return state_; }
+    QString jid() const { return jid_; }
+    QString error() const { return error_; }
+    QString refusedFingerprint() const { return refusedFingerprint_; }
+
+    // False when not online or the element is not one of ours.
+    bool sendMessage(const QString& to, const XmppElement& child);
+    bool sendPresence(const QString& to, const QList<XmppElement>& children, bool unavailable = false);
+
+    static QString fingerprintOfPem(const QByteArray& pem);
+
+signals:
+    void online(const QString& fullJid);
+    void failed(const QString& why);
+    void offline(const QString& why);
+    void message(const QString& from, const XmppElement& child);
+    void presence(const QString& from, const QString& type, const QList<XmppElement>& children);
+
+private:
+    friend struct StropheGlue;
+
+    void connEvent(int event, int error, void* streamError);
+    void pump();
+    void watch(int fd);
+    void unwatch();
+    void rearm();
+    void finish(State to, const QString& why);
+    void handleStanza(_xmpp_stanza_t* stanza);
+    bool sendStanza(_xmpp_stanza_t* stanza);
+    void release();
+    void later(std::function<void()> signal);
+    void flush();
+
+    _xmpp_ctx_t* ctx_ = nullptr;
+    _xmpp_conn_t* conn_ = nullptr;
+    _xmpp_log_t* log_ = nullptr;
+    QSocketNotifier* reader_ = nullptr;
+    QSocketNotifier* writer_ = nullptr;
+    QTimer tick_;
+    QTimer deadline_;
+    State state_ = State::offline;
+    int fd_ = -1;
+    bool pumping_ = false;
+    bool closing_ = false;
+    bool dropped_ = false;
+    QString jid_;
+    QString error_;
+    QString refusedFingerprint_;
+    QString reason_;
+    QString host_;
+    int port_ = 0;
+    int connectErrno_ = 0;
+    QString accountJid_;
+    QStringList trusted_;
+    QList<std::function<void()>> pending_;
+};
+
+}  // namespace kestamo::net
+
+Q_DECLARE_METATYPE(kestamo::net::XmppElement)
