@@ -345,7 +345,12 @@ void XmppClient::pump()
     rearm();
     if (pass == kMaxPasses)
         QTimer::singleShot(0, this, &XmppClient::pump);
-    flush();
+    // Told on a turn of the loop of their own, never inside a caller's send:
+    // a slot may act on what it hears as if the send had returned.
+    if (!pending_.isEmpty() && !flushQueued_) {
+        flushQueued_ = true;
+        QMetaObject::invokeMethod(this, &XmppClient::flush, Qt::QueuedConnection);
+    }
 }
 
 void XmppClient::rearm()
@@ -492,6 +497,7 @@ void XmppClient::flush()
 {
     // Signals go out only once libstrophe has returned: a slot may send,
     // stop or delete us.
+    flushQueued_ = false;
     QPointer<XmppClient> alive(this);
     while (alive && !pending_.isEmpty() && !pumping_)
         pending_.takeFirst()();

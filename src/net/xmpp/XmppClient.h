@@ -97,6 +97,7 @@ private:
     State state_ = State::offline;
     int fd_ = -1;
     bool pumping_ = false;
+    bool flushQueued_ = false;
     bool closing_ = false;
     bool dropped_ = false;
     QString jid_;

@@ -125,6 +125,11 @@ XmppPlace::XmppPlace(XmppClient& client, bool host, QString opponent, QObject* p
             client_.start(*account_);
     });
     connect(&client_, &XmppClient::online, &reconnect_, &QTimer::stop);
+    // Available, or the server keeps what is sent to this account's bare JID
+    // (an invitation, a request for one) from this connection.
+    connect(&client_, &XmppClient::online, this, [this] { client_.sendPresence({}, {}); });
+    if (client_.state() == XmppClient::State::online)
+        client_.sendPresence({}, {});
 }
 
 XmppPlace::~XmppPlace()

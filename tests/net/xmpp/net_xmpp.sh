@@ -8,9 +8,9 @@ set -uo pipefail
 sim="$1"
 stranger="$2"
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
-command -v prosody >/dev/null || { echo "SKIP: prosody is not installed"; exit 77; }
-source "$here/../net_common.sh"
 source "$here/prosody_env.sh"
+prosody_available || { echo "SKIP: prosody is not installed"; exit 77; }
+source "$here/../net_common.sh"
 trap 'prosody_stop "$dir/server" 2>/dev/null; cleanup' EXIT
 
 domain=kestamo.test
@@ -76,8 +76,8 @@ check_refused no-such-account "password" --xmpp "nobody@$domain" --password-file
 check_refused untrusted "not trusted" $(acct alice)
 fp="$(line fingerprint "$dir/untrusted.out")"
 [ -n "$fp" ] || fail "the refused certificate's fingerprint was not printed"
-free="$(prosody_free_port)"
-check_refused server-down "reach" --xmpp "alice@$domain" --password-file "$dir/server/alice.password" \
+free="$(_prosody_free_port 127.0.0.1)"
+check_refused server-down "Nothing is listening" --xmpp "alice@$domain" --password-file "$dir/server/alice.password" \
   --server "127.0.0.1:$free" --ca "$ca"
 chmod 644 "$dir/wrong.password"
 check_refused open-password-file "only you can read" --xmpp "alice@$domain" --password-file "$dir/wrong.password" \
