@@ -10,6 +10,7 @@
 #include <QRegularExpression>
 #include <QSocketNotifier>
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -197,7 +198,13 @@ struct StropheGlue {
 XmppClient::XmppClient(QObject* parent) : QObject(parent)
 {
     static std::once_flag once;
-    std::call_once(once, [] { xmpp_initialize(); });
+    std::call_once(once, [] {
+        xmpp_initialize();
+        // libstrophe and OpenSSL write to the socket with plain send(): a
+        // server that went away would end the whole program with SIGPIPE
+        // instead of a lost connection this side can take up again.
+        std::signal(SIGPIPE, SIG_IGN);
+    });
     log_ = new xmpp_log_t{&StropheGlue::log, this};
     tick_.setSingleShot(true);
     tick_.setInterval(kTickMs);

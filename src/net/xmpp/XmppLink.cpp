@@ -175,6 +175,11 @@ Link* XmppPlace::dial(QObject* owner)
             link, [link] { link->lost("no game to join was named"); }, Qt::QueuedConnection);
         return link;
     }
+    // A try before this one that nobody answered is given up without a word.
+    if (XmppLink* old = dialling_) {
+        dialling_ = nullptr;
+        old->abort();
+    }
     dialling_ = link;
     // The host hears when this side goes, as it would of a closed socket.
     client_.sendPresence(opponent_, {});

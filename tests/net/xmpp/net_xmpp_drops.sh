@@ -1,0 +1,88 @@
+#!/usr/bin/env bash
+# A match over XMPP outlives what breaks under it: the joiner killed in the
+# middle of an end and started again from its session, and the server itself
+# killed in the middle of an end and started again. Each ends agreed. Each
+# has a prosody of its own on 127.0.0.1, so the two run side by side.
+# Usage: net_xmpp_drops.sh KESTAMO_SIM
+set -uo pipefail
+sim="$1"
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+source "$here/prosody_env.sh"
+prosody_available || { echo "SKIP: prosody is not installed"; exit 77; }
+source "$here/../net_common.sh"
+trap 'for s in "$dir"/*/server; do prosody_stop "$s" 2>/dev/null; done; cleanup' EXIT
+domain=kestamo.test
+
+# serve NAME: a prosody in $dir/NAME/server with accounts alice and bob
+serve() {
+  mkdir -p "$dir/$1/server"
+  prosody_start "$dir/$1/server" "$domain" || fail "$1: prosody did not start"
+  for who in alice bob; do
+    prosody_account "$dir/$1/server" "$who" "pw-$who-$RANDOM" || fail "$1: no account for $who"
+  done
+}
+# side NAME WHO ROLE ARGS...: kestamo-sim as WHO of NAME's server, in the background; sets side_pid
+side() {
+  local name="$1" who="$2" role="$3" other
+  shift 3
+  other=$([ "$who" = alice ] && echo bob || echo alice)
+  "$sim" net "$role" --xmpp "$who@$domain" --password-file "$dir/$name/server/$who.password" \
+    --server "127.0.0.1:$(cat "$dir/$name/server/port")" --ca "$dir/$name/server/ca.pem" \
+    --opponent "$other@$domain" --session "$dir/$name/$who.session" "$@" \
+    >>"$dir/$name-$who.out" 2>>"$dir/$name-$who.err" &
+  side_pid=$!
+  pids+=("$side_pid")
+}
+ended_agreed() {
+  local name="$1"
+  [ "$(line digest "$dir/$name-alice.out" | tail -1)" = "$(line digest "$dir/$name-bob.out" | tail -1)" ] ||
+    fail "$name: the digests differ"
+  [ -n "$(line digest "$dir/$name-alice.out" | tail -1)" ] || fail "$name: no digest"
+}
+
+joiner_killed() {
+  serve joiner
+  side joiner alice host --format triples --shots 7 --pace 60
+  local host=$side_pid
+  wait_line '^jid=' "$dir/joiner-alice.out" || fail "joiner: alice did not get online"
+  side joiner bob join --pace 60
+  local join=$side_pid
+  wait_line 'The match begins' "$dir/joiner-bob.err" || fail "joiner: the match did not begin"
+  sleep 2
+  kill -0 "$join" 2>/dev/null || fail "joiner: the match was over before the joiner was killed"
+  kill -9 "$join"
+  wait "$join" 2>/dev/null
+  sleep 1
+  side joiner bob join --pace 5
+  join=$side_pid
+  wait_for "$join" 150 || fail "joiner: the restarted joiner did not end agreed"
+  wait_for "$host" 30 || fail "joiner: the host did not end agreed"
+  ended_agreed joiner
+  [ "$(line resumes "$dir/joiner-alice.out")" -ge 1 ] || fail "joiner: the host took no resume"
+  echo "ok: the joiner killed mid-end and started again from its session; agreed"
+}
+
+server_killed() {
+  serve server
+  side server alice host --format pairs --shots 7 --pace 60
+  local host=$side_pid
+  wait_line '^jid=' "$dir/server-alice.out" || fail "server: alice did not get online"
+  side server bob join --pace 60
+  local join=$side_pid
+  wait_line 'The match begins' "$dir/server-bob.err" || fail "server: the match did not begin"
+  sleep 2
+  kill -0 "$join" 2>/dev/null || fail "server: the match was over before the server was killed"
+  prosody_kill "$dir/server/server"
+  sleep 3
+  prosody_restart "$dir/server/server" || fail "server: prosody did not start again"
+  wait_for "$join" 150 || fail "server: the joiner did not end agreed"
+  wait_for "$host" 30 || fail "server: the host did not end agreed"
+  ended_agreed server
+  [ "$(line resumes "$dir/server-alice.out")" -ge 1 ] || fail "server: the match was not taken up again"
+  echo "ok: prosody killed mid-end and started again 3 s later; agreed"
+}
+
+apart joiner joiner_killed
+apart server server_killed
+together || exit 1
+cat "$dir"/joiner.part "$dir"/server.part
