@@ -8,6 +8,13 @@
 #   prosody_account "$dir" alice secret1       # writes $dir/alice.password (0600)
 #   prosody_kill "$dir"; prosody_restart "$dir"
 #   prosody_stop "$dir"                        # or: trap 'prosody_cleanup "$dir"' EXIT
+#
+# Servers that federate with each other share one CA and a hosts file:
+#   prosody_ca "$ca"                           # writes $ca/ca.pem and its key
+#   PROSODY_CA="$ca" PROSODY_HOSTS="$hosts" prosody_start "$a" a.test 127.0.0.2
+# Each then also serves server-to-server on its own address's port 5269,
+# finds the others' addresses in the hosts file alone, and takes a peer
+# server only with a certificate of that CA.
 
 # prosody_available: true when the server and its control tool are installed
 prosody_available() {
@@ -27,18 +34,33 @@ _prosody_free_port() {
   return 1
 }
 
-# _prosody_certs DIR DOMAIN: a CA and a server certificate it signed, for the
-# domain and its MUC; the keys stay in DIR, readable by the owner only.
-_prosody_certs() {
-  local dir="$1" domain="$2"
+# prosody_ca DIR: a test CA, its key readable by the owner only
+prosody_ca() {
+  local dir="$1"
+  mkdir -p "$dir"
   (
     umask 077
     openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj "/CN=Kestamo test CA" \
       -keyout "$dir/ca.key" -out "$dir/ca.pem" \
-      -addext "basicConstraints=critical,CA:TRUE" -addext "keyUsage=critical,keyCertSign,cRLSign" &&
-      openssl req -newkey rsa:2048 -nodes -subj "/CN=$domain" \
+      -addext "basicConstraints=critical,CA:TRUE" -addext "keyUsage=critical,keyCertSign,cRLSign"
+  ) >>"$dir/openssl.log" 2>&1
+}
+
+# _prosody_certs DIR DOMAIN: a CA (or $PROSODY_CA's) and a server certificate
+# it signed, for the domain and its MUC; the keys stay in DIR, readable by
+# the owner only.
+_prosody_certs() {
+  local dir="$1" domain="$2"
+  if [ -n "${PROSODY_CA:-}" ]; then
+    cp "$PROSODY_CA/ca.pem" "$dir/ca.pem" && ln -sf "$PROSODY_CA/ca.key" "$dir/ca.key" || return 1
+  else
+    prosody_ca "$dir" || return 1
+  fi
+  (
+    umask 077
+    openssl req -newkey rsa:2048 -nodes -subj "/CN=$domain" \
         -keyout "$dir/server.key" -out "$dir/server.csr" &&
-      printf 'subjectAltName=DNS:%s,DNS:conference.%s\nbasicConstraints=CA:FALSE\nextendedKeyUsage=serverAuth\n' \
+      printf 'subjectAltName=DNS:%s,DNS:conference.%s\nbasicConstraints=CA:FALSE\nextendedKeyUsage=serverAuth,clientAuth\n' \
         "$domain" "$domain" >"$dir/server.ext" &&
       openssl x509 -req -in "$dir/server.csr" -CA "$dir/ca.pem" -CAkey "$dir/ca.key" \
         -CAcreateserial -days 2 -sha256 -extfile "$dir/server.ext" -out "$dir/server.pem"
@@ -46,7 +68,14 @@ _prosody_certs() {
 }
 
 _prosody_config() {
-  local dir="$1" domain="$2" ip="$3" port="$4"
+  local dir="$1" domain="$2" ip="$3" port="$4" s2s_ports="" s2s_disabled='"s2s", ' federation=""
+  if [ -n "${PROSODY_HOSTS:-}" ]; then
+    s2s_ports=5269
+    s2s_disabled=""
+    federation="s2s_secure_auth = true
+ssl = { cafile = \"$dir/ca.pem\" }
+unbound = { hoststxt = \"$PROSODY_HOSTS\" }"
+  fi
   cat >"$dir/prosody.cfg.lua" <<EOF
 -- Written by prosody_env.sh for one test run.
 -- A test may run as root (containers); prosodyctl would otherwise try to
@@ -59,7 +88,7 @@ interfaces = { "$ip" }
 c2s_interfaces = { "$ip" }
 c2s_ports = { $port }
 c2s_direct_tls_ports = { }
-s2s_ports = { }
+s2s_ports = { $s2s_ports }
 component_ports = { }
 http_ports = { }
 https_ports = { }
@@ -69,7 +98,8 @@ authentication = "internal_hashed"
 storage = "internal"
 allow_registration = false
 modules_enabled = { "roster", "saslauth", "tls", "disco", "ping", "smacks" }
-modules_disabled = { "s2s", "posix" }
+modules_disabled = { ${s2s_disabled}"posix" }
+$federation
 VirtualHost "$domain"
   ssl = { key = "$dir/server.key"; certificate = "$dir/server.pem"; }
 Component "conference.$domain" "muc"
