@@ -10,9 +10,16 @@
 #include <chrono>
 #include <deque>
 #include <map>
+#include <functional>
 #include <memory>
 
 #include "net/peer/Peer.h"
+#ifdef KESTAMO_BENCH_XMPP
+#include <QFile>
+#include <cstdlib>
+
+#include "net/xmpp/XmppLink.h"
+#endif
 
 namespace {
 
@@ -28,10 +35,12 @@ QCoreApplication& app()
     return a;
 }
 
-// A host and a joiner playing one match; a new one when it is over.
+// A host and a joiner playing one match; a new one when it is over. With
+// places, the match goes through them (an XMPP server) instead of TCP.
 class Pair {
 public:
-    explicit Pair(green::Format format)
+    explicit Pair(green::Format format, std::shared_ptr<net::LinkPlace> hostPlace = {},
+                  std::shared_ptr<net::LinkPlace> joinPlace = {})
     {
         net::PeerOptions h;
         h.host = true;
@@ -42,6 +51,7 @@ public:
         h.setup.shots = 25;
         h.paceMs = 5;
         h.player = [](const green::MatchState&, int) { return net::Choice{24, 30}; };
+        h.place = hostPlace;
         host_ = std::make_unique<net::Peer>(h);
         watch(*host_);
         if (!host_->start().empty())
@@ -54,6 +64,7 @@ public:
         j.code = host_->code();
         j.name = "Guest";
         j.player = [](const green::MatchState&, int) { return net::Choice{26, -45}; };
+        j.place = joinPlace;
         join_ = std::make_unique<net::Peer>(j);
         watch(*join_);
         join_->start();
@@ -87,11 +98,9 @@ private:
 
 // One iteration: one delivery, from the write on one side to the rules of the
 // other having played it (the manual time); matches are begun as needed, untimed.
-void BM_NetDeliveryToPeerState(benchmark::State& state)
+void runDeliveries(benchmark::State& state, const std::function<std::unique_ptr<Pair>()>& newPair)
 {
-    app();
-    const auto format = static_cast<green::Format>(state.range(0));
-    auto pair = std::make_unique<Pair>(format);
+    auto pair = newPair();
     int matches = 1;
     double slowest = 0;
     for (auto _ : state) {
@@ -103,7 +112,7 @@ void BM_NetDeliveryToPeerState(benchmark::State& state)
                     state.SkipWithError("a match did not end agreed");
                     return;
                 }
-                pair = std::make_unique<Pair>(format);
+                pair = newPair();
                 ++matches;
             }
             if (waited.elapsed() > 10000) {
@@ -119,11 +128,73 @@ void BM_NetDeliveryToPeerState(benchmark::State& state)
     state.counters["matches"] = matches;
     state.counters["slowest_ms"] = slowest * 1000;
 }
+
+void BM_NetDeliveryToPeerState(benchmark::State& state)
+{
+    app();
+    const auto format = static_cast<green::Format>(state.range(0));
+    runDeliveries(state, [format] { return std::make_unique<Pair>(format); });
+}
 BENCHMARK(BM_NetDeliveryToPeerState)
     ->Arg(static_cast<int>(green::Format::singles))
     ->Arg(static_cast<int>(green::Format::fours))
     ->UseManualTime()
     ->Iterations(300)
     ->Unit(benchmark::kMicrosecond);
+
+#ifdef KESTAMO_BENCH_XMPP
+// An account of the server bench/xmpp_bench.sh started, online.
+std::unique_ptr<net::XmppClient> signIn(const QString& dir, const QString& who)
+{
+    QFile pw(dir + QStringLiteral("/") + who + QStringLiteral(".password"));
+    QFile port(dir + QStringLiteral("/port"));
+    if (!pw.open(QIODevice::ReadOnly) || !port.open(QIODevice::ReadOnly))
+        return nullptr;
+    net::XmppAccount a;
+    a.jid = who + QStringLiteral("@kestamo.test");
+    a.password = QString::fromUtf8(pw.readAll()).trimmed();
+    a.server = QStringLiteral("127.0.0.1");
+    a.port = QString::fromUtf8(port.readAll()).trimmed().toInt();
+    a.caFile = dir + QStringLiteral("/ca.pem");
+    auto client = std::make_unique<net::XmppClient>();
+    if (!client->start(a))
+        return nullptr;
+    QElapsedTimer t;
+    t.start();
+    while (client->state() != net::XmppClient::State::online && client->state() != net::XmppClient::State::failed &&
+           t.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    return client->state() == net::XmppClient::State::online ? std::move(client) : nullptr;
+}
+
+// The same through a prosody on 127.0.0.1: each frame from one account's
+// connection through the server to the other's.
+void BM_XmppDeliveryToPeerState(benchmark::State& state)
+{
+    app();
+    const char* dir = std::getenv("KESTAMO_BENCH_XMPP");
+    if (!dir) {
+        state.SkipWithError("no XMPP server: run bench/xmpp_bench.sh");
+        return;
+    }
+    const auto alice = signIn(QString::fromLocal8Bit(dir), QStringLiteral("alice"));
+    const auto bob = signIn(QString::fromLocal8Bit(dir), QStringLiteral("bob"));
+    if (!alice || !bob) {
+        state.SkipWithError("the accounts did not get online");
+        return;
+    }
+    const auto format = static_cast<green::Format>(state.range(0));
+    runDeliveries(state, [&] {
+        return std::make_unique<Pair>(format,
+                                      std::make_shared<net::XmppPlace>(*alice, true, QStringLiteral("bob@kestamo.test")),
+                                      std::make_shared<net::XmppPlace>(*bob, false, QStringLiteral("alice@kestamo.test")));
+    });
+}
+BENCHMARK(BM_XmppDeliveryToPeerState)
+    ->Arg(static_cast<int>(green::Format::singles))
+    ->UseManualTime()
+    ->Iterations(300)
+    ->Unit(benchmark::kMicrosecond);
+#endif
 
 }  // namespace

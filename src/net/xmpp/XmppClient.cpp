@@ -1,6 +1,9 @@
 #include "net/xmpp/XmppClient.h"
 
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
+#include <sys/socket.h>
 #include <strophe.h>
 
 #include <QCryptographicHash>
@@ -135,6 +138,10 @@ struct StropheGlue {
     {
         if (XmppClient* self = clients().value(xmpp_conn_get_context(conn)))
             self->watch(*static_cast<int*>(sock));
+        // Small stanzas one at a time: without this each waits on the last
+        // one's acknowledgement, some 40 ms a bowl.
+        const int on = 1;
+        ::setsockopt(*static_cast<int*>(sock), IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
         // TCP keepalive finds a dead link while we sleep, with no timer of ours.
         return xmpp_sockopt_cb_keepalive(conn, sock);
     }

@@ -92,6 +92,9 @@ s2s_ports = { $s2s_ports }
 component_ports = { }
 http_ports = { }
 https_ports = { }
+-- Small stanzas go at once: a match's bowl is one, and Nagle's algorithm
+-- would hold each back for the last one's acknowledgement.
+network_settings = { nagle = false }
 c2s_require_encryption = true
 s2s_require_encryption = true
 authentication = "internal_hashed"
