@@ -39,16 +39,16 @@ const char* const kUsageText =
     "       kestamo-sim net join --host H [--port P] --code C [--name NAME] [PLAY] [--session FILE]\n"
     "                            [--data DIR] [--log PATH] [--chat TEXT]\n"
     "       kestamo-sim net watch --host H [--port P] --code C [--name NAME] [--chat TEXT]\n"
-    "  Over an XMPP server instead of a port: host and join take XMPP in place of --port, --listen,\n"
-    "     --host and --code:\n"
+    "  Over an XMPP server instead of a port: host, join and watch take XMPP in place of --port,\n"
+    "     --listen, --host and --code:\n"
     "  XMPP: --xmpp JID --password-file FILE [--server HOST[:PORT]] [--ca FILE] [--trust SHA256]\n"
     "        [--opponent JID]\n"
     "     --password-file: a file only its owner can read, holding the account's password\n"
     "     --server: where the account's server is (default the JID's own domain)\n"
     "     --ca: a certificate authority to trust besides the system's\n"
     "     --trust: a server certificate's SHA-256 fingerprint accepted though it fails verification\n"
-    "     --opponent: the host's, whom to invite (default whoever asks first); a joiner's,\n"
-    "     whose game to join (needed)\n"
+    "     --opponent: the host's, whom to invite (default whoever asks first); a joiner's or a\n"
+    "     watcher's, whose game to join or watch (needed)\n"
     "  PLAY: [--deliveries W:A,...] [--computer CODE] [--pace MS]\n"
     "  P: the port, default 47047 (0: any free port, host only); ADDR: the address to listen on\n"
     "     (default every address); H: the host's address; C: the join code the host prints\n"
@@ -137,71 +137,6 @@ void printChat(const QString& name, const QString& text)
     std::cout << "chat " << name.toStdString() << ": " << text.toStdString() << std::endl;
 }
 
-int runNetWatch(const std::vector<std::string>& args)
-{
-    long long port = kestamo::net::kDefaultPort;
-    std::optional<std::string> address, code, name, chat;
-    const std::vector<SimOption> options{
-        numberOption("--port", 1, 65535, port, "--port takes a port number"),
-        textOption("--host", address, "--host takes the host's address"),
-        textOption("--code", code, "--code takes the join code"),
-        textOption("--name", name, "--name takes a name"),
-        textOption("--chat", chat, "--chat takes a line of text"),
-    };
-    const SimCommand command{"net watch", usageText(), options, {}};
-    std::uint64_t seed = 1;
-    if (const auto stop = readArgs(command, args, seed))
-        return *stop;
-    auto complain = [](const std::string& what) {
-        std::cerr << "kestamo-sim net: " << what << "\n" << usageText();
-        return 2;
-    };
-    if (!address || !code)
-        return complain("watch needs --host and --code");
-    kestamo::net::WatcherOptions o;
-    o.address = QString::fromStdString(*address);
-    o.port = static_cast<int>(port);
-    // Spaces at either end are trimmed, as the game's window does.
-    o.name = kestamo::green::trimmedName(name.value_or("Watcher"));
-    o.code = *code;
-    for (char& c : o.code)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    if (!kestamo::net::goodName(o.name))
-        return complain("--name takes " + kestamo::green::nameRuleWords(kestamo::net::kMaxNameLength));
-    if (!kestamo::net::goodJoinCode(o.code))
-        return complain("--code takes the six characters the host shows");
-    if (chat)
-        if (const std::string why = kestamo::net::chatRefusal(*chat); !why.empty())
-            return complain("--chat: " + why);
-
-    int argc = 1;
-    char arg0[] = "kestamo-sim";
-    char* argv[] = {arg0, nullptr};
-    QCoreApplication app(argc, argv);
-    kestamo::net::Watcher watcher(o);
-    QObject::connect(&watcher, &kestamo::net::Watcher::status, [](const QString& text) {
-        std::cerr << "kestamo-sim net: " << text.toStdString() << std::endl;
-    });
-    QObject::connect(&watcher, &kestamo::net::Watcher::chat, &printChat);
-    QObject::connect(&watcher, &kestamo::net::Watcher::begun, [&watcher, &chat] {
-        if (chat)
-            if (const std::string why = watcher.sendChat(*chat); !why.empty())
-                std::cerr << "kestamo-sim net: the line was not sent: " << why << std::endl;
-    });
-    QObject::connect(&watcher, &kestamo::net::Watcher::finished, &app, &QCoreApplication::quit);
-    if (const std::string err = watcher.start(); !err.empty()) {
-        std::cerr << "kestamo-sim net: " << err << "\n";
-        return 1;
-    }
-    app.exec();
-    const kestamo::net::WatchOutcome& out = watcher.outcome();
-    std::cerr << "kestamo-sim net: " << out.message << std::endl;
-    std::cout << "shots1=" << out.shots1 << "\nshots2=" << out.shots2 << "\ndigest=" << out.digest << std::endl;
-    return out.kind == kestamo::net::WatchOutcome::Kind::agreed ? 0 : 1;
-}
-
-}  // namespace
-
 #ifdef KESTAMO_SIM_XMPP
 // The account's password, from a file only its owner may read: never from
 // the command line, where every user of the machine could see it.
@@ -278,6 +213,99 @@ std::unique_ptr<kestamo::net::XmppClient> connectXmpp(const std::string& jid, co
     return client;
 }
 #endif
+
+int runNetWatch(const std::vector<std::string>& args)
+{
+    long long port = kestamo::net::kDefaultPort;
+    std::optional<std::string> address, code, name, chat;
+    std::optional<std::string> xmppJid, passwordFile, server, ca, trust, opponent;
+    const std::vector<SimOption> options{
+        numberOption("--port", 1, 65535, port, "--port takes a port number"),
+        textOption("--xmpp", xmppJid, "--xmpp takes the account's JID"),
+        textOption("--password-file", passwordFile, "--password-file takes a file"),
+        textOption("--server", server, "--server takes HOST or HOST:PORT"),
+        textOption("--ca", ca, "--ca takes a file"),
+        textOption("--trust", trust, "--trust takes a SHA-256 fingerprint"),
+        textOption("--opponent", opponent, "--opponent takes a JID"),
+        textOption("--host", address, "--host takes the host's address"),
+        textOption("--code", code, "--code takes the join code"),
+        textOption("--name", name, "--name takes a name"),
+        textOption("--chat", chat, "--chat takes a line of text"),
+    };
+    const SimCommand command{"net watch", usageText(), options, {}};
+    std::uint64_t seed = 1;
+    if (const auto stop = readArgs(command, args, seed))
+        return *stop;
+    auto complain = [](const std::string& what) {
+        std::cerr << "kestamo-sim net: " << what << "\n" << usageText();
+        return 2;
+    };
+    if (!xmppJid && (!address || !code))
+        return complain("watch needs --host and --code");
+    if (xmppJid && (!passwordFile || !opponent))
+        return complain("watching over XMPP needs --password-file and --opponent, the host's JID");
+    kestamo::net::WatcherOptions o;
+    o.address = QString::fromStdString(address.value_or(""));
+    o.port = static_cast<int>(port);
+    // Spaces at either end are trimmed, as the game's window does.
+    o.name = kestamo::green::trimmedName(name.value_or("Watcher"));
+    o.code = code.value_or("");
+    for (char& c : o.code)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    if (!kestamo::net::goodName(o.name))
+        return complain("--name takes " + kestamo::green::nameRuleWords(kestamo::net::kMaxNameLength));
+    if (!xmppJid && !kestamo::net::goodJoinCode(o.code))
+        return complain("--code takes the six characters the host shows");
+    if (chat)
+        if (const std::string why = kestamo::net::chatRefusal(*chat); !why.empty())
+            return complain("--chat: " + why);
+
+    int argc = 1;
+    char arg0[] = "kestamo-sim";
+    char* argv[] = {arg0, nullptr};
+    QCoreApplication app(argc, argv);
+#ifdef KESTAMO_SIM_XMPP
+    std::unique_ptr<kestamo::net::XmppClient> xmpp;
+    if (xmppJid) {
+        std::string failure;
+        kestamo::net::XmppAccount account;
+        xmpp = connectXmpp(*xmppJid, *passwordFile, server, ca, trust, account, failure);
+        if (!xmpp) {
+            std::cerr << "kestamo-sim net: " << failure << "\n";
+            return 1;
+        }
+        auto place = std::make_shared<kestamo::net::XmppPlace>(*xmpp, false, QString::fromStdString(*opponent));
+        place->watch();
+        o.place = place;
+    }
+#else
+    if (xmppJid)
+        return complain("this kestamo-sim was built without XMPP (libstrophe)");
+#endif
+    kestamo::net::Watcher watcher(o);
+    QObject::connect(&watcher, &kestamo::net::Watcher::status, [](const QString& text) {
+        std::cerr << "kestamo-sim net: " << text.toStdString() << std::endl;
+    });
+    QObject::connect(&watcher, &kestamo::net::Watcher::chat, &printChat);
+    QObject::connect(&watcher, &kestamo::net::Watcher::begun, [&watcher, &chat] {
+        if (chat)
+            if (const std::string why = watcher.sendChat(*chat); !why.empty())
+                std::cerr << "kestamo-sim net: the line was not sent: " << why << std::endl;
+    });
+    QObject::connect(&watcher, &kestamo::net::Watcher::finished, &app, &QCoreApplication::quit);
+    if (const std::string err = watcher.start(); !err.empty()) {
+        std::cerr << "kestamo-sim net: " << err << "\n";
+        return 1;
+    }
+    app.exec();
+    const kestamo::net::WatchOutcome& out = watcher.outcome();
+    std::cerr << "kestamo-sim net: " << out.message << std::endl;
+    std::cout << "shots1=" << out.shots1 << "\nshots2=" << out.shots2 << "\ndigest=" << out.digest << std::endl;
+    return out.kind == kestamo::net::WatchOutcome::Kind::agreed ? 0 : 1;
+}
+
+}  // namespace
+
 
 int runNetCommand(const std::vector<std::string>& allArgs)
 {

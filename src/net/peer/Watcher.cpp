@@ -49,7 +49,8 @@ std::string Watcher::start()
 {
     if (!goodName(options_.name))
         return "a watcher's name is " + green::nameRuleWords(kMaxNameLength);
-    if (!goodJoinCode(options_.code))
+    // Where a place hands over the code with its invitation, none is typed.
+    if (!options_.place && !goodJoinCode(options_.code))
         return "the join code is the six characters the host shows";
     std::shared_ptr<LinkPlace> place = options_.place;
     if (!place)
@@ -57,7 +58,9 @@ std::string Watcher::start()
     link_ = place->dial(this);
     Link::Events events;
     events.up = [this] {
-        Hello h{kProtocolVersion, KESTAMO_VERSION, rulesDigest(), options_.name, options_.code, true};
+        const std::string offered = link_->offeredCode();
+        Hello h{kProtocolVersion, KESTAMO_VERSION, rulesDigest(), options_.name,
+                offered.empty() ? options_.code : offered, true};
         link_->send(h);
         heartbeat_.start();
         silence_.start();

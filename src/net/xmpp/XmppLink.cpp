@@ -23,6 +23,10 @@ QMap<QString, QString> offerOf(const MatchSetup& setup, const std::string& code,
     };
 }
 
+// Watch invitations not yet taken up: a host asked again and again by
+// strangers keeps only so many.
+constexpr std::size_t kMaxWatchInvites = 64;
+
 bool goodId(const QString& id)
 {
     if (id.size() != kTokenHexLength)
@@ -206,7 +210,8 @@ void XmppPlace::askNow()
 {
     if (!dialling_)
         return retry_.stop();
-    send(opponent_, QStringLiteral("ask"));
+    send(opponent_, QStringLiteral("ask"), watching_ ? QMap<QString, QString>{{QStringLiteral("watch"), QStringLiteral("1")}}
+                                                     : QMap<QString, QString>{});
 }
 
 bool XmppPlace::fromOpponent(const QString& from) const
@@ -230,11 +235,33 @@ void XmppPlace::onMessage(const QString& from, const XmppElement& child)
             link->ended();
         return;
     }
+    const bool toWatch = child.attrs.value(QStringLiteral("watch")) == QLatin1String("1");
+    if (host_ && child.name == QLatin1String("ask") && toWatch) {
+        // Anyone may ask to watch: the host's door then admits or refuses
+        // them in its own words, as it does a watcher at its port.
+        if (!incoming_ || watchInvited_.size() >= kMaxWatchInvites)
+            return void(++dropped_);
+        watchInvited_.insert(from);
+        QMap<QString, QString> attrs = offer_;
+        attrs.insert(QStringLiteral("id"), inviteId_);
+        attrs.insert(QStringLiteral("watch"), QStringLiteral("1"));
+        return send(from, QStringLiteral("invite"), attrs);
+    }
     if (host_ && child.name == QLatin1String("ask")) {
         if (!incoming_ || !fromOpponent(from))
             return void(++dropped_);
         invited_ = from;
         return inviteNow();
+    }
+    if (host_ && child.name == QLatin1String("accept") && toWatch) {
+        if (!incoming_ || !watchInvited_.count(from) || child.attrs.value(QStringLiteral("id")) != inviteId_ || link)
+            return void(++dropped_);
+        watchInvited_.erase(from);
+        auto* in = new XmppLink(*this, from, owner_);
+        links_[from] = in;
+        client_.sendPresence(from, {});
+        in->reached();
+        return incoming_(in);
     }
     if (host_ && child.name == QLatin1String("accept")) {
         if (!incoming_ || !fromOpponent(from) || child.attrs.value(QStringLiteral("id")) != inviteId_ || link)
@@ -254,11 +281,16 @@ void XmppPlace::onMessage(const QString& from, const XmppElement& child)
         const std::string code = child.attrs.value(QStringLiteral("code")).toStdString();
         if (!dialling_ || bareJid(from) != opponent_ || !goodId(id) || !goodJoinCode(code))
             return void(++dropped_);
+        if (toWatch != watching_)
+            return void(++dropped_);
         XmppLink* out = dialling_;
         dialling_ = nullptr;
         retry_.stop();
         links_[from] = out;
-        send(from, QStringLiteral("accept"), {{QStringLiteral("id"), id}});
+        QMap<QString, QString> attrs{{QStringLiteral("id"), id}};
+        if (watching_)
+            attrs.insert(QStringLiteral("watch"), QStringLiteral("1"));
+        send(from, QStringLiteral("accept"), attrs);
         return out->invited(from, code);
     }
     ++dropped_;

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QTimer>
 #include <map>
+#include <set>
 #include <optional>
 #include <string>
 
@@ -56,8 +57,10 @@ class XmppPlace : public QObject, public LinkPlace {
     Q_OBJECT
 public:
     // `opponent`: the host's, whom to invite (empty: whoever asks first);
-    // a joiner's, whose game to join.
+    // a joiner's or a watcher's, whose game to join or watch.
     XmppPlace(XmppClient& client, bool host, QString opponent, QObject* parent = nullptr);
+    // This side dials to watch, not to play.
+    void watch() { watching_ = true; }
     ~XmppPlace() override;
 
     // The host's game, as its invitation carries it.
@@ -94,6 +97,8 @@ private:
     QMap<QString, QString> offer_;
     QString inviteId_;
     QString invited_;  // the full JID last invited on its asking
+    std::set<QString> watchInvited_;  // full JIDs invited to watch
+    bool watching_ = false;
     QPointer<QObject> owner_;
     std::function<void(Link*)> incoming_;
     // The joiner's link until an invitation comes.

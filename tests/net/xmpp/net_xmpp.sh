@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Network matches over XMPP, through a prosody of the test's own on
 # 127.0.0.1: two kestamo-sim play a whole pairs match as two accounts and
-# both records hold it agreed; an account never invited is not heard; and
-# every way of not getting online says why in one line.
+# both records hold it agreed, and a third account watches it to the end; an
+# account never invited is not heard; and every way of not getting online
+# says why in one line.
 # Usage: net_xmpp.sh KESTAMO_SIM XMPP_STRANGER
 set -uo pipefail
 sim="$1"
@@ -18,7 +19,7 @@ mkdir -p "$dir/server"
 prosody_start "$dir/server" "$domain" || fail "prosody did not start"
 xport="$(cat "$dir/server/port")"
 ca="$dir/server/ca.pem"
-for who in alice bob carol; do
+for who in alice bob carol dave; do
   prosody_account "$dir/server" "$who" "pw-$who-$RANDOM" || fail "no account for $who"
 done
 acct() { echo "--xmpp $1@$domain --password-file $dir/server/$1.password --server 127.0.0.1:$xport"; }
@@ -26,7 +27,7 @@ acct() { echo "--xmpp $1@$domain --password-file $dir/server/$1.password --serve
 # --- A whole pairs match, each side keeping it in its record.
 # shellcheck disable=SC2046
 "$sim" net host $(acct alice) --ca "$ca" --opponent "bob@$domain" --format pairs --shots 5 --pace 40 \
-  --data "$dir/alice" >"$dir/alice.out" 2>"$dir/alice.err" &
+  --watchers yes --data "$dir/alice" >"$dir/alice.out" 2>"$dir/alice.err" &
 alice=$!
 pids+=("$alice")
 wait_line '^jid=' "$dir/alice.out" || fail "alice did not get online"
@@ -35,6 +36,11 @@ wait_line '^jid=' "$dir/alice.out" || fail "alice did not get online"
   >"$dir/bob.out" 2>"$dir/bob.err" &
 bob=$!
 pids+=("$bob")
+# Dave asks to watch, and is sent the match so far and every bowl.
+# shellcheck disable=SC2046
+"$sim" net watch $(acct dave) --ca "$ca" --opponent "alice@$domain" --name Dave >"$dir/dave.out" 2>"$dir/dave.err" &
+dave=$!
+pids+=("$dave")
 # An account that was never invited sends frames to the host as if it
 # played, once the match is on: the match never sees them.
 alice_jid="$(line jid "$dir/alice.out")"
@@ -44,6 +50,8 @@ wait_line 'The match begins' "$dir/alice.err" || fail "the match did not begin"
 
 wait_for "$alice" 120 || fail "alice's side did not end agreed"
 wait_for "$bob" 30 || fail "bob's side did not end agreed"
+wait_for "$dave" 30 || fail "dave did not watch the match to its agreed end"
+[ "$(line digest "$dir/dave.out")" = "$(line digest "$dir/alice.out")" ] || fail "dave watched another match"
 [ "$(line digest "$dir/alice.out")" = "$(line digest "$dir/bob.out")" ] || fail "the digests differ"
 [ "$(line record "$dir/alice.out")" = agreed ] || fail "alice's record does not hold the match agreed"
 [ "$(line record "$dir/bob.out")" = agreed ] || fail "bob's record does not hold the match agreed"
@@ -89,6 +97,13 @@ check_refused open-password-file "only you can read" --xmpp "alice@$domain" --pa
 trusted=$!
 pids+=("$trusted")
 wait_line '^jid=' "$dir/trusted.out" || fail "the trusted fingerprint did not let alice in"
-kill "$trusted"
 echo "ok: the certificate is taken once its fingerprint is trusted"
+# That host takes no watchers, and says so in the door's own words.
+# shellcheck disable=SC2046
+"$sim" net watch $(acct dave) --ca "$ca" --opponent "alice@$domain" >"$dir/refused.out" 2>"$dir/refused.err" &&
+  fail "a watcher got in where none are allowed"
+grep -q "The host refused: The host does not allow watchers" "$dir/refused.err" ||
+  fail "the refused watcher was not told why: $(cat "$dir/refused.err")"
+kill "$trusted"
+echo "ok: a watcher is refused in the door's words where watchers are not allowed"
 echo "ok: every XMPP check passed"
