@@ -24,6 +24,7 @@ void checkSimArgs(const std::uint8_t* data, std::size_t size);
 void checkMatchFile(const std::uint8_t* data, std::size_t size);
 void checkNetFrame(const std::uint8_t* data, std::size_t size);
 void checkNetMessage(const std::uint8_t* data, std::size_t size);
+void checkLobbyGame(const std::uint8_t* data, std::size_t size);
 
 // Named in a failure report; the replay sets it to the file it runs.
 void setInputName(std::string name);

@@ -20,6 +20,7 @@ int main(int argc, char** argv) {
         {"history", checkHistory},   {"settings", checkSettings}, {"hints", checkHints},
         {"sim_args", checkSimArgs},     {"match_file", checkMatchFile},
         {"net_frame", checkNetFrame},   {"net_message", checkNetMessage},
+        {"lobby_game", checkLobbyGame},
     };
     if (argc < 3 || !checks.count(argv[1])) {
         std::fprintf(stderr, "usage: kestamo_fuzz_replay TARGET FOLDER...\n  TARGET:");

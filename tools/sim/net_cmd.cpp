@@ -42,13 +42,15 @@ const char* const kUsageText =
     "  Over an XMPP server instead of a port: host, join and watch take XMPP in place of --port,\n"
     "     --listen, --host and --code:\n"
     "  XMPP: --xmpp JID --password-file FILE [--server HOST[:PORT]] [--ca FILE] [--trust SHA256]\n"
-    "        [--opponent JID]\n"
+    "        [--opponent JID] [--room ROOM@SERVICE]\n"
     "     --password-file: a file only its owner can read, holding the account's password\n"
     "     --server: where the account's server is (default the JID's own domain)\n"
     "     --ca: a certificate authority to trust besides the system's\n"
     "     --trust: a server certificate's SHA-256 fingerprint accepted though it fails verification\n"
     "     --opponent: the host's, whom to invite (default whoever asks first); a joiner's or a\n"
-    "     watcher's, whose game to join or watch (needed)\n"
+    "     watcher's, whose game to join or watch\n"
+    "     --room: a chat room as a lobby: the host shows its open game there; a joiner or a\n"
+    "     watcher without --opponent takes the first game shown there\n"
     "  PLAY: [--deliveries W:A,...] [--computer CODE] [--pace MS]\n"
     "  P: the port, default 47047 (0: any free port, host only); ADDR: the address to listen on\n"
     "     (default every address); H: the host's address; C: the join code the host prints\n"
@@ -218,10 +220,11 @@ int runNetWatch(const std::vector<std::string>& args)
 {
     long long port = kestamo::net::kDefaultPort;
     std::optional<std::string> address, code, name, chat;
-    std::optional<std::string> xmppJid, passwordFile, server, ca, trust, opponent;
+    std::optional<std::string> xmppJid, passwordFile, server, ca, trust, opponent, room;
     const std::vector<SimOption> options{
         numberOption("--port", 1, 65535, port, "--port takes a port number"),
         textOption("--xmpp", xmppJid, "--xmpp takes the account's JID"),
+        textOption("--room", room, "--room takes ROOM@SERVICE"),
         textOption("--password-file", passwordFile, "--password-file takes a file"),
         textOption("--server", server, "--server takes HOST or HOST:PORT"),
         textOption("--ca", ca, "--ca takes a file"),
@@ -242,8 +245,8 @@ int runNetWatch(const std::vector<std::string>& args)
     };
     if (!xmppJid && (!address || !code))
         return complain("watch needs --host and --code");
-    if (xmppJid && (!passwordFile || !opponent))
-        return complain("watching over XMPP needs --password-file and --opponent, the host's JID");
+    if (xmppJid && (!passwordFile || (!opponent && !room)))
+        return complain("watching over XMPP needs --password-file, and --opponent (the host's JID) or --room");
     kestamo::net::WatcherOptions o;
     o.address = QString::fromStdString(address.value_or(""));
     o.port = static_cast<int>(port);
@@ -274,8 +277,11 @@ int runNetWatch(const std::vector<std::string>& args)
             std::cerr << "kestamo-sim net: " << failure << "\n";
             return 1;
         }
-        auto place = std::make_shared<kestamo::net::XmppPlace>(*xmpp, false, QString::fromStdString(*opponent));
+        auto place =
+            std::make_shared<kestamo::net::XmppPlace>(*xmpp, false, QString::fromStdString(opponent.value_or("")));
         place->watch();
+        if (room)
+            place->useRoom(QString::fromStdString(*room));
         o.place = place;
     }
 #else
@@ -327,10 +333,11 @@ int runNetCommand(const std::vector<std::string>& allArgs)
               chatWatchers = 0, heartbeatMs = usual.heartbeatMs, lostMs = usual.lostMs, retryMs = usual.retryMs;
     std::string interact = "yes", formatWord = "singles", watchers = "no";
     std::optional<std::string> listen, address, code, name, deliveries, session, data, logPath, chat;
-    std::optional<std::string> xmppJid, passwordFile, server, ca, trust, opponent;
+    std::optional<std::string> xmppJid, passwordFile, server, ca, trust, opponent, room;
     std::vector<SimOption> options{
         numberOption("--port", host ? 0 : 1, 65535, port, "--port takes a port number"),
         textOption("--xmpp", xmppJid, "--xmpp takes the account's JID"),
+        textOption("--room", room, "--room takes ROOM@SERVICE"),
         textOption("--password-file", passwordFile, "--password-file takes a file"),
         textOption("--server", server, "--server takes HOST or HOST:PORT"),
         textOption("--ca", ca, "--ca takes a file"),
@@ -380,10 +387,10 @@ int runNetCommand(const std::vector<std::string>& allArgs)
         return complain("join needs --host and --code");
     if (xmppJid && !passwordFile)
         return complain("--xmpp needs --password-file");
-    if (xmppJid && !host && !opponent)
-        return complain("join over XMPP needs --opponent, the host's JID");
-    if (!xmppJid && (passwordFile || server || ca || trust || opponent))
-        return complain("--password-file, --server, --ca, --trust and --opponent go with --xmpp");
+    if (xmppJid && !host && !opponent && !room)
+        return complain("join over XMPP needs --opponent, the host's JID, or --room, where games are shown");
+    if (!xmppJid && (passwordFile || server || ca || trust || opponent || room))
+        return complain("--password-file, --server, --ca, --trust, --opponent and --room go with --xmpp");
 
     int argc = 1;
     char arg0[] = "kestamo-sim";
@@ -446,6 +453,8 @@ int runNetCommand(const std::vector<std::string>& allArgs)
         }
         xmppPlace = std::make_shared<kestamo::net::XmppPlace>(*xmpp, host, QString::fromStdString(opponent.value_or("")));
         xmppPlace->reconnectWith(account);
+        if (room)
+            xmppPlace->useRoom(QString::fromStdString(*room));
         xmppPlace->setRetryMs(static_cast<int>(retryMs) * 2);
         o.place = xmppPlace;
     }

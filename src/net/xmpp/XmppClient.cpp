@@ -640,7 +640,34 @@ bool XmppClient::sendMessage(const QString& to, const XmppElement& child)
     return sendStanza(msg);
 }
 
+bool XmppClient::enterRoom(const QString& roomNick, const QList<XmppElement>& children)
+{
+    const qsizetype slash = roomNick.indexOf(u'/');
+    if (slash <= 0 || slash == roomNick.size() - 1 || !sendPresence(roomNick, children, false, true))
+        return false;
+    // A room a server makes on first entry stays locked until its owner
+    // accepts the default settings; where someone else made it, the server
+    // answers with an error, which nobody waits for.
+    xmpp_stanza_t* iq = xmpp_iq_new(ctx_, "set", "kestamo-room");
+    xmpp_stanza_set_to(iq, roomNick.left(slash).toUtf8().constData());
+    xmpp_stanza_t* query = xmpp_stanza_new(ctx_);
+    xmpp_stanza_set_name(query, "query");
+    xmpp_stanza_set_ns(query, "http://jabber.org/protocol/muc#owner");
+    xmpp_stanza_t* form = xmpp_stanza_new(ctx_);
+    xmpp_stanza_set_name(form, "x");
+    xmpp_stanza_set_ns(form, "jabber:x:data");
+    xmpp_stanza_set_attribute(form, "type", "submit");
+    xmpp_stanza_add_child_ex(query, form, 0);
+    xmpp_stanza_add_child_ex(iq, query, 0);
+    return sendStanza(iq);
+}
+
 bool XmppClient::sendPresence(const QString& to, const QList<XmppElement>& children, bool unavailable)
+{
+    return sendPresence(to, children, unavailable, false);
+}
+
+bool XmppClient::sendPresence(const QString& to, const QList<XmppElement>& children, bool unavailable, bool room)
 {
     if (state_ != State::online || closing_ || to.size() > kMaxJid || children.size() > kMaxChildren)
         return false;
@@ -659,6 +686,17 @@ bool XmppClient::sendPresence(const QString& to, const QList<XmppElement>& child
         xmpp_stanza_set_to(p, to.toUtf8().constData());
     if (unavailable)
         xmpp_stanza_set_type(p, "unavailable");
+    if (room) {
+        // Entering a room: no history, so strangers' old lines never arrive.
+        xmpp_stanza_t* x = xmpp_stanza_new(ctx_);
+        xmpp_stanza_set_name(x, "x");
+        xmpp_stanza_set_ns(x, "http://jabber.org/protocol/muc");
+        xmpp_stanza_t* history = xmpp_stanza_new(ctx_);
+        xmpp_stanza_set_name(history, "history");
+        xmpp_stanza_set_attribute(history, "maxstanzas", "0");
+        xmpp_stanza_add_child_ex(x, history, 0);
+        xmpp_stanza_add_child_ex(p, x, 0);
+    }
     for (xmpp_stanza_t* b : built)
         xmpp_stanza_add_child_ex(p, b, 0);
     return sendStanza(p);

@@ -62,6 +62,10 @@ public:
     // False when not online or the element is not one of ours.
     bool sendMessage(const QString& to, const XmppElement& child);
     bool sendPresence(const QString& to, const QList<XmppElement>& children, bool unavailable = false);
+    // Enters a multi-user chat room as ROOM@SERVICE/NICK, with our children
+    // in the presence (sent again the same way to change them), and, where
+    // this entry made the room, opens it to others at once.
+    bool enterRoom(const QString& roomNick, const QList<XmppElement>& children);
 
     static QString fingerprintOfPem(const QByteArray& pem);
 
@@ -83,6 +87,7 @@ private:
     void finish(State to, const QString& why);
     void handleStanza(_xmpp_stanza_t* stanza);
     bool sendStanza(_xmpp_stanza_t* stanza);
+    bool sendPresence(const QString& to, const QList<XmppElement>& children, bool unavailable, bool room);
     void release();
     void later(std::function<void()> signal);
     void flush();

@@ -118,8 +118,7 @@ XmppPlace::XmppPlace(XmppClient& client, bool host, QString opponent, QObject* p
     retry_.setInterval(2000);
     connect(&retry_, &QTimer::timeout, this, [this] { host_ ? inviteNow() : askNow(); });
     connect(&client_, &XmppClient::message, this, &XmppPlace::onMessage);
-    connect(&client_, &XmppClient::presence, this,
-            [this](const QString& from, const QString& type, const QList<XmppElement>&) { onPresence(from, type); });
+    connect(&client_, &XmppClient::presence, this, &XmppPlace::onPresence);
     connect(&client_, &XmppClient::offline, this, &XmppPlace::onOffline);
     reconnect_.setInterval(2000);
     connect(&reconnect_, &QTimer::timeout, this, [this] {
@@ -131,9 +130,35 @@ XmppPlace::XmppPlace(XmppClient& client, bool host, QString opponent, QObject* p
     connect(&client_, &XmppClient::online, &reconnect_, &QTimer::stop);
     // Available, or the server keeps what is sent to this account's bare JID
     // (an invitation, a request for one) from this connection.
-    connect(&client_, &XmppClient::online, this, [this] { client_.sendPresence({}, {}); });
+    connect(&client_, &XmppClient::online, this, [this] {
+        client_.sendPresence({}, {});
+        if (!room_.isEmpty())
+            enterRoom(host_ && incoming_ && (!opponentTaken_ || lobby_.watchers));
+    });
     if (client_.state() == XmppClient::State::online)
         client_.sendPresence({}, {});
+}
+
+void XmppPlace::useRoom(const QString& room)
+{
+    room_ = bareJid(room);
+    nick_ = bareJid(client_.jid()).section(u'@', 0, 0) + QStringLiteral("-") + q(randomHex(3));
+    if (!host_)
+        enterRoom(false);
+}
+
+void XmppPlace::enterRoom(bool showGame)
+{
+    QList<XmppElement> children;
+    if (showGame) {
+        if (const auto attrs = lobbyAttributesOf(lobby_)) {
+            XmppElement game{QStringLiteral("game"), QString::fromLatin1(kGameNs), {}, {}};
+            for (const auto& [key, value] : *attrs)
+                game.attrs.insert(q(key), q(value));
+            children << game;
+        }
+    }
+    client_.enterRoom(room_ + QStringLiteral("/") + nick_, children);
 }
 
 XmppPlace::~XmppPlace()
@@ -148,6 +173,8 @@ void XmppPlace::offer(const MatchSetup& setup, const std::string& code, bool wat
 {
     offer_ = offerOf(setup, code, watchers);
     inviteId_ = q(randomHex(kTokenHexLength / 2));
+    lobby_ = LobbyGame{GameOffer{kProtocolVersion, setup.name1, setup.format, setup.shots, setup.interact}, watchers,
+                       bareJid(client_.jid()).toStdString()};
 }
 
 std::string XmppPlace::listen(QObject* owner, std::function<void(Link*)> incoming)
@@ -162,6 +189,8 @@ std::string XmppPlace::listen(QObject* owner, std::function<void(Link*)> incomin
         inviteNow();
         retry_.start();
     }
+    if (!room_.isEmpty())
+        enterRoom(!opponentTaken_ || lobby_.watchers);
     return {};
 }
 
@@ -174,7 +203,7 @@ void XmppPlace::stopListening()
 Link* XmppPlace::dial(QObject* owner)
 {
     auto* link = new XmppLink(*this, QString(), owner);
-    if (host_ || opponent_.isEmpty()) {
+    if (host_ || (opponent_.isEmpty() && room_.isEmpty())) {
         QMetaObject::invokeMethod(
             link, [link] { link->lost("no game to join was named"); }, Qt::QueuedConnection);
         return link;
@@ -185,9 +214,12 @@ Link* XmppPlace::dial(QObject* owner)
         old->abort();
     }
     dialling_ = link;
-    // The host hears when this side goes, as it would of a closed socket.
-    client_.sendPresence(opponent_, {});
-    askNow();
+    // Without an opponent yet, the first game seen in the room names one.
+    if (!opponent_.isEmpty()) {
+        // The host hears when this side goes, as it would of a closed socket.
+        client_.sendPresence(opponent_, {});
+        askNow();
+    }
     retry_.start();
     return link;
 }
@@ -210,6 +242,8 @@ void XmppPlace::askNow()
 {
     if (!dialling_)
         return retry_.stop();
+    if (opponent_.isEmpty())
+        return;
     send(opponent_, QStringLiteral("ask"), watching_ ? QMap<QString, QString>{{QStringLiteral("watch"), QStringLiteral("1")}}
                                                      : QMap<QString, QString>{});
 }
@@ -267,9 +301,16 @@ void XmppPlace::onMessage(const QString& from, const XmppElement& child)
         if (!incoming_ || !fromOpponent(from) || child.attrs.value(QStringLiteral("id")) != inviteId_ || link)
             return void(++dropped_);
         // The first to accept is the opponent from now on: after a lost
-        // link only that account is let back.
+        // link only that account is let back, and the game is no longer open.
         opponent_ = bareJid(from);
         retry_.stop();
+        if (!opponentTaken_ && !room_.isEmpty()) {
+            // On, the game stays in the room for watchers where it takes them.
+            opponentTaken_ = true;
+            lobby_.playing = true;
+            enterRoom(lobby_.watchers);
+        }
+        opponentTaken_ = true;
         auto* in = new XmppLink(*this, from, owner_);
         links_[from] = in;
         client_.sendPresence(from, {});
@@ -296,12 +337,37 @@ void XmppPlace::onMessage(const QString& from, const XmppElement& child)
     ++dropped_;
 }
 
-void XmppPlace::onPresence(const QString& from, const QString& type)
+void XmppPlace::onPresence(const QString& from, const QString& type, const QList<XmppElement>& children)
 {
-    if (type != QLatin1String("unavailable"))
+    if (type == QLatin1String("unavailable")) {
+        if (const auto it = links_.find(from); it != links_.end())
+            it->second->ended();
         return;
-    if (const auto it = links_.find(from); it != links_.end())
-        it->second->ended();
+    }
+    // A game shown in the room: the first that reads whole, not this side's
+    // own, is the one to join or watch.
+    if (host_ || room_.isEmpty() || !opponent_.isEmpty() || bareJid(from) != room_)
+        return;
+    for (const XmppElement& child : children) {
+        if (child.name != QLatin1String("game") || child.ns != QLatin1String(kGameNs))
+            continue;
+        Attributes attrs;
+        for (auto it = child.attrs.cbegin(); it != child.attrs.cend(); ++it)
+            attrs.emplace_back(it.key().toStdString(), it.value().toStdString());
+        const LobbyReading read = readLobbyGame(attrs);
+        const QString jid = read.game ? q(read.game->jid) : QString();
+        const bool wanted = read.game && (watching_ ? read.game->watchers : !read.game->playing);
+        if (!read.game || jid.toLower() == bareJid(client_.jid()) || !wanted) {
+            ++dropped_;
+            continue;
+        }
+        opponent_ = jid.toLower();
+        if (dialling_) {
+            client_.sendPresence(opponent_, {});
+            askNow();
+        }
+        return;
+    }
 }
 
 void XmppPlace::onOffline(const QString& why)

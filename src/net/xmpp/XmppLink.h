@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 
+#include "net/discovery/LobbyGame.h"
 #include "net/link/Link.h"
 #include "net/protocol/Lockstep.h"
 #include "net/xmpp/XmppClient.h"
@@ -61,6 +62,10 @@ public:
     XmppPlace(XmppClient& client, bool host, QString opponent, QObject* parent = nullptr);
     // This side dials to watch, not to play.
     void watch() { watching_ = true; }
+    // A multi-user chat room as a lobby (ROOM@SERVICE): the host shows its
+    // open game there; a joiner or watcher without an opponent takes the
+    // first game it sees there, never its own.
+    void useRoom(const QString& room);
     ~XmppPlace() override;
 
     // The host's game, as its invitation carries it.
@@ -81,7 +86,8 @@ public:
 private:
     friend class XmppLink;
     void onMessage(const QString& from, const XmppElement& child);
-    void onPresence(const QString& from, const QString& type);
+    void onPresence(const QString& from, const QString& type, const QList<XmppElement>& children);
+    void enterRoom(bool showGame);
     void onOffline(const QString& why);
     void inviteNow();
     void askNow();
@@ -95,6 +101,10 @@ private:
     QString opponent_;
     // The host's invitation.
     QMap<QString, QString> offer_;
+    LobbyGame lobby_;
+    QString room_;
+    QString nick_;
+    bool opponentTaken_ = false;  // the host's game is no longer open
     QString inviteId_;
     QString invited_;  // the full JID last invited on its asking
     std::set<QString> watchInvited_;  // full JIDs invited to watch
