@@ -305,8 +305,12 @@ bool XmppClient::start(const XmppAccount& account)
         xmpp_conn_set_pass(conn_, pw.constData());
         pw.fill('\0');
     }
-    if (!account.caFile.isEmpty())
+    // Set once a connection: libstrophe 0.12 keeps the last path without
+    // freeing it, and a connection taken up again keeps the same file.
+    if (!account.caFile.isEmpty() && account.caFile != caFile_) {
+        caFile_ = account.caFile;
         xmpp_conn_set_cafile(conn_, account.caFile.toLocal8Bit().constData());
+    }
 
     error_.clear();
     reason_.clear();

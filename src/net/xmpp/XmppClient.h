@@ -103,6 +103,7 @@ private:
     int fd_ = -1;
     bool pumping_ = false;
     bool flushQueued_ = false;
+    QString caFile_;  // the CA file the connection was given
     bool closing_ = false;
     bool dropped_ = false;
     QString jid_;
