@@ -282,6 +282,7 @@ bool XmppClient::start(const XmppAccount& account)
     const bool resume = conn_ && dropped_ && accountJid_ == account.jid && xmpp_conn_is_disconnected(conn_);
     if (!resume) {
         release();
+        caFile_.clear();
         ctx_ = xmpp_ctx_new(nullptr, log_);
         conn_ = ctx_ ? xmpp_conn_new(ctx_) : nullptr;
         if (!conn_) {
