@@ -139,6 +139,35 @@ void printChat(const QString& name, const QString& text)
     std::cout << "chat " << name.toStdString() << ": " << text.toStdString() << std::endl;
 }
 
+// A side over XMPP: the same options for host, join and watch.
+struct XmppArgs {
+    std::optional<std::string> jid, passwordFile, server, ca, trust, opponent, room;
+
+    void addTo(std::vector<SimOption>& options)
+    {
+        options.push_back(textOption("--xmpp", jid, "--xmpp takes the account's JID"));
+        options.push_back(textOption("--password-file", passwordFile, "--password-file takes a file"));
+        options.push_back(textOption("--server", server, "--server takes HOST or HOST:PORT"));
+        options.push_back(textOption("--ca", ca, "--ca takes a file"));
+        options.push_back(textOption("--trust", trust, "--trust takes a SHA-256 fingerprint"));
+        options.push_back(textOption("--opponent", opponent, "--opponent takes a JID"));
+        options.push_back(textOption("--room", room, "--room takes ROOM@SERVICE"));
+    }
+    // Why the options cannot go together, or empty. A joiner and a watcher need a game to go to.
+    std::string refusal(bool host) const
+    {
+        if (!jid)
+            return passwordFile || server || ca || trust || opponent || room
+                       ? "--password-file, --server, --ca, --trust, --opponent and --room go with --xmpp"
+                       : "";
+        if (!passwordFile)
+            return "--xmpp needs --password-file";
+        if (!host && !opponent && !room)
+            return "over XMPP, say whose game: --opponent, the host's JID, or --room, where games are shown";
+        return {};
+    }
+};
+
 #ifdef KESTAMO_SIM_XMPP
 // The account's password, from a file only its owner may read: never from
 // the command line, where every user of the machine could see it.
@@ -166,14 +195,12 @@ std::optional<QString> readPassword(const std::string& file, std::string& why)
 
 // Online, or nothing with why not in one sentence (and a refused
 // certificate's fingerprint, to be accepted with --trust).
-std::unique_ptr<kestamo::net::XmppClient> connectXmpp(const std::string& jid, const std::string& passwordFile,
-                                                      const std::optional<std::string>& server,
-                                                      const std::optional<std::string>& ca,
-                                                      const std::optional<std::string>& trust,
-                                                      kestamo::net::XmppAccount& account, std::string& failure)
+std::unique_ptr<kestamo::net::XmppClient> connectXmpp(const XmppArgs& a, kestamo::net::XmppAccount& account,
+                                                      std::string& failure)
 {
-    account.jid = QString::fromStdString(jid);
-    const auto password = readPassword(passwordFile, failure);
+    const auto& [jid, passwordFile, server, ca, trust, opponent, room] = a;
+    account.jid = QString::fromStdString(*jid);
+    const auto password = readPassword(*passwordFile, failure);
     if (!password)
         return nullptr;
     account.password = *password;
@@ -214,27 +241,43 @@ std::unique_ptr<kestamo::net::XmppClient> connectXmpp(const std::string& jid, co
     }
     return client;
 }
+
+// Signed in, with the place its links come from; or nothing, why said.
+struct XmppSide {
+    std::unique_ptr<kestamo::net::XmppClient> client;
+    std::shared_ptr<kestamo::net::XmppPlace> place;
+};
+std::optional<XmppSide> xmppSide(const XmppArgs& a, bool host)
+{
+    std::string failure;
+    kestamo::net::XmppAccount account;
+    XmppSide side;
+    side.client = connectXmpp(a, account, failure);
+    if (!side.client) {
+        std::cerr << "kestamo-sim net: " << failure << "\n";
+        return std::nullopt;
+    }
+    side.place = std::make_shared<kestamo::net::XmppPlace>(*side.client, host, QString::fromStdString(a.opponent.value_or("")));
+    side.place->reconnectWith(account);
+    if (a.room)
+        side.place->useRoom(QString::fromStdString(*a.room));
+    return side;
+}
 #endif
 
 int runNetWatch(const std::vector<std::string>& args)
 {
     long long port = kestamo::net::kDefaultPort;
     std::optional<std::string> address, code, name, chat;
-    std::optional<std::string> xmppJid, passwordFile, server, ca, trust, opponent, room;
-    const std::vector<SimOption> options{
+    XmppArgs xmppArgs;
+    std::vector<SimOption> options{
         numberOption("--port", 1, 65535, port, "--port takes a port number"),
-        textOption("--xmpp", xmppJid, "--xmpp takes the account's JID"),
-        textOption("--room", room, "--room takes ROOM@SERVICE"),
-        textOption("--password-file", passwordFile, "--password-file takes a file"),
-        textOption("--server", server, "--server takes HOST or HOST:PORT"),
-        textOption("--ca", ca, "--ca takes a file"),
-        textOption("--trust", trust, "--trust takes a SHA-256 fingerprint"),
-        textOption("--opponent", opponent, "--opponent takes a JID"),
         textOption("--host", address, "--host takes the host's address"),
         textOption("--code", code, "--code takes the join code"),
         textOption("--name", name, "--name takes a name"),
         textOption("--chat", chat, "--chat takes a line of text"),
     };
+    xmppArgs.addTo(options);
     const SimCommand command{"net watch", usageText(), options, {}};
     std::uint64_t seed = 1;
     if (const auto stop = readArgs(command, args, seed))
@@ -243,10 +286,10 @@ int runNetWatch(const std::vector<std::string>& args)
         std::cerr << "kestamo-sim net: " << what << "\n" << usageText();
         return 2;
     };
-    if (!xmppJid && (!address || !code))
+    if (!xmppArgs.jid && (!address || !code))
         return complain("watch needs --host and --code");
-    if (xmppJid && (!passwordFile || (!opponent && !room)))
-        return complain("watching over XMPP needs --password-file, and --opponent (the host's JID) or --room");
+    if (const std::string why = xmppArgs.refusal(false); !why.empty())
+        return complain(why);
     kestamo::net::WatcherOptions o;
     o.address = QString::fromStdString(address.value_or(""));
     o.port = static_cast<int>(port);
@@ -257,7 +300,7 @@ int runNetWatch(const std::vector<std::string>& args)
         c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     if (!kestamo::net::goodName(o.name))
         return complain("--name takes " + kestamo::green::nameRuleWords(kestamo::net::kMaxNameLength));
-    if (!xmppJid && !kestamo::net::goodJoinCode(o.code))
+    if (!xmppArgs.jid && !kestamo::net::goodJoinCode(o.code))
         return complain("--code takes the six characters the host shows");
     if (chat)
         if (const std::string why = kestamo::net::chatRefusal(*chat); !why.empty())
@@ -268,24 +311,16 @@ int runNetWatch(const std::vector<std::string>& args)
     char* argv[] = {arg0, nullptr};
     QCoreApplication app(argc, argv);
 #ifdef KESTAMO_SIM_XMPP
-    std::unique_ptr<kestamo::net::XmppClient> xmpp;
-    if (xmppJid) {
-        std::string failure;
-        kestamo::net::XmppAccount account;
-        xmpp = connectXmpp(*xmppJid, *passwordFile, server, ca, trust, account, failure);
-        if (!xmpp) {
-            std::cerr << "kestamo-sim net: " << failure << "\n";
+    std::optional<XmppSide> xmpp;
+    if (xmppArgs.jid) {
+        xmpp = xmppSide(xmppArgs, false);
+        if (!xmpp)
             return 1;
-        }
-        auto place =
-            std::make_shared<kestamo::net::XmppPlace>(*xmpp, false, QString::fromStdString(opponent.value_or("")));
-        place->watch();
-        if (room)
-            place->useRoom(QString::fromStdString(*room));
-        o.place = place;
+        xmpp->place->watch();
+        o.place = xmpp->place;
     }
 #else
-    if (xmppJid)
+    if (xmppArgs.jid)
         return complain("this kestamo-sim was built without XMPP (libstrophe)");
 #endif
     kestamo::net::Watcher watcher(o);
@@ -333,16 +368,9 @@ int runNetCommand(const std::vector<std::string>& allArgs)
               chatWatchers = 0, heartbeatMs = usual.heartbeatMs, lostMs = usual.lostMs, retryMs = usual.retryMs;
     std::string interact = "yes", formatWord = "singles", watchers = "no";
     std::optional<std::string> listen, address, code, name, deliveries, session, data, logPath, chat;
-    std::optional<std::string> xmppJid, passwordFile, server, ca, trust, opponent, room;
+    XmppArgs xmppArgs;
     std::vector<SimOption> options{
         numberOption("--port", host ? 0 : 1, 65535, port, "--port takes a port number"),
-        textOption("--xmpp", xmppJid, "--xmpp takes the account's JID"),
-        textOption("--room", room, "--room takes ROOM@SERVICE"),
-        textOption("--password-file", passwordFile, "--password-file takes a file"),
-        textOption("--server", server, "--server takes HOST or HOST:PORT"),
-        textOption("--ca", ca, "--ca takes a file"),
-        textOption("--trust", trust, "--trust takes a SHA-256 fingerprint"),
-        textOption("--opponent", opponent, "--opponent takes a JID"),
         textOption("--name", name, "--name takes a name"),
         textOption("--deliveries", deliveries, "--deliveries takes W:A,..."),
         numberOption("--computer", 1, 12, computer, "--computer takes a skill code from 1 to 12"),
@@ -374,6 +402,7 @@ int runNetCommand(const std::vector<std::string>& allArgs)
         options.push_back(textOption("--host", address, "--host takes the host's address"));
         options.push_back(textOption("--code", code, "--code takes the join code"));
     }
+    xmppArgs.addTo(options);
     const SimCommand command{std::string("net ") + allArgs[0], usageText(), options, required};
     std::uint64_t seed = 1;
     if (const auto stop = readArgs(command, args, seed))
@@ -383,14 +412,10 @@ int runNetCommand(const std::vector<std::string>& allArgs)
         std::cerr << "kestamo-sim net: " << what << "\n" << usageText();
         return 2;
     };
-    if (!host && !resuming && !xmppJid && (!address || !code))
+    if (!host && !resuming && !xmppArgs.jid && (!address || !code))
         return complain("join needs --host and --code");
-    if (xmppJid && !passwordFile)
-        return complain("--xmpp needs --password-file");
-    if (xmppJid && !host && !opponent && !room)
-        return complain("join over XMPP needs --opponent, the host's JID, or --room, where games are shown");
-    if (!xmppJid && (passwordFile || server || ca || trust || opponent || room))
-        return complain("--password-file, --server, --ca, --trust, --opponent and --room go with --xmpp");
+    if (const std::string why = xmppArgs.refusal(host); !why.empty())
+        return complain(why);
 
     int argc = 1;
     char arg0[] = "kestamo-sim";
@@ -441,25 +466,16 @@ int runNetCommand(const std::vector<std::string>& allArgs)
     }
 
 #ifdef KESTAMO_SIM_XMPP
-    std::unique_ptr<kestamo::net::XmppClient> xmpp;
-    std::shared_ptr<kestamo::net::XmppPlace> xmppPlace;
-    if (xmppJid) {
-        std::string failure;
-        kestamo::net::XmppAccount account;
-        xmpp = connectXmpp(*xmppJid, *passwordFile, server, ca, trust, account, failure);
-        if (!xmpp) {
-            std::cerr << "kestamo-sim net: " << failure << "\n";
+    std::optional<XmppSide> xmpp;
+    if (xmppArgs.jid) {
+        xmpp = xmppSide(xmppArgs, host);
+        if (!xmpp)
             return 1;
-        }
-        xmppPlace = std::make_shared<kestamo::net::XmppPlace>(*xmpp, host, QString::fromStdString(opponent.value_or("")));
-        xmppPlace->reconnectWith(account);
-        if (room)
-            xmppPlace->useRoom(QString::fromStdString(*room));
-        xmppPlace->setRetryMs(static_cast<int>(retryMs) * 2);
-        o.place = xmppPlace;
+        xmpp->place->setRetryMs(static_cast<int>(retryMs) * 2);
+        o.place = xmpp->place;
     }
 #else
-    if (xmppJid)
+    if (xmppArgs.jid)
         return complain("this kestamo-sim was built without XMPP (libstrophe)");
 #endif
 
@@ -498,11 +514,11 @@ int runNetCommand(const std::vector<std::string>& allArgs)
         std::cerr << "kestamo-sim net: " << err << "\n";
         return 1;
     }
-    if (host && !xmppJid)
+    if (host && !xmppArgs.jid)
         std::cout << "port=" << peer.port() << "\ncode=" << peer.code() << std::endl;
 #ifdef KESTAMO_SIM_XMPP
     if (xmpp)
-        std::cout << "jid=" << xmpp->jid().toStdString() << std::endl;
+        std::cout << "jid=" << xmpp->client->jid().toStdString() << std::endl;
 #endif
     app.exec();
 
@@ -531,8 +547,8 @@ int runNetCommand(const std::vector<std::string>& allArgs)
               << "\nresumes=" << peer.resumes() << std::endl;
 #ifdef KESTAMO_SIM_XMPP
     // What came from accounts this side was not playing, dropped unread.
-    if (xmppPlace)
-        std::cout << "dropped=" << xmppPlace->dropped() << std::endl;
+    if (xmpp)
+        std::cout << "dropped=" << xmpp->place->dropped() << std::endl;
 #endif
     return out.kind == kestamo::net::PeerOutcome::Kind::agreed ? 0 : 1;
 }

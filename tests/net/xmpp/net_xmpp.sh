@@ -8,10 +8,7 @@
 set -uo pipefail
 sim="$1"
 stranger="$2"
-here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
-source "$here/prosody_env.sh"
-prosody_available || { echo "SKIP: prosody is not installed"; exit 77; }
-source "$here/../net_common.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/xmpp_common.sh"
 trap 'prosody_stop "$dir/server" 2>/dev/null; cleanup' EXIT
 
 domain=kestamo.test

@@ -6,10 +6,7 @@
 # Usage: net_xmpp_drops.sh KESTAMO_SIM
 set -uo pipefail
 sim="$1"
-here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
-source "$here/prosody_env.sh"
-prosody_available || { echo "SKIP: prosody is not installed"; exit 77; }
-source "$here/../net_common.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/xmpp_common.sh"
 trap 'for s in "$dir"/*/server; do prosody_stop "$s" 2>/dev/null; done; cleanup' EXIT
 domain=kestamo.test
 
@@ -40,16 +37,23 @@ ended_agreed() {
   [ -n "$(line digest "$dir/$name-alice.out" | tail -1)" ] || fail "$name: no digest"
 }
 
-joiner_killed() {
-  serve joiner
-  side joiner alice host --format triples --shots 7 --pace 60
-  local host=$side_pid
-  wait_line '^jid=' "$dir/joiner-alice.out" || fail "joiner: alice did not get online"
-  side joiner bob join --pace 60
-  local join=$side_pid
-  wait_line 'The match begins' "$dir/joiner-bob.err" || fail "joiner: the match did not begin"
+# begin NAME FORMAT: alice hosts and bob joins on NAME's server, paced so that
+# two seconds in they are in the middle of an end; sets host and join
+begin() {
+  local name="$1"
+  serve "$name"
+  side "$name" alice host --format "$2" --shots 7 --pace 60
+  host=$side_pid
+  wait_line '^jid=' "$dir/$name-alice.out" || fail "$name: alice did not get online"
+  side "$name" bob join --pace 60
+  join=$side_pid
+  wait_line 'The match begins' "$dir/$name-bob.err" || fail "$name: the match did not begin"
   sleep 2
-  kill -0 "$join" 2>/dev/null || fail "joiner: the match was over before the joiner was killed"
+  kill -0 "$join" 2>/dev/null || fail "$name: the match was over before anything broke"
+}
+
+joiner_killed() {
+  begin joiner triples
   kill -9 "$join"
   wait "$join" 2>/dev/null
   sleep 1
@@ -63,15 +67,7 @@ joiner_killed() {
 }
 
 server_killed() {
-  serve server
-  side server alice host --format pairs --shots 7 --pace 60
-  local host=$side_pid
-  wait_line '^jid=' "$dir/server-alice.out" || fail "server: alice did not get online"
-  side server bob join --pace 60
-  local join=$side_pid
-  wait_line 'The match begins' "$dir/server-bob.err" || fail "server: the match did not begin"
-  sleep 2
-  kill -0 "$join" 2>/dev/null || fail "server: the match was over before the server was killed"
+  begin server pairs
   prosody_kill "$dir/server/server"
   sleep 3
   prosody_restart "$dir/server/server" || fail "server: prosody did not start again"

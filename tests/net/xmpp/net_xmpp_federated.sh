@@ -7,10 +7,7 @@
 # Usage: net_xmpp_federated.sh KESTAMO_SIM
 set -uo pipefail
 sim="$1"
-here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
-source "$here/prosody_env.sh"
-prosody_available || { echo "SKIP: prosody is not installed"; exit 77; }
-source "$here/../net_common.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/xmpp_common.sh"
 trap 'prosody_stop "$dir/a" 2>/dev/null; prosody_stop "$dir/b" 2>/dev/null; cleanup' EXIT
 
 # The s2s port is the standard one on each server's own address.

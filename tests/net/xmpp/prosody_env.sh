@@ -174,30 +174,25 @@ _prosody_wait_gone() {
   return 1
 }
 
-# prosody_stop DIR: ends this folder's server, by its pid only
-prosody_stop() {
-  local dir="$1" pid
+# _prosody_end DIR SIGNAL: this folder's server, by its pid only; a TERM
+# that is not heeded in 5 s becomes a KILL
+_prosody_end() {
+  local dir="$1" signal="$2" pid
   [ -f "$dir/prosody.pid" ] || return 0
   pid="$(cat "$dir/prosody.pid")"
   rm -f "$dir/prosody.pid"
   [ -n "$pid" ] || return 0
-  kill -TERM "$pid" 2>/dev/null || return 0
+  kill "-$signal" "$pid" 2>/dev/null || return 0
   _prosody_wait_gone "$pid" || { kill -KILL "$pid" 2>/dev/null; _prosody_wait_gone "$pid"; }
   wait "$pid" 2>/dev/null
   return 0
 }
 
+# prosody_stop DIR: ends this folder's server
+prosody_stop() { _prosody_end "$1" TERM; }
+
 # prosody_kill DIR: a crash, for drop tests: SIGKILL, nothing said to clients
-prosody_kill() {
-  local dir="$1" pid
-  [ -f "$dir/prosody.pid" ] || return 0
-  pid="$(cat "$dir/prosody.pid")"
-  rm -f "$dir/prosody.pid"
-  kill -KILL "$pid" 2>/dev/null
-  _prosody_wait_gone "$pid"
-  wait "$pid" 2>/dev/null
-  return 0
-}
+prosody_kill() { _prosody_end "$1" KILL; }
 
 # prosody_restart DIR: up again on the same port, certificate and accounts
 prosody_restart() {
