@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # A match over XMPP outlives what breaks under it: the joiner killed in the
-# middle of an end and started again from its session, and the server itself
-# killed in the middle of an end and started again. Each ends agreed. Each
-# has a prosody of its own on 127.0.0.1, so the two run side by side.
+# middle of an end and started again from its session, the server itself
+# killed in the middle of an end and started again, and one side's connection
+# cut under it (where the kernel lets ss cut a socket). Each ends agreed.
+# Each has a prosody of its own on 127.0.0.1, so they run side by side.
 # Usage: net_xmpp_drops.sh KESTAMO_SIM
 set -uo pipefail
 sim="$1"
@@ -78,7 +79,25 @@ server_killed() {
   echo "ok: prosody killed mid-end and started again 3 s later; agreed"
 }
 
+connection_cut() {
+  begin cut singles
+  local xport
+  xport="$(cat "$dir/cut/server/port")"
+  # The host's own connection to its server, cut as a network would cut it.
+  ss -K dst 127.0.0.1 dport = ":$xport" >/dev/null 2>&1
+  if ss -Htn "dst 127.0.0.1:$xport" 2>/dev/null | grep -q . && ! grep -q "link is lost" "$dir/cut-alice.err"; then
+    sleep 1
+    grep -q "link is lost" "$dir/cut-alice.err" || { echo "skip: this kernel does not let ss cut a socket"; return 0; }
+  fi
+  wait_for "$join" 150 || fail "cut: the joiner did not end agreed"
+  wait_for "$host" 30 || fail "cut: the host did not end agreed"
+  ended_agreed cut
+  [ "$(line resumes "$dir/cut-alice.out")" -ge 1 ] || fail "cut: the match was not taken up again"
+  echo "ok: a connection cut mid-end is signed in again and the match taken up; agreed"
+}
+
 apart joiner joiner_killed
 apart server server_killed
+apart cut connection_cut
 together || exit 1
-cat "$dir"/joiner.part "$dir"/server.part
+cat "$dir"/joiner.part "$dir"/server.part "$dir"/cut.part
