@@ -23,6 +23,11 @@ QMap<QString, QString> offerOf(const MatchSetup& setup, const std::string& code,
     };
 }
 
+// How long links wait for their stream to be resumed, and how much they may
+// say meanwhile.
+constexpr int kResumeWaitMs = 8000;
+constexpr std::size_t kMaxHeld = 4096;
+
 // Watch invitations not yet taken up: a host asked again and again by
 // strangers keeps only so many.
 constexpr std::size_t kMaxWatchInvites = 64;
@@ -130,7 +135,15 @@ XmppPlace::XmppPlace(XmppClient& client, bool host, QString opponent, QObject* p
     connect(&client_, &XmppClient::online, &reconnect_, &QTimer::stop);
     // Available, or the server keeps what is sent to this account's bare JID
     // (an invitation, a request for one) from this connection.
+    resumeWait_.setSingleShot(true);
+    resumeWait_.setInterval(kResumeWaitMs);
+    connect(&resumeWait_, &QTimer::timeout, this, [this] { resumedOrNot(); });
+    jid_ = client_.jid();
     connect(&client_, &XmppClient::online, this, [this] {
+        // A resumed stream keeps its presence and room; a new one says them again.
+        if (suspended_ && resumedOrNot())
+            return;
+        jid_ = client_.jid();
         client_.sendPresence({}, {});
         if (!room_.isEmpty())
             enterRoom(host_ && incoming_ && (!opponentTaken_ || lobby_.watchers));
@@ -226,7 +239,15 @@ Link* XmppPlace::dial(QObject* owner)
 
 void XmppPlace::send(const QString& to, const QString& name, const QMap<QString, QString>& attrs, const QString& text)
 {
-    client_.sendMessage(to, XmppElement{name, QString::fromLatin1(kMatchNs), attrs, text});
+    XmppElement e{name, QString::fromLatin1(kMatchNs), attrs, text};
+    // While the connection is being taken up again, what the links say waits
+    // for it; a stream that cannot be resumed drops it with the links.
+    if (suspended_) {
+        if (held_.size() < kMaxHeld)
+            held_.push_back({to, std::move(e)});
+        return;
+    }
+    client_.sendMessage(to, e);
 }
 
 void XmppPlace::inviteNow()
@@ -372,6 +393,43 @@ void XmppPlace::onPresence(const QString& from, const QString& type, const QList
 
 void XmppPlace::onOffline(const QString& why)
 {
+    // With an account to sign in again, the server may resume the stream
+    // (stream management) under the same address: the links wait for that,
+    // briefly, before they are given up.
+    if (account_ && !suspended_ && !links_.empty()) {
+        suspended_ = true;
+        lostWhy_ = why;
+        jidBefore_ = jid_;
+        resumeWait_.start();
+        client_.start(*account_);
+        reconnect_.start();
+        return;
+    }
+    loseLinks(why);
+}
+
+bool XmppPlace::resumedOrNot()
+{
+    if (!suspended_)
+        return false;
+    const bool resumed = client_.state() == XmppClient::State::online && client_.jid() == jidBefore_;
+    suspended_ = false;
+    resumeWait_.stop();
+    std::vector<Held> held;
+    held.swap(held_);
+    if (!resumed) {
+        loseLinks(lostWhy_);
+        return false;
+    }
+    for (const Held& h : held)
+        client_.sendMessage(h.to, h.element);
+    return true;
+}
+
+void XmppPlace::loseLinks(const QString& why)
+{
+    suspended_ = false;
+    held_.clear();
     const std::string words = "the XMPP connection was lost: " + why.toStdString();
     std::map<QString, XmppLink*> links;
     links.swap(links_);
@@ -382,7 +440,7 @@ void XmppPlace::onOffline(const QString& why)
         out->lost(words);
     }
     // The match waits for its own resume; the connection under it comes back first.
-    if (account_)
+    if (account_ && client_.state() != XmppClient::State::online)
         reconnect_.start();
 }
 

@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <map>
 #include <set>
+#include <vector>
 #include <optional>
 #include <string>
 
@@ -89,6 +90,9 @@ private:
     void onPresence(const QString& from, const QString& type, const QList<XmppElement>& children);
     void enterRoom(bool showGame);
     void onOffline(const QString& why);
+    // True when the stream came back as it was, the links with it.
+    bool resumedOrNot();
+    void loseLinks(const QString& why);
     void inviteNow();
     void askNow();
     void send(const QString& to, const QString& name, const QMap<QString, QString>& attrs = {},
@@ -117,6 +121,17 @@ private:
     QTimer retry_;
     std::optional<XmppAccount> account_;
     QTimer reconnect_;
+    // The connection lost under open links, waiting to be resumed.
+    struct Held {
+        QString to;
+        XmppElement element;
+    };
+    bool suspended_ = false;
+    QString jid_;  // this side's full JID when last online
+    QString jidBefore_;
+    QString lostWhy_;
+    std::vector<Held> held_;
+    QTimer resumeWait_;
     int dropped_ = 0;
 };
 

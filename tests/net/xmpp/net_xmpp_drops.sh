@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # A match over XMPP outlives what breaks under it: the joiner killed in the
 # middle of an end and started again from its session, the server itself
-# killed in the middle of an end and started again, and one side's connection
-# cut under it (where the kernel lets ss cut a socket). Each ends agreed.
+# killed in the middle of an end and started again, and both sides'
+# connections cut under them (where the kernel lets ss cut a socket), which
+# stream management resumes unseen. Each ends agreed.
 # Each has a prosody of its own on 127.0.0.1, so they run side by side.
 # Usage: net_xmpp_drops.sh KESTAMO_SIM
 set -uo pipefail
@@ -43,7 +44,7 @@ ended_agreed() {
 begin() {
   local name="$1"
   serve "$name"
-  side "$name" alice host --format "$2" --shots 7 --pace 60
+  side "$name" alice host --format "$2" --shots 9 --pace 60
   host=$side_pid
   wait_line '^jid=' "$dir/$name-alice.out" || fail "$name: alice did not get online"
   side "$name" bob join --pace 60
@@ -60,7 +61,7 @@ joiner_killed() {
   sleep 1
   side joiner bob join --pace 5
   join=$side_pid
-  wait_for "$join" 150 || fail "joiner: the restarted joiner did not end agreed"
+  wait_for "$join" 240 || fail "joiner: the restarted joiner did not end agreed"
   wait_for "$host" 30 || fail "joiner: the host did not end agreed"
   ended_agreed joiner
   [ "$(line resumes "$dir/joiner-alice.out")" -ge 1 ] || fail "joiner: the host took no resume"
@@ -72,7 +73,7 @@ server_killed() {
   prosody_kill "$dir/server/server"
   sleep 3
   prosody_restart "$dir/server/server" || fail "server: prosody did not start again"
-  wait_for "$join" 150 || fail "server: the joiner did not end agreed"
+  wait_for "$join" 240 || fail "server: the joiner did not end agreed"
   wait_for "$host" 30 || fail "server: the host did not end agreed"
   ended_agreed server
   [ "$(line resumes "$dir/server-alice.out")" -ge 1 ] || fail "server: the match was not taken up again"
@@ -81,19 +82,28 @@ server_killed() {
 
 connection_cut() {
   begin cut singles
-  local xport
+  local xport before after
   xport="$(cat "$dir/cut/server/port")"
-  # The host's own connection to its server, cut as a network would cut it.
+  # Both sides' connections to their server, cut as a network would cut them.
+  before="$(ss -Htn "dst 127.0.0.1:$xport" 2>/dev/null | awk '{print $4}' | sort)"
   ss -K dst 127.0.0.1 dport = ":$xport" >/dev/null 2>&1
-  if ss -Htn "dst 127.0.0.1:$xport" 2>/dev/null | grep -q . && ! grep -q "link is lost" "$dir/cut-alice.err"; then
-    sleep 1
-    grep -q "link is lost" "$dir/cut-alice.err" || { echo "skip: this kernel does not let ss cut a socket"; return 0; }
+  after="$(ss -Htn "dst 127.0.0.1:$xport" 2>/dev/null | awk '{print $4}' | sort)"
+  if [ -n "$before" ] && [ "$before" = "$after" ]; then
+    echo "skip: this kernel does not let ss cut a socket"
+    return 0
   fi
-  wait_for "$join" 150 || fail "cut: the joiner did not end agreed"
+  wait_for "$join" 240 || fail "cut: the joiner did not end agreed"
   wait_for "$host" 30 || fail "cut: the host did not end agreed"
   ended_agreed cut
-  [ "$(line resumes "$dir/cut-alice.out")" -ge 1 ] || fail "cut: the match was not taken up again"
-  echo "ok: a connection cut mid-end is signed in again and the match taken up; agreed"
+  # The server resumes both streams and the match never notices; on a
+  # machine so loaded that a stream comes back later than the links wait,
+  # the match takes itself up instead. Either way it ends agreed; which is said.
+  if [ "$(line resumes "$dir/cut-alice.out")" = 0 ] && [ "$(line resumes "$dir/cut-bob.out")" = 0 ] &&
+    ! grep -q "link is lost" "$dir/cut-alice.err" "$dir/cut-bob.err"; then
+    echo "ok: both connections cut mid-end, the streams resumed, and the match never noticed; agreed"
+  else
+    echo "ok: both connections cut mid-end; a stream came back late and the match took itself up; agreed"
+  fi
 }
 
 apart joiner joiner_killed

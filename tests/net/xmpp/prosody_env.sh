@@ -110,8 +110,8 @@ Component "conference.$domain" "muc"
 EOF
 }
 
-# _prosody_launch DIR: starts the server from DIR's config and waits, 10 s at
-# most, for its port to accept connections.
+# _prosody_launch DIR: starts the server from DIR's config and waits, 30 s at
+# most (a loaded machine starts it slowly), for its port to accept connections.
 _prosody_launch() {
   local dir="$1" ip port pid
   ip="$(cat "$dir/ip")"
@@ -119,7 +119,7 @@ _prosody_launch() {
   prosody -F --config "$dir/prosody.cfg.lua" >>"$dir/prosody.out" 2>&1 &
   pid=$!
   echo "$pid" >"$dir/prosody.pid"
-  for _ in $(seq 100); do
+  for _ in $(seq 300); do
     if ! kill -0 "$pid" 2>/dev/null; then
       echo "prosody exited while starting; see $dir/prosody.log" >&2
       return 1
@@ -129,7 +129,7 @@ _prosody_launch() {
     fi
     sleep 0.1
   done
-  echo "prosody did not listen on $ip:$port within 10 s" >&2
+  echo "prosody did not listen on $ip:$port within 30 s" >&2
   return 1
 }
 
