@@ -110,7 +110,7 @@ Component "conference.$domain" "muc"
 EOF
 }
 
-# _prosody_launch DIR: starts the server from DIR's config and waits, 30 s at
+# _prosody_launch DIR: starts the server from DIR's config and waits, 15 s at
 # most (a loaded machine starts it slowly), for its port to accept connections.
 _prosody_launch() {
   local dir="$1" ip port pid
@@ -119,7 +119,7 @@ _prosody_launch() {
   prosody -F --config "$dir/prosody.cfg.lua" >>"$dir/prosody.out" 2>&1 &
   pid=$!
   echo "$pid" >"$dir/prosody.pid"
-  for _ in $(seq 300); do
+  for _ in $(seq 150); do
     if ! kill -0 "$pid" 2>/dev/null; then
       echo "prosody exited while starting; see $dir/prosody.log" >&2
       return 1
@@ -129,7 +129,7 @@ _prosody_launch() {
     fi
     sleep 0.1
   done
-  echo "prosody did not listen on $ip:$port within 30 s" >&2
+  echo "prosody did not listen on $ip:$port within 15 s" >&2
   return 1
 }
 
@@ -143,12 +143,21 @@ prosody_start() {
   mkdir -p "$dir/data" "$dir/certs" || return 1
   chmod 700 "$dir" "$dir/data"
   _prosody_certs "$dir" "$domain" || { echo "prosody_start: making certificates failed; see $dir/openssl.log" >&2; return 1; }
-  port="$(_prosody_free_port "$ip")" || { echo "prosody_start: no free port" >&2; return 1; }
   echo "$domain" >"$dir/domain"
   echo "$ip" >"$dir/ip"
-  echo "$port" >"$dir/port"
-  _prosody_config "$dir" "$domain" "$ip" "$port"
-  _prosody_launch "$dir"
+  # A port free a moment ago may be taken by the time the server binds it:
+  # another, a few times, and the server's own words when none would do.
+  local try
+  for try in 1 2 3; do
+    port="$(_prosody_free_port "$ip")" || { echo "prosody_start: no free port" >&2; return 1; }
+    echo "$port" >"$dir/port"
+    _prosody_config "$dir" "$domain" "$ip" "$port"
+    _prosody_launch "$dir" && return 0
+    prosody_kill "$dir"
+  done
+  echo "prosody_start: the server's log ends:" >&2
+  tail -n 15 "$dir/prosody.log" "$dir/prosody.out" >&2 2>/dev/null
+  return 1
 }
 
 # prosody_account DIR USER PASSWORD: the account, and its password in a file
