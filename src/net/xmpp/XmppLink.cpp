@@ -143,6 +143,7 @@ XmppPlace::XmppPlace(XmppClient& client, bool host, QString opponent, QObject* p
         // A resumed stream keeps its presence and room; a new one says them again.
         if (suspended_ && resumedOrNot())
             return;
+        held_.clear();
         jid_ = client_.jid();
         client_.sendPresence({}, {});
         if (!room_.isEmpty())
@@ -241,8 +242,10 @@ void XmppPlace::send(const QString& to, const QString& name, const QMap<QString,
 {
     XmppElement e{name, QString::fromLatin1(kMatchNs), attrs, text};
     // While the connection is being taken up again, what the links say waits
-    // for it; a stream that cannot be resumed drops it with the links.
-    if (suspended_) {
+    // for it; a stream that cannot be resumed drops it with the links. The
+    // client knows of a drop before its offline signal reaches us: a frame
+    // sent in between would be lost, so it waits too.
+    if (suspended_ || (account_ && !links_.empty() && client_.state() != XmppClient::State::online)) {
         if (held_.size() < kMaxHeld)
             held_.push_back({to, std::move(e)});
         return;

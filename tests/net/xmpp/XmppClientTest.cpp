@@ -11,11 +11,21 @@
 #include <QTimer>
 #include <functional>
 
+#include "net/protocol/Lockstep.h"
 #include "net/xmpp/XmppClient.h"
+#include "net/xmpp/XmppLink.h"
+
+#include <arpa/inet.h>
+#include <dirent.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <set>
 
 using kestamo::net::XmppAccount;
 using kestamo::net::XmppClient;
 using kestamo::net::XmppElement;
+using kestamo::net::XmppPlace;
+using kestamo::net::Link;
 
 namespace {
 
@@ -162,6 +172,79 @@ TEST(XmppClient, TwoAccountsGoOnlineAndFramesArriveWithTheSendersFullJid)
     alice.stop();
     EXPECT_EQ(alice.state(), XmppClient::State::offline);
     EXPECT_FALSE(alice.sendMessage(bob.jid(), frames[0]));
+}
+
+namespace {
+
+// This process's TCP sockets to 127.0.0.1:port.
+std::set<int> socketsTo(int port)
+{
+    std::set<int> fds;
+    DIR* d = opendir("/proc/self/fd");
+    if (!d)
+        return fds;
+    while (dirent* e = readdir(d)) {
+        const int fd = std::atoi(e->d_name);
+        sockaddr_in peer{};
+        socklen_t len = sizeof peer;
+        if (fd > 2 && getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &len) == 0 && peer.sin_family == AF_INET &&
+            ntohs(peer.sin_port) == port)
+            fds.insert(fd);
+    }
+    closedir(d);
+    return fds;
+}
+
+}  // namespace
+
+// The client knows of a dropped connection a turn of the loop before its
+// place hears: a frame sent in between must wait for the resumed stream,
+// not vanish.
+TEST(XmppPlace, FramesSentAsTheConnectionDropsArriveOnceTheStreamIsResumed)
+{
+    const XmppAccount aliceAccount = account(QStringLiteral("alice"));
+    XmppClient alice, bob;
+    ASSERT_TRUE(alice.start(aliceAccount)) << alice.error().toStdString();
+    ASSERT_TRUE(waitFor([&] { return alice.state() == XmppClient::State::online; })) << alice.error().toStdString();
+    const std::set<int> alicesSockets = socketsTo(aliceAccount.port);
+    ASSERT_FALSE(alicesSockets.empty());
+    ASSERT_TRUE(bob.start(account(QStringLiteral("bob")))) << bob.error().toStdString();
+    ASSERT_TRUE(waitFor([&] { return bob.state() == XmppClient::State::online; })) << bob.error().toStdString();
+
+    QObject owner;
+    XmppPlace host(alice, true, QStringLiteral("bob@kestamo.test"));
+    host.reconnectWith(aliceAccount);
+    XmppPlace joiner(bob, false, QStringLiteral("alice@kestamo.test"));
+    host.offer(kestamo::net::MatchSetup{}, kestamo::net::makeJoinCode(), false);
+    Link* hostLink = nullptr;
+    ASSERT_EQ(host.listen(&owner, [&](Link* l) { hostLink = l; }), "");
+    Link* out = joiner.dial(&owner);
+    bool up = false;
+    QList<QByteArray> got;
+    out->setEvents({[&] { up = true; }, {}, [&](const QByteArray& body) { got << body; }, {}, {}});
+    ASSERT_TRUE(waitFor([&] { return up && hostLink && hostLink->isOpen(); }));
+
+    bool heardOffline = false;
+    QObject::connect(&alice, &XmppClient::offline, [&] { heardOffline = true; });
+    for (int fd : alicesSockets)
+        ::shutdown(fd, SHUT_RDWR);
+    QList<QByteArray> sent;
+    bool inBetween = false;
+    ASSERT_TRUE(waitFor([&] {
+        if (alice.state() != XmppClient::State::online && !heardOffline && hostLink) {
+            inBetween = true;
+            sent << QByteArray("in between ") + QByteArray::number(sent.size());
+            hostLink->sendBody(sent.back());
+        }
+        return heardOffline;
+    }));
+    ASSERT_TRUE(hostLink) << "the link was given up at once";
+    sent << QByteArray("after");
+    hostLink->sendBody(sent.back());
+    ASSERT_TRUE(waitFor([&] { return got.size() >= sent.size(); }, 20000))
+        << got.size() << " of " << sent.size() << " frames arrived; sent in between: " << inBetween;
+    EXPECT_EQ(got, sent);
+    EXPECT_EQ(alice.state(), XmppClient::State::online);
 }
 
 struct FailureCase {

@@ -39,12 +39,12 @@ ended_agreed() {
   [ -n "$(line digest "$dir/$name-alice.out" | tail -1)" ] || fail "$name: no digest"
 }
 
-# begin NAME FORMAT: alice hosts and bob joins on NAME's server, paced so that
+# begin NAME FORMAT [SHOTS]: alice hosts and bob joins on NAME's server, paced so that
 # two seconds in they are in the middle of an end; sets host and join
 begin() {
   local name="$1"
   serve "$name"
-  side "$name" alice host --format "$2" --shots 9 --pace 60
+  side "$name" alice host --format "$2" --shots "${3:-9}" --pace 60
   host=$side_pid
   wait_line '^jid=' "$dir/$name-alice.out" || fail "$name: alice did not get online"
   side "$name" bob join --pace 60
@@ -81,7 +81,8 @@ server_killed() {
 }
 
 connection_cut() {
-  begin cut singles
+  # Singles to 9 can be over in two seconds on a quiet machine.
+  begin cut singles 21
   local xport before after
   xport="$(cat "$dir/cut/server/port")"
   # Both sides' connections to their server, cut as a network would cut them.
