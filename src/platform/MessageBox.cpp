@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QMessageBox>
+#include <QPushButton>
 
 namespace kestamo {
 
@@ -56,7 +57,13 @@ BoxAnswer MessageBox::show(QWidget* owner, const QString& title, const QString& 
     box.setTextFormat(Qt::PlainText);
     box.setText(text);
     box.setIcon(QMessageBox::NoIcon);
-    if (buttons == BoxButtons::OkCancel) {
+    if (buttons == BoxButtons::PlayDecline) {
+        box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
+        box.button(QMessageBox::Ok)->setText(QStringLiteral("Play"));
+        box.button(QMessageBox::Cancel)->setText(QStringLiteral("Decline"));
+        box.setDefaultButton(QMessageBox::Ok);
+        box.setEscapeButton(QMessageBox::Cancel);
+    } else if (buttons == BoxButtons::OkCancel) {
         box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
         box.setDefaultButton(QMessageBox::Ok);
         box.setEscapeButton(QMessageBox::Cancel);

@@ -11,7 +11,8 @@ class QWidget;
 
 namespace kestamo {
 
-enum class BoxButtons { Ok, OkCancel };
+// PlayDecline: an invitation's box; Play answers Ok, Decline Cancel.
+enum class BoxButtons { Ok, OkCancel, PlayDecline };
 enum class BoxAnswer { Ok, Cancel };
 
 class MessageBox {

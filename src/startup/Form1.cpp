@@ -151,6 +151,8 @@ void Form1::buildMenus()
     mnuFileFriendly->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
     mnuFileNetwork = file->addAction(QStringLiteral("Network Match..."));
     mnuFileNetwork->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_M));
+    mnuFileInternet = file->addAction(QStringLiteral("Internet Match..."));
+    mnuFileInternet->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_I));
     mnuFileOpenMatch = file->addAction(QStringLiteral("Open Match File..."));
     file->addSeparator();
     mnuFileExit = file->addAction(QStringLiteral("Exit"));
@@ -260,6 +262,7 @@ void Form1::buildMenus()
     connect(mnuFileOpenMatch, &QAction::triggered, this, &Form1::openMatchFile);
     connect(mnuFileFriendly, &QAction::triggered, this, &Form1::startFriendly);
     connect(mnuFileNetwork, &QAction::triggered, this, &Form1::startNetworkMatch);
+    connect(mnuFileInternet, &QAction::triggered, this, &Form1::startInternetMatch);
     connect(mnuHelpTurnOn, &QAction::triggered, this, &Form1::turnOn);
     connect(mnuHelpContents, &QAction::triggered, this, &Form1::openHelpView);
     connect(mnuAbout, &QAction::triggered, this, &Form1::about);

@@ -25,6 +25,7 @@ class PracticePanel;
 class SoundPlayer;
 namespace net {
 class NetworkMatch;
+class InternetSession;
 struct PeerOutcome;
 }  // namespace net
 namespace replay {
@@ -74,6 +75,7 @@ public:
     QAction* mnuFileFriendly = nullptr;
     QAction* mnuFileOpenMatch = nullptr;
     QAction* mnuFileNetwork = nullptr;
+    QAction* mnuFileInternet = nullptr;
     QAction* mnuMatchRecord = nullptr;
     QAction* mnuStatistics = nullptr;
     QAction* mnuShowPaths = nullptr;
@@ -115,6 +117,9 @@ public:
     // File > Network Match...: the dialog (host or join); the match then
     // plays on the green until it ends or the person leaves it.
     void startNetworkMatch();
+    // File > Internet Match...: the account, the lobby and invitations; the
+    // match is then played as a network match, over XMPP.
+    void startInternetMatch();
     net::NetworkMatch* networkMatch();
     // A network match is being set up or played.
     bool networkOn() const;
@@ -181,6 +186,10 @@ private:
     replay::GreenLog* greenLog_ = nullptr;
     net::NetworkMatch* network_ = nullptr;
     bool leavingNetwork_ = false;
+    // Signed in while the Internet Match window is open or its match is on.
+    net::InternetSession* internet_ = nullptr;
+    // The match on the green came through the Internet Match window.
+    bool internetMatch_ = false;
     void matchFinished();
     void networkEnded();
     // A played match that ended goes to the record, then its session goes.
@@ -190,6 +199,8 @@ private:
     // The box at a network match's end, then the match left on the green
     // when it was played whole, else taken off it.
     void showNetworkEnd(QString text, bool whole);
+    // Once an internet match is over, its connection goes with it.
+    void signOutAfterInternetMatch();
     // False when the row could not be written (the person has been told).
     bool recordRow(const record::MatchRow& row);
     // The record already has this match (the same mode, names and time).

@@ -122,6 +122,7 @@ void Form1::updateCommands()
     mnuFilePractice->setEnabled(practiceAllowed());
     mnuFileFriendly->setEnabled(friendlyAllowed());
     mnuFileNetwork->setEnabled(friendlyAllowed());
+    mnuFileInternet->setEnabled(friendlyAllowed());
 }
 
 void Form1::endPracticeAndReplay()

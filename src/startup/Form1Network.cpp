@@ -5,6 +5,8 @@
 #include <QLabel>
 
 #include "green/Green.h"
+#include "net/window/InternetDialog.h"
+#include "net/window/InternetSession.h"
 #include "net/window/NetworkDialog.h"
 #include "net/protocol/NetRecord.h"
 #include "net/window/NetworkMatch.h"
@@ -81,6 +83,29 @@ void Form1::startNetworkMatch()
     green_->setFocus();
 }
 
+void Form1::startInternetMatch()
+{
+    closeHelpView();
+    if (!friendlyAllowed())
+        return;
+    endPracticeAndReplay();
+    showPathsFor(false);
+    if (takeUpNetworkSession())
+        return;
+    net::NetworkMatch* match = networkMatch();
+    match->close();
+    if (!internet_)
+        internet_ = new net::InternetSession(this);
+    internetMatch_ = false;
+    net::InternetDialog dialog(*match, *internet_, this);
+    internetMatch_ = dialog.exec() == QDialog::Accepted && match->isOn();
+    // Closed without a match: the window took the connection with it.
+    if (!internetMatch_)
+        internet_->signOut();
+    updateCommands();
+    green_->setFocus();
+}
+
 bool Form1::leaveNetworkMatch()
 {
     if (!networkOn())
@@ -94,6 +119,7 @@ bool Form1::leaveNetworkMatch()
             keepNetworkMatch();
         network_->close();
         leavingNetwork_ = false;
+        signOutAfterInternetMatch();
         updateCommands();
         return true;
     }
@@ -121,6 +147,7 @@ bool Form1::leaveNetworkMatch()
     // The one who leaves keeps nothing of the match; the other side keeps it as abandoned.
     if (const QString path = sessionPath(); !path.isEmpty())
         QFile::remove(path);
+    signOutAfterInternetMatch();
     updateCommands();
     return true;
 }
@@ -169,7 +196,15 @@ void Form1::showNetworkEnd(QString text, bool whole)
         network_->hide();
     else
         network_->close();
+    signOutAfterInternetMatch();
     updateCommands();
+}
+
+void Form1::signOutAfterInternetMatch()
+{
+    if (internet_ && internetMatch_)
+        internet_->signOut();
+    internetMatch_ = false;
 }
 
 namespace {

@@ -1,5 +1,6 @@
 // kestamo-sim net host|join|watch: one side of a network match without a
 // window, its bowls from a list or from a computer player; or a watcher of one.
+#include <QTimer>
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
@@ -472,6 +473,11 @@ int runNetCommand(const std::vector<std::string>& allArgs)
         if (!xmpp)
             return 1;
         xmpp->place->setRetryMs(static_cast<int>(retryMs) * 2);
+        // Nobody is coming: the host stops waiting, and says why.
+        xmpp->place->onDeclined([&app](const QString& from) {
+            std::cerr << "kestamo-sim net: " << from.toStdString() << " declined the invitation" << std::endl;
+            QTimer::singleShot(0, &app, &QCoreApplication::quit);
+        });
         o.place = xmpp->place;
     }
 #else

@@ -635,12 +635,22 @@ bool XmppClient::sendStanza(_xmpp_stanza_t* stanza)
 
 bool XmppClient::sendMessage(const QString& to, const XmppElement& child)
 {
+    return sendMessageOfType("normal", to, child);
+}
+
+bool XmppClient::sendRoomMessage(const QString& room, const XmppElement& child)
+{
+    return !room.contains(u'/') && sendMessageOfType("groupchat", room, child);
+}
+
+bool XmppClient::sendMessageOfType(const char* type, const QString& to, const XmppElement& child)
+{
     if (state_ != State::online || closing_ || to.isEmpty() || to.size() > kMaxJid)
         return false;
     xmpp_stanza_t* e = buildElement(ctx_, child);
     if (!e)
         return false;
-    xmpp_stanza_t* msg = xmpp_message_new(ctx_, "normal", to.toUtf8().constData(), nullptr);
+    xmpp_stanza_t* msg = xmpp_message_new(ctx_, type, to.toUtf8().constData(), nullptr);
     xmpp_stanza_add_child_ex(msg, e, 0);
     return sendStanza(msg);
 }

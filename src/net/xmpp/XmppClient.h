@@ -61,6 +61,8 @@ public:
 
     // False when not online or the element is not one of ours.
     bool sendMessage(const QString& to, const XmppElement& child);
+    // To everyone in a room this side is in (ROOM@SERVICE).
+    bool sendRoomMessage(const QString& room, const XmppElement& child);
     bool sendPresence(const QString& to, const QList<XmppElement>& children, bool unavailable = false);
     // Enters a multi-user chat room as ROOM@SERVICE/NICK, with our children
     // in the presence (sent again the same way to change them), and, where
@@ -87,6 +89,7 @@ private:
     void finish(State to, const QString& why);
     void handleStanza(_xmpp_stanza_t* stanza);
     bool sendStanza(_xmpp_stanza_t* stanza);
+    bool sendMessageOfType(const char* type, const QString& to, const XmppElement& child);
     bool sendPresence(const QString& to, const QList<XmppElement>& children, bool unavailable, bool room);
     void release();
     void later(std::function<void()> signal);

@@ -44,6 +44,39 @@ bool goodId(const QString& id)
 
 }  // namespace
 
+std::optional<Invitation> readInvitation(const QString& from, const XmppElement& child)
+{
+    if (child.ns != QLatin1String(kMatchNs) || child.name != QLatin1String("invite") || from.indexOf(u'/') < 0)
+        return std::nullopt;
+    const auto& a = child.attrs;
+    Invitation in;
+    in.from = from;
+    in.id = a.value(QStringLiteral("id"));
+    const std::string code = a.value(QStringLiteral("code")).toStdString();
+    const auto format = green::formatOfWord(a.value(QStringLiteral("format")).toStdString());
+    bool shotsRead = false;
+    const int shots = a.value(QStringLiteral("shots")).toInt(&shotsRead);
+    const QString interact = a.value(QStringLiteral("interact"));
+    const QString watchers = a.value(QStringLiteral("watchers"));
+    const std::string name = a.value(QStringLiteral("name")).toStdString();
+    if (!goodId(in.id) || !goodJoinCode(code) || !format || !shotsRead || shots < 1 || shots > 25 ||
+        (interact != u"yes" && interact != u"no") || (watchers != u"yes" && watchers != u"no") || !goodName(name))
+        return std::nullopt;
+    in.setup.format = *format;
+    in.setup.shots = shots;
+    in.setup.interact = interact == u"yes";
+    in.setup.name1 = name;
+    in.watchers = watchers == u"yes";
+    in.watch = a.value(QStringLiteral("watch")) == u"1";
+    return in;
+}
+
+bool declineInvitation(XmppClient& client, const Invitation& invitation)
+{
+    return client.sendMessage(invitation.from, {QStringLiteral("decline"), QString::fromLatin1(kMatchNs),
+                                                {{QStringLiteral("id"), invitation.id}}, {}});
+}
+
 QString bareJid(const QString& jid)
 {
     const qsizetype slash = jid.indexOf(u'/');
@@ -153,10 +186,10 @@ XmppPlace::XmppPlace(XmppClient& client, bool host, QString opponent, QObject* p
         client_.sendPresence({}, {});
 }
 
-void XmppPlace::useRoom(const QString& room)
+void XmppPlace::useRoom(const QString& room, const QString& nick)
 {
     room_ = bareJid(room);
-    nick_ = bareJid(client_.jid()).section(u'@', 0, 0) + QStringLiteral("-") + q(randomHex(3));
+    nick_ = !nick.isEmpty() ? nick : bareJid(client_.jid()).section(u'@', 0, 0) + QStringLiteral("-") + q(randomHex(3));
     if (!host_)
         enterRoom(false);
 }
@@ -291,6 +324,15 @@ void XmppPlace::onMessage(const QString& from, const XmppElement& child)
     if (child.name == QLatin1String("gone")) {
         if (link)
             link->ended();
+        return;
+    }
+    if (host_ && child.name == QLatin1String("decline")) {
+        if (!incoming_ || !fromOpponent(from) || child.attrs.value(QStringLiteral("id")) != inviteId_ ||
+            opponentTaken_)
+            return void(++dropped_);
+        retry_.stop();
+        if (declined_)
+            declined_(from);
         return;
     }
     const bool toWatch = child.attrs.value(QStringLiteral("watch")) == QLatin1String("1");

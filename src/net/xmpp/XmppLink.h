@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QString>
 #include <QTimer>
+#include <functional>
 #include <map>
 #include <set>
 #include <vector>
@@ -28,6 +29,19 @@ QString bareJid(const QString& jid);
 
 class XmppPlace;
 
+// An invitation as the person asked reads it, every field checked; nothing
+// when any will not do.
+struct Invitation {
+    QString from;  // the inviter's full JID
+    QString id;
+    MatchSetup setup;  // format, shots, knocking and the host's name
+    bool watchers = false;
+    bool watch = false;  // an invitation to watch, not to play
+};
+std::optional<Invitation> readInvitation(const QString& from, const XmppElement& child);
+// Says no to an invitation, so the one who sent it stops asking.
+bool declineInvitation(XmppClient& client, const Invitation& invitation);
+
 class XmppLink : public Link {
 public:
     XmppLink(XmppPlace& place, const QString& peer, QObject* owner);
@@ -39,6 +53,19 @@ public:
 
 private:
     friend class XmppPlace;
+
+// An invitation as the person asked reads it, every field checked; nothing
+// when any will not do.
+struct Invitation {
+    QString from;  // the inviter's full JID
+    QString id;
+    MatchSetup setup;  // format, shots, knocking and the host's name
+    bool watchers = false;
+    bool watch = false;  // an invitation to watch, not to play
+};
+std::optional<Invitation> readInvitation(const QString& from, const XmppElement& child);
+// Says no to an invitation, so the one who sent it stops asking.
+bool declineInvitation(XmppClient& client, const Invitation& invitation);
     // A frame's text as it came; false when it is no base64.
     bool deliver(const QString& text);
     void invited(const QString& from, const std::string& code);
@@ -66,7 +93,9 @@ public:
     // A multi-user chat room as a lobby (ROOM@SERVICE): the host shows its
     // open game there; a joiner or watcher without an opponent takes the
     // first game it sees there, never its own.
-    void useRoom(const QString& room);
+    void useRoom(const QString& room, const QString& nick = {});
+    // The invited opponent said no: the host stops inviting and is told who.
+    void onDeclined(std::function<void(const QString& from)> told) { declined_ = std::move(told); }
     ~XmppPlace() override;
 
     // The host's game, as its invitation carries it.
@@ -133,6 +162,7 @@ private:
     std::vector<Held> held_;
     QTimer resumeWait_;
     int dropped_ = 0;
+    std::function<void(const QString&)> declined_;
 };
 
 }  // namespace kestamo::net
