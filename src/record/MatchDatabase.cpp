@@ -79,13 +79,24 @@ const char* const kCreateLogs =
     " match_id INTEGER PRIMARY KEY REFERENCES matches(id),"
     " match_file BLOB NOT NULL)";
 
+// Each challenge tried: its stars, its best measure, its tries, its last try.
+const char* const kCreateChallenges =
+    "CREATE TABLE challenges ("
+    " id TEXT PRIMARY KEY,"
+    " stars INTEGER NOT NULL,"
+    " best REAL,"
+    " tries INTEGER NOT NULL,"
+    " tried_at TEXT NOT NULL)";
+
 // From each version to the next, by the version it starts from. Version 1
 // had no level and no interact; its matches were all played with bowls
-// knocking each other. Version 2 kept no format and no log.
+// knocking each other. Version 2 kept no format and no log, version 3 no
+// challenges.
 const std::vector<const char*> kMigrations[] = {
     {},
     {"ALTER TABLE matches ADD COLUMN level TEXT", "ALTER TABLE matches ADD COLUMN interact INTEGER NOT NULL DEFAULT 1"},
     {"ALTER TABLE matches ADD COLUMN format TEXT", "ALTER TABLE matches ADD COLUMN agreement TEXT", kCreateLogs},
+    {kCreateChallenges},
 };
 static_assert(std::size(kMigrations) == kSchemaVersion, "a new schema version needs its migration");
 
@@ -118,7 +129,7 @@ bool upgrade(QSqlQuery& q, const QString& file, QString* error)
             return false;
         }
         q.finish();
-        for (const char* sql : {kCreateMatches, kCreateEnds, kCreateLogs})
+        for (const char* sql : {kCreateMatches, kCreateEnds, kCreateLogs, kCreateChallenges})
             if (!exec(q, QLatin1String(sql), error))
                 return false;
     } else {
@@ -428,6 +439,111 @@ bool MatchDatabase::readLogText(long long id, std::string* text, QString* error)
     }
     *text = q.value(0).toByteArray().toStdString();
     return true;
+}
+
+}  // namespace kestamo::record
+
+namespace kestamo::record {
+
+namespace {
+
+std::optional<ChallengeRow> challengeOf(QSqlQuery& q)
+{
+    ChallengeRow row;
+    row.id = q.value(0).toString().toStdString();
+    row.stars = q.value(1).toInt();
+    if (!q.value(2).isNull())
+        row.best = q.value(2).toDouble();
+    row.tries = q.value(3).toInt();
+    row.date = q.value(4).toString().toStdString();
+    return row;
+}
+
+}  // namespace
+
+bool MatchDatabase::writeChallenge(const ChallengeTry& t, QString* error)
+{
+    QString reason;
+    QString* err = error ? error : &reason;
+    err->clear();
+    Session session(connection_, path_);
+    if (!session.open(err))
+        return false;
+    QSqlQuery q(session.db());
+    if (!exec(q, QStringLiteral("BEGIN IMMEDIATE"), err))
+        return false;
+    const auto fail = [&] {
+        QSqlQuery(session.db()).exec(QStringLiteral("ROLLBACK"));
+        if (err->isEmpty())
+            *err = QStringLiteral("unknown error");
+        return false;
+    };
+    if (!upgrade(q, path_, err))
+        return fail();
+    if (!prepare(q, QStringLiteral("SELECT id, stars, best, tries, tried_at FROM challenges WHERE id = ?"), err))
+        return fail();
+    q.addBindValue(QString::fromStdString(t.id));
+    if (!q.exec()) {
+        *err = reasonOf(q.lastError());
+        return fail();
+    }
+    std::optional<ChallengeRow> before;
+    if (q.next())
+        before = challengeOf(q);
+    if (!finished(q, err))
+        return fail();
+    q.finish();
+    const ChallengeRow row = withTry(before, t);
+    if (!prepare(q,
+                 QStringLiteral("INSERT OR REPLACE INTO challenges (id, stars, best, tries, tried_at)"
+                                " VALUES (?,?,?,?,?)"),
+                 err))
+        return fail();
+    q.addBindValue(QString::fromStdString(row.id));
+    q.addBindValue(row.stars);
+    q.addBindValue(row.best ? QVariant(*row.best) : QVariant(QMetaType(QMetaType::Double)));
+    q.addBindValue(row.tries);
+    q.addBindValue(QString::fromStdString(row.date));
+    if (!q.exec()) {
+        *err = reasonOf(q.lastError());
+        return fail();
+    }
+    q.finish();
+    if (!exec(q, QStringLiteral("COMMIT"), err))
+        return fail();
+    return true;
+}
+
+std::optional<std::vector<ChallengeRow>> MatchDatabase::readChallenges(QString* error)
+{
+    QString reason;
+    QString* err = error ? error : &reason;
+    std::vector<ChallengeRow> rows;
+    if (!QFileInfo::exists(path_))
+        return rows;
+    Session session(connection_, path_);
+    const auto failed = [&](const QString& why) {
+        *err = QStringLiteral("The match record %1 cannot be read: %2.").arg(path_, why);
+        return std::nullopt;
+    };
+    QString why;
+    if (!session.open(&why))
+        return failed(why);
+    QSqlQuery q(session.db());
+    if (!exec(q, QStringLiteral("PRAGMA user_version"), &why) || !q.next())
+        return failed(why.isEmpty() ? QStringLiteral("its version cannot be read") : why);
+    const int version = q.value(0).toInt();
+    q.finish();
+    // Older files have kept no challenge yet.
+    if (version < 4)
+        return rows;
+    if (!exec(q, QStringLiteral("SELECT id, stars, best, tries, tried_at FROM challenges ORDER BY id"), &why))
+        return failed(why);
+    while (q.next())
+        rows.push_back(*challengeOf(q));
+    if (!finished(q, &why))
+        return failed(why);
+    return rows;
 }
 
 }  // namespace kestamo::record

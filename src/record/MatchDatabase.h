@@ -14,7 +14,7 @@ class QSqlQuery;
 
 namespace kestamo::record {
 
-inline constexpr int kSchemaVersion = 3;
+inline constexpr int kSchemaVersion = 4;
 
 class MatchDatabase {
 public:
@@ -36,6 +36,13 @@ public:
     // The log of the match kept with this id; false, with a message naming
     // the file, when the file cannot be read or holds no log of that match.
     bool readLog(long long id, std::string* text, QString* error);
+
+    // Keeps one challenge's try in its own transaction, bringing an older
+    // schema up to date first: the most stars, the best measure, one more
+    // try. On failure nothing is written and `error` says why.
+    bool writeChallenge(const ChallengeTry& t, QString* error);
+    // Every challenge tried, by id; a missing file is an empty record.
+    std::optional<std::vector<ChallengeRow>> readChallenges(QString* error);
 
 private:
     bool readRows(std::vector<MatchRow>* rows, QString* error);

@@ -263,6 +263,26 @@ std::vector<int> titlesByLevel(const std::vector<std::string>& history)
     return titles;
 }
 
+ChallengeRow withTry(std::optional<ChallengeRow> before, const ChallengeTry& t)
+{
+    ChallengeRow row = before.value_or(ChallengeRow{t.id, 0, std::nullopt, 0, {}});
+    row.id = t.id;
+    row.stars = std::max(row.stars, std::clamp(t.stars, 0, 3));
+    if (t.value && (!row.best || (t.lowerIsBetter ? *t.value < *row.best : *t.value > *row.best)))
+        row.best = t.value;
+    ++row.tries;
+    row.date = t.date;
+    return row;
+}
+
+int challengeStars(const std::vector<ChallengeRow>& rows)
+{
+    int n = 0;
+    for (const ChallengeRow& r : rows)
+        n += std::clamp(r.stars, 0, 3);
+    return n;
+}
+
 std::string csvField(std::string_view text)
 {
     if (text.find_first_of(",\"\r\n") == std::string_view::npos)

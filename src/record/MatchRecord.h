@@ -133,6 +133,33 @@ std::optional<green::Format> formatFromName(std::string_view name);
 // line and a name (two such pairs at the Club level), then "F".
 std::vector<int> titlesByLevel(const std::vector<std::string>& history);
 
+// ---------------------------------------------------------------------------
+// Challenges: what each has earned so far, a row a challenge.
+
+struct ChallengeRow {
+    std::string id;
+    int stars = 0;                // the most earned in any try
+    std::optional<double> best;   // the best measure of any try
+    int tries = 0;
+    std::string date;             // of the last try, ISO 8601, UTC
+    bool operator==(const ChallengeRow&) const = default;
+};
+
+// One finished try, and which way its measure is better.
+struct ChallengeTry {
+    std::string id;
+    int stars = 0;
+    std::optional<double> value;
+    bool lowerIsBetter = true;
+    std::string date;
+};
+
+// The row after a try: the most stars, the better measure, one more try.
+ChallengeRow withTry(std::optional<ChallengeRow> before, const ChallengeTry& t);
+
+// Stars earned over every challenge kept.
+int challengeStars(const std::vector<ChallengeRow>& rows);
+
 // One CSV field, quoted when it needs to be (RFC 4180).
 std::string csvField(std::string_view text);
 

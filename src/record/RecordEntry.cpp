@@ -34,12 +34,27 @@ QDialog* newMatchRecord(std::vector<MatchRow> rows, const QString& problem, Reco
 }
 
 QDialog* newStatistics(std::vector<MatchRow> rows, const std::vector<std::string>& history, const QString& problem,
-                       QWidget* parent)
+                       int challengeStars, QWidget* parent)
 {
-    return new StatisticsWindow(std::move(rows), history, problem, parent);
+    return new StatisticsWindow(std::move(rows), history, problem, challengeStars, parent);
 }
 
-const RecordEntry kEntry{&write, &readAll, &readLog, &newStatistics, &newMatchRecord};
+bool writeChallenge(const QString& path, const ChallengeTry& t, QString* error)
+{
+    return MatchDatabase(path).writeChallenge(t, error);
+}
+
+bool readChallenges(const QString& path, std::vector<ChallengeRow>* rows, QString* error)
+{
+    auto read = MatchDatabase(path).readChallenges(error);
+    if (!read)
+        return false;
+    *rows = std::move(*read);
+    return true;
+}
+
+const RecordEntry kEntry{&write,          &readAll,        &readLog, &newStatistics, &newMatchRecord,
+                         &writeChallenge, &readChallenges};
 
 }  // namespace
 

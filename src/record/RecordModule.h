@@ -35,13 +35,18 @@ struct RecordEntry {
     // a message naming the file, when it cannot be read or there is none.
     bool (*readLog)(const QString& path, long long id, std::string* text, QString* error);
     // The statistics window over `rows`; `history` is the honour board's file;
-    // `problem`, when not empty, says why no rows are shown.
+    // `problem`, when not empty, says why no rows are shown; `challengeStars`
+    // the stars earned in the challenges.
     QDialog* (*newStatistics)(std::vector<MatchRow> rows, const std::vector<std::string>& history,
-                              const QString& problem, QWidget* parent);
+                              const QString& problem, int challengeStars, QWidget* parent);
     // The Match Record window over `rows` as readAll gives them; `problem`,
     // when not empty, says why no rows are shown.
     QDialog* (*newMatchRecord)(std::vector<MatchRow> rows, const QString& problem, RecordActions actions,
                                QWidget* parent);
+    // Keeps one challenge's try; false with the reason in `error`.
+    bool (*writeChallenge)(const QString& path, const ChallengeTry& t, QString* error);
+    // Every challenge tried; false, with a message naming the file, when it cannot be read.
+    bool (*readChallenges)(const QString& path, std::vector<ChallengeRow>* rows, QString* error);
 };
 inline constexpr const char* kRecordModuleFile = "kestamo-record.so";
 inline constexpr const char* kRecordEntryName = "kestamoRecordEntry";
@@ -49,7 +54,7 @@ using RecordEntryFn = const RecordEntry* (*)();
 // The module's stamp, by this name; raise the version with any change to
 // RecordEntry or to what its functions take.
 inline constexpr const char* kRecordStampName = "kestamoRecordStamp";
-inline constexpr ModuleStamp kRecordStamp{3, QT_VERSION, {sizeof(RecordEntry), sizeof(MatchRow)}};
+inline constexpr ModuleStamp kRecordStamp{4, QT_VERSION, {sizeof(RecordEntry), sizeof(MatchRow)}};
 
 // The linked-in entry if offered, else the module's, loaded once. Null, with
 // the reason in `whyNot`, when neither can be had.

@@ -82,7 +82,7 @@ QString counted(Count n, const char* one, const char* many)
 }  // namespace
 
 StatisticsWindow::StatisticsWindow(std::vector<record::MatchRow> rows, const std::vector<std::string>& history,
-                                   const QString& problem, QWidget* parent)
+                                   const QString& problem, int challengeStars, QWidget* parent)
     : QDialog(parent), rows_(std::move(rows))
 {
     setObjectName(QStringLiteral("StatisticsWindow"));
@@ -196,6 +196,10 @@ StatisticsWindow::StatisticsWindow(std::vector<record::MatchRow> rows, const std
     summary->setTextFormat(Qt::PlainText);
     summary->setText(problem.isEmpty() ? counted(rows_.size(), "match", "matches") + QStringLiteral(" kept.") : problem);
     layout->addWidget(summary);
+    challenges = new QLabel(QStringLiteral("Challenges: %1 earned.").arg(counted(static_cast<std::size_t>(std::max(challengeStars, 0)), "star", "stars")), this);
+    challenges->setObjectName(QStringLiteral("challenges"));
+    challenges->setTextFormat(Qt::PlainText);
+    layout->addWidget(challenges);
     layout->addLayout(grid);
     auto* buttons = new QHBoxLayout;
     saveButton = new QPushButton(QStringLiteral("Save as CSV..."), this);

@@ -18,8 +18,9 @@ class StatisticsWindow : public QDialog {
     Q_OBJECT
 public:
     // `history` holds the honour board file's lines.
+    // `challengeStars`: the stars earned in the challenges.
     StatisticsWindow(std::vector<record::MatchRow> rows, const std::vector<std::string>& history,
-                     const QString& problem, QWidget* parent = nullptr);
+                     const QString& problem, int challengeStars = 0, QWidget* parent = nullptr);
 
     // The matches table as CSV: a header line, then one line a match.
     static QByteArray csvOf(const std::vector<record::MatchRow>& rows);
@@ -31,6 +32,7 @@ public:
     QChartView* perEnd = nullptr;
     QChartView* titles = nullptr;
     QLabel* summary = nullptr;
+    QLabel* challenges = nullptr;
     QPushButton* saveButton = nullptr;
 
 private:

@@ -313,7 +313,9 @@ QDialog* Form1::openStatistics()
         return nullptr;
     std::vector<std::string> history;
     withData(this, [&history] { history = store::readHistory(dataStore()); });
-    return showRecordWindow(entry->newStatistics(std::move(rows), history, problem, this));
+    std::vector<record::ChallengeRow> tried;
+    entry->readChallenges(path, &tried, nullptr);
+    return showRecordWindow(entry->newStatistics(std::move(rows), history, problem, record::challengeStars(tried), this));
 }
 
 QDialog* Form1::openMatchRecord()

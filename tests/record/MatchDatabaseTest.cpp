@@ -295,7 +295,7 @@ TEST(MatchDatabase, OlderVersionsAreMigratedAndTheirRowsHaveNoFormatOrLog)
         ASSERT_TRUE(sqlFile(path, c.sql));
         Recorded r(path);
         ASSERT_TRUE(r.recorder.record(sampleRow(Mode::Friendly))) << r.messages.join(QLatin1Char('\n')).toStdString();
-        EXPECT_EQ(query(path, QStringLiteral("PRAGMA user_version")), QStringList{"3"});
+        EXPECT_EQ(query(path, QStringLiteral("PRAGMA user_version")), QStringList{QString::number(record::kSchemaVersion)});
         EXPECT_EQ(query(path, QStringLiteral("SELECT id, mode, name2, shots1, shots2, format FROM matches ORDER BY id")),
                   (QStringList{"1|career|A2|3|1|NULL", "2|friendly|NT|4|2|singles"}));
         EXPECT_EQ(query(path, QStringLiteral("SELECT count(*) FROM logs")), QStringList{"0"});
@@ -451,6 +451,74 @@ TEST(MatchDatabase, AReadOnlyFolderIsReportedOnce)
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0) << "1: written, 2: not one message naming the file, 3: could not drop root";
     EXPECT_FALSE(QFile::exists(path));
+}
+
+// A challenge's tries: the most stars, the best measure either way round, the
+// tries counted, the last date; an older file gains the table in the write.
+TEST(MatchDatabase, ChallengeTriesKeepTheMostStarsAndTheBestMeasure)
+{
+    QTemporaryDir dir;
+    const QString path = dir.path() + QStringLiteral("/matches.sqlite");
+    ASSERT_TRUE(sqlFile(path, kestamo::testing::versionTwoTables()
+                                  << "INSERT INTO matches VALUES (1, '2025-06-01T10:00:00Z', 'career', 'Club', 'Me',"
+                                     " 'A2', 8, 3, 1, 3, 0, 3, 1, 2)"));
+    record::MatchDatabase db(path);
+    QString error;
+    const auto rows = db.readChallenges(&error);
+    ASSERT_TRUE(rows) << error.toStdString();
+    EXPECT_TRUE(rows->empty()) << "an older file has kept no challenge";
+    const record::ChallengeTry tries[] = {
+        {"draw-jack", 1, 0.8, true, "2026-01-01T00:00:00Z"},
+        {"draw-jack", 3, 0.35, true, "2026-01-02T00:00:00Z"},
+        {"draw-jack", 0, std::nullopt, true, "2026-01-03T00:00:00Z"},
+        {"three", 2, 2.0, false, "2026-01-04T00:00:00Z"},
+        {"three", 1, 1.0, false, "2026-01-05T00:00:00Z"},
+    };
+    for (const auto& t : tries)
+        ASSERT_TRUE(db.writeChallenge(t, &error)) << error.toStdString();
+    EXPECT_EQ(query(path, QStringLiteral("PRAGMA user_version")), QStringList{QString::number(record::kSchemaVersion)});
+    EXPECT_EQ(query(path, QStringLiteral("SELECT count(*) FROM matches")), QStringList{"1"});
+    const auto kept = db.readChallenges(&error);
+    ASSERT_TRUE(kept) << error.toStdString();
+    EXPECT_EQ(*kept, (std::vector<record::ChallengeRow>{{"draw-jack", 3, 0.35, 3, "2026-01-03T00:00:00Z"},
+                                                         {"three", 2, 2.0, 2, "2026-01-05T00:00:00Z"}}));
+    EXPECT_EQ(record::challengeStars(*kept), 5);
+}
+
+// The store fails at a challenge's write: nothing of it is kept, the file is
+// as it was, the reason is told; and a migration that fails takes nothing
+// with it either.
+TEST(MatchDatabase, AChallengeThatCannotBeWrittenLeavesTheFileAsItWas)
+{
+    QTemporaryDir dir;
+    const QString path = dir.path() + QStringLiteral("/matches.sqlite");
+    record::MatchDatabase db(path);
+    QString error;
+    ASSERT_TRUE(db.writeChallenge({"drive", 2, 2.0, false, "2026-01-01T00:00:00Z"}, &error)) << error.toStdString();
+    ASSERT_TRUE(sqlFile(path, {"CREATE TRIGGER full BEFORE UPDATE ON challenges BEGIN"
+                               " SELECT RAISE(ABORT, 'database or disk is full'); END",
+                               "CREATE TRIGGER full2 BEFORE INSERT ON challenges BEGIN"
+                               " SELECT RAISE(ABORT, 'database or disk is full'); END"}));
+    const QByteArray before = bytesOf(path);
+    EXPECT_FALSE(db.writeChallenge({"drive", 3, 3.0, false, "2026-01-02T00:00:00Z"}, &error));
+    EXPECT_TRUE(error.contains(QLatin1String("disk is full"))) << error.toStdString();
+    EXPECT_EQ(bytesOf(path), before);
+    EXPECT_EQ(query(path, QStringLiteral("SELECT id, stars, tries FROM challenges")), QStringList{"drive|2|1"});
+
+    // A version 3 file that already has a table of that name cannot take the
+    // new one: the version stays and nothing is added.
+    const QString old = dir.path() + QStringLiteral("/old.sqlite");
+    ASSERT_TRUE(sqlFile(old, kestamo::testing::versionTwoTables()
+                                 << "ALTER TABLE matches ADD COLUMN format TEXT"
+                                 << "ALTER TABLE matches ADD COLUMN agreement TEXT"
+                                 << "CREATE TABLE logs (match_id INTEGER PRIMARY KEY, match_file BLOB NOT NULL)"
+                                 << "CREATE TABLE challenges (x INTEGER)" << "PRAGMA user_version = 3"));
+    const QByteArray oldBytes = bytesOf(old);
+    error.clear();
+    EXPECT_FALSE(record::MatchDatabase(old).writeChallenge({"drive", 3, 3.0, false, "2026-01-02T00:00:00Z"}, &error));
+    EXPECT_TRUE(error.contains(QLatin1String("already exists"))) << error.toStdString();
+    EXPECT_EQ(bytesOf(old), oldBytes);
+    EXPECT_EQ(query(old, QStringLiteral("PRAGMA user_version")), QStringList{"3"});
 }
 
 int main(int argc, char** argv)

@@ -68,7 +68,7 @@ private slots:
         QCOMPARE(rows[1].shots1, 4);
         QCOMPARE(rows[1].ends.size(), std::size_t{3});
 
-        QDialog* stats = entry->newStatistics(rows, {}, QString(), nullptr);
+        QDialog* stats = entry->newStatistics(rows, {}, QString(), 0, nullptr);
         QCOMPARE(stats->metaObject()->className(), "kestamo::StatisticsWindow");
         stats->show();
         QVERIFY(QTest::qWaitForWindowExposed(stats));
@@ -144,7 +144,7 @@ private slots:
         });
         driver.start(20);
 
-        QDialog* stats = entry->newStatistics({sampleRow()}, {}, QString(), nullptr);
+        QDialog* stats = entry->newStatistics({sampleRow()}, {}, QString(), 0, nullptr);
         stats->show();
         QPushButton* save = nullptr;
         for (QPushButton* b : stats->findChildren<QPushButton*>())

@@ -62,8 +62,11 @@ inline bool writeDamagedRecord(const QString& path, int count, QString* error)
     QFile file(path);
     if (!file.open(QIODevice::ReadWrite))
         return false;
+    // A few pages together, so that whatever index lies among them a read
+    // of the matches and their ends meets the damage.
     const qint64 pages = file.size() / pageSize;
-    return file.seek(pages / 2 * pageSize) && file.write(QByteArray(pageSize, '\xA5')) == pageSize;
+    constexpr int kDamaged = 4;
+    return file.seek(pages / 2 * pageSize) && file.write(QByteArray(kDamaged * pageSize, '\xA5')) == kDamaged * pageSize;
 }
 
 }  // namespace kestamo::testing

@@ -14,6 +14,7 @@ int runDrawCommand(const std::vector<std::string>& args);
 int runSeasonCommand(const std::vector<std::string>& args);
 int runCareerCommand(const std::vector<std::string>& args);
 int runReplayCommand(const std::vector<std::string>& args);
+int runChallengeCommand(const std::vector<std::string>& args);
 // Only where the program is built with Qt Network.
 int runNetCommand(const std::vector<std::string>& args);
 

@@ -5,7 +5,7 @@
 #include "commands.h"
 
 namespace {
-const char* const kUsage = "usage: kestamo-sim bowl|end|game|replay|skip|draw|season|career|net [options]\n";
+const char* const kUsage = "usage: kestamo-sim bowl|end|game|replay|skip|draw|season|career|challenge|net [options]\n";
 const char* const kCommands =
     "  bowl    one bowl from the mat to rest, on the rules alone\n"
     "  end     one end from given deliveries, its shots and touchers\n"
@@ -15,6 +15,7 @@ const char* const kCommands =
     "  draw    a level's draw of the season\n"
     "  season  whole computer seasons\n"
     "  career  one person's seasons kept in a data folder, as the game keeps them\n"
+    "  challenge  the challenges: their list, an attempt judged, three-star deliveries found\n"
     "  net     one side of a network match, hosting or joining, without a window\n"
     "Each command prints the options it takes when given one it does not know.\n";
 }  // namespace
@@ -48,6 +49,8 @@ int main(int argc, char** argv)
         return runSeasonCommand(args);
     if (cmd == "career")
         return runCareerCommand(args);
+    if (cmd == "challenge")
+        return runChallengeCommand(args);
 #ifdef KESTAMO_SIM_NET
     if (cmd == "net")
         return runNetCommand(args);
