@@ -65,7 +65,7 @@ const char* const kCreateMatches =
     " code1 INTEGER NOT NULL, code2 INTEGER NOT NULL,"
     " rink INTEGER NOT NULL, shots_to_win INTEGER NOT NULL, interact INTEGER NOT NULL,"
     " shots1 INTEGER NOT NULL, shots2 INTEGER NOT NULL, ends INTEGER NOT NULL,"
-    " format TEXT, agreement TEXT)";
+    " format TEXT, agreement TEXT, peer_address TEXT)";
 const char* const kCreateEnds =
     "CREATE TABLE ends ("
     " match_id INTEGER NOT NULL REFERENCES matches(id),"
@@ -91,12 +91,13 @@ const char* const kCreateChallenges =
 // From each version to the next, by the version it starts from. Version 1
 // had no level and no interact; its matches were all played with bowls
 // knocking each other. Version 2 kept no format and no log, version 3 no
-// challenges.
+// challenges, version 4 no address of an internet match's other side.
 const std::vector<const char*> kMigrations[] = {
     {},
     {"ALTER TABLE matches ADD COLUMN level TEXT", "ALTER TABLE matches ADD COLUMN interact INTEGER NOT NULL DEFAULT 1"},
     {"ALTER TABLE matches ADD COLUMN format TEXT", "ALTER TABLE matches ADD COLUMN agreement TEXT", kCreateLogs},
     {kCreateChallenges},
+    {"ALTER TABLE matches ADD COLUMN peer_address TEXT"},
 };
 static_assert(std::size(kMigrations) == kSchemaVersion, "a new schema version needs its migration");
 
@@ -218,8 +219,8 @@ bool MatchDatabase::write(const MatchRow& row, QString* error)
 
     if (!prepare(q,
                  QStringLiteral("INSERT INTO matches (finished_at, mode, level, name1, name2, code1, code2, rink,"
-                                " shots_to_win, interact, shots1, shots2, ends, format, agreement)"
-                                " VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"),
+                                " shots_to_win, interact, shots1, shots2, ends, format, agreement, peer_address)"
+                                " VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"),
                  err))
         return fail();
     q.addBindValue(QString::fromStdString(row.finishedAt));
@@ -239,6 +240,8 @@ bool MatchDatabase::write(const MatchRow& row, QString* error)
                               : QVariant(QMetaType(QMetaType::QString)));
     q.addBindValue(row.agreement.empty() ? QVariant(QMetaType(QMetaType::QString))
                                          : QVariant(QString::fromStdString(row.agreement)));
+    q.addBindValue(row.peerAddress.empty() ? QVariant(QMetaType(QMetaType::QString))
+                                           : QVariant(QString::fromStdString(row.peerAddress)));
     if (!q.exec()) {
         *err = reasonOf(q.lastError());
         return fail();
@@ -321,11 +324,12 @@ bool MatchDatabase::readRows(QSqlQuery& q, std::vector<MatchRow>* rows, QString*
     const QString hasLog =
         version >= 3 ? QStringLiteral("id IN (SELECT match_id FROM logs)") : QStringLiteral("0");
     const QString agreement = version >= 3 ? QStringLiteral("agreement") : QStringLiteral("NULL");
+    const QString peerAddress = version >= 5 ? QStringLiteral("peer_address") : QStringLiteral("NULL");
     q.setForwardOnly(true);
     if (!exec(q,
               QStringLiteral("SELECT id, finished_at, mode, %1, name1, name2, code1, code2, rink, shots_to_win, %2,"
-                             " shots1, shots2, %3, %4, %5 FROM matches ORDER BY id")
-                  .arg(level, interact, format, hasLog, agreement),
+                             " shots1, shots2, %3, %4, %5, %6 FROM matches ORDER BY id")
+                  .arg(level, interact, format, hasLog, agreement, peerAddress),
               error))
         return false;
     std::vector<qlonglong> ids;
@@ -352,6 +356,8 @@ bool MatchDatabase::readRows(QSqlQuery& q, std::vector<MatchRow>* rows, QString*
         r.hasLog = q.value(14).toInt() != 0;
         if (!q.value(15).isNull())
             r.agreement = q.value(15).toString().toStdString();
+        if (!q.value(16).isNull())
+            r.peerAddress = q.value(16).toString().toStdString();
         rows->push_back(std::move(r));
     }
     if (!finished(q, error))

@@ -14,7 +14,7 @@ class QSqlQuery;
 
 namespace kestamo::record {
 
-inline constexpr int kSchemaVersion = 4;
+inline constexpr int kSchemaVersion = 5;
 
 class MatchDatabase {
 public:

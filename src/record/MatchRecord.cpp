@@ -10,12 +10,13 @@
 namespace kestamo::record {
 
 namespace {
-constexpr std::array<std::pair<Mode, std::string_view>, 5> kModes{{
+constexpr std::array<std::pair<Mode, std::string_view>, 6> kModes{{
     {Mode::TwoPerson, "two-person"},
     {Mode::Friendly, "friendly"},
     {Mode::Career, "career"},
     {Mode::Watched, "watched"},
     {Mode::Network, "network"},
+    {Mode::Internet, "internet"},
 }};
 constexpr std::array<std::string_view, season::kLevels> kLevelNames{"Club",  "District", "Group",
                                                                      "State", "National", "World"};
@@ -107,7 +108,7 @@ MatchRow rowAsItStands(const green::MatchState& s, const Tag& tag, std::string f
     // Two people both bowl as the person's code.
     row.code1 = tag.mode == Mode::TwoPerson ? green::kPersonCode : s.AI1;
     row.code2 = tag.mode == Mode::TwoPerson ? green::kPersonCode : s.AI2;
-    if (tag.mode == Mode::Network) {
+    if (tag.mode == Mode::Network || tag.mode == Mode::Internet) {
         row.code1 = tag.personSide == 1 ? green::kPersonCode : 0;
         row.code2 = tag.personSide == 2 ? green::kPersonCode : 0;
     }
@@ -128,7 +129,7 @@ int personSideOf(const MatchRow& row)
         return 1;
     // A network match that stopped part-way or whose two ends disagree has
     // no result to count.
-    if (row.mode == Mode::Network && row.agreement == "agreed")
+    if ((row.mode == Mode::Network || row.mode == Mode::Internet) && row.agreement == "agreed")
         return row.code1 == green::kPersonCode ? 1 : row.code2 == green::kPersonCode ? 2 : 0;
     return 0;
 }

@@ -13,7 +13,7 @@
 
 namespace kestamo::record {
 
-enum class Mode { TwoPerson, Friendly, Career, Watched, Network };
+enum class Mode { TwoPerson, Friendly, Career, Watched, Network, Internet };
 
 // The text the database stores for a mode.
 std::string_view modeName(Mode mode);
@@ -64,6 +64,8 @@ struct MatchRow {
     // "abandoned" when it stopped part-way, "differ" when their results did
     // not agree; empty for every other mode.
     std::string agreement;
+    // An internet match: the other side's XMPP address (name@server).
+    std::string peerAddress;
     long long id = 0;  // the record's key, set by reads
     bool hasLog = false;
 

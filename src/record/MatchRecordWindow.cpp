@@ -20,7 +20,7 @@ namespace {
 QString q(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<int>(s.size())); }
 
 constexpr record::Mode kModes[] = {record::Mode::TwoPerson, record::Mode::Friendly, record::Mode::Career,
-                                   record::Mode::Watched, record::Mode::Network};
+                                   record::Mode::Watched, record::Mode::Network, record::Mode::Internet};
 
 }  // namespace
 
@@ -65,7 +65,10 @@ QVariant MatchRecordModel::data(const QModelIndex& index, int role) const
         return {};
     switch (index.column()) {
     case Date: return localDate(r.finishedAt);
-    case Mode: return q(record::modeName(r.mode));
+    case Mode:
+        // Whom an internet match was played with, by address.
+        return r.peerAddress.empty() ? q(record::modeName(r.mode))
+                                     : q(record::modeName(r.mode)) + QStringLiteral(": ") + q(r.peerAddress);
     case Format: return q(record::formatName(r.format));
     case Names: return QStringLiteral("%1 v %2").arg(q(r.name1), q(r.name2));
     case Score: return QStringLiteral("%1 - %2").arg(r.shots1).arg(r.shots2);

@@ -178,7 +178,12 @@ bool Form1::keepNetworkMatch()
     const net::Peer& peer = *network_->peer();
     // The session goes once the record holds the match, so that a crash
     // before then keeps it at the next start.
-    const auto row = net::recordRowOf(peer, peer.outcome().finishedAt);
+    auto row = net::recordRowOf(peer, peer.outcome().finishedAt);
+    if (row && internetMatch_) {
+        row->mode = record::Mode::Internet;
+        if (const auto* place = dynamic_cast<const net::XmppPlace*>(peer.place().get()))
+            row->peerAddress = place->opponent().toStdString();
+    }
     const bool kept = row && recordRow(*row);
     if ((!row || kept) && !sessionPath().isEmpty())
         QFile::remove(sessionPath());

@@ -105,6 +105,8 @@ public:
     void stopListening() override;
     Link* dial(QObject* owner) override;
 
+    // The other side's account (name@server) once known: named, or the first to accept.
+    const QString& opponent() const { return opponent_; }
     // Frames and requests from JIDs that are no link's, dropped unread.
     int dropped() const { return dropped_; }
     // How often the host invites again, and a joiner asks again, while nobody answers.
