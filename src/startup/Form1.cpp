@@ -151,6 +151,9 @@ void Form1::buildMenus()
     mnuFileFriendly->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
     mnuFileNetwork = file->addAction(QStringLiteral("Network Match..."));
     mnuFileNetwork->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_M));
+    mnuFileChallenges = file->addAction(QStringLiteral("Challenges..."));
+    mnuFileChallenges->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_K));
+    connect(mnuFileChallenges, &QAction::triggered, this, &Form1::startChallenges);
     mnuFileOpenMatch = file->addAction(QStringLiteral("Open Match File..."));
     file->addSeparator();
     mnuFileExit = file->addAction(QStringLiteral("Exit"));
