@@ -153,6 +153,9 @@ void Form1::buildMenus()
     mnuFileNetwork->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_M));
     mnuFileInternet = file->addAction(QStringLiteral("Internet Match..."));
     mnuFileInternet->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_I));
+    mnuFileChallenges = file->addAction(QStringLiteral("Challenges..."));
+    mnuFileChallenges->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_K));
+    connect(mnuFileChallenges, &QAction::triggered, this, &Form1::startChallenges);
     mnuFileOpenMatch = file->addAction(QStringLiteral("Open Match File..."));
     file->addSeparator();
     mnuFileExit = file->addAction(QStringLiteral("Exit"));

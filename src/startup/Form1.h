@@ -22,6 +22,7 @@ namespace kestamo {
 class Form3;
 class Green;
 class PracticePanel;
+class ChallengePanel;
 class SoundPlayer;
 namespace net {
 class NetworkMatch;
@@ -76,6 +77,7 @@ public:
     QAction* mnuFileOpenMatch = nullptr;
     QAction* mnuFileNetwork = nullptr;
     QAction* mnuFileInternet = nullptr;
+    QAction* mnuFileChallenges = nullptr;
     QAction* mnuMatchRecord = nullptr;
     QAction* mnuStatistics = nullptr;
     QAction* mnuShowPaths = nullptr;
@@ -107,6 +109,9 @@ public:
     // File > Practice...; the panel while practice is on.
     void startPractice();
     PracticePanel* practicePanel();
+    // File > Challenges...; the panel while they are on.
+    void startChallenges();
+    ChallengePanel* challengePanel();
     // File > Friendly Match...: the dialog, then the match; playFriendly
     // starts one with the given choices at once.
     void startFriendly();
@@ -182,6 +187,7 @@ private:
     QActionGroup* scenes_ = nullptr;
     SoundPlayer* sound_ = nullptr;
     PracticePanel* practice_ = nullptr;
+    ChallengePanel* challenges_ = nullptr;
     replay::ReplayPanel* replay_ = nullptr;
     replay::GreenLog* greenLog_ = nullptr;
     net::NetworkMatch* network_ = nullptr;

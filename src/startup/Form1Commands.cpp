@@ -16,6 +16,7 @@
 #include "season/SeasonTables.h"
 #include "platform/MessageBox.h"
 #include "platform/Preferences.h"
+#include "learn/ChallengePanel.h"
 #include "practice/PracticePanel.h"
 #include "replay/GreenLog.h"
 #include "replay/MatchFile.h"
@@ -120,6 +121,7 @@ void Form1::updateCommands()
     mnuFileNewGame->setEnabled(!running);
     mnuFileLoadGame->setEnabled(!running);
     mnuFilePractice->setEnabled(practiceAllowed());
+    mnuFileChallenges->setEnabled(practiceAllowed());
     mnuFileFriendly->setEnabled(friendlyAllowed());
     mnuFileNetwork->setEnabled(friendlyAllowed());
     mnuFileInternet->setEnabled(friendlyAllowed());
@@ -129,6 +131,8 @@ void Form1::endPracticeAndReplay()
 {
     if (practice_)
         practice_->end();
+    if (challenges_)
+        challenges_->end();
     if (replay_)
         replay_->end();
 }
@@ -140,6 +144,8 @@ void Form1::startPractice()
         return;
     if (replay_)
         replay_->end();
+    if (challenges_)
+        challenges_->end();
     showPathsFor(true);
     practicePanel()->open(windows().form2 ? windows().form2->Lab1 : 1);
 }

@@ -164,6 +164,17 @@ TEST(MatchDatabase, EachFinishedMatchIsOneRowWithItsEndsFormatAndLog)
     const auto again = record::MatchDatabase(path).readAll(&error);
     ASSERT_TRUE(again) << error.toStdString();
     EXPECT_EQ(again->back().agreement, "abandoned");
+
+    // An internet match keeps, besides, whom it was played with.
+    MatchRow internet = sampleRow(Mode::Internet);
+    internet.agreement = "agreed";
+    internet.peerAddress = "bob@b.test";
+    ASSERT_TRUE(record::MatchDatabase(path).write(internet, &error)) << error.toStdString();
+    const auto withInternet = record::MatchDatabase(path).readAll(&error);
+    ASSERT_TRUE(withInternet) << error.toStdString();
+    EXPECT_EQ(withInternet->back().mode, Mode::Internet);
+    EXPECT_EQ(withInternet->back().peerAddress, "bob@b.test");
+    EXPECT_EQ((*withInternet)[3].peerAddress, "");
 }
 
 // Ends are read in the order they were written, as the game writes them;
@@ -287,6 +298,15 @@ TEST(MatchDatabase, OlderVersionsAreMigratedAndTheirRowsHaveNoFormatOrLog)
              << "INSERT INTO matches VALUES (1, '2025-06-01T10:00:00Z', 'career', 'Club', 'Me', 'A2', 8, 3, 1, 3,"
                 " 0, 3, 1, 2)"
              << "INSERT INTO ends VALUES (1, 1, 2, 0), (1, 2, 1, 1)"},
+        {"version 4",
+         kestamo::testing::versionTwoTables()
+             << "ALTER TABLE matches ADD COLUMN format TEXT" << "ALTER TABLE matches ADD COLUMN agreement TEXT"
+             << "CREATE TABLE logs (match_id INTEGER PRIMARY KEY REFERENCES matches(id), match_file BLOB NOT NULL)"
+             << "CREATE TABLE challenges (id TEXT PRIMARY KEY, stars INTEGER NOT NULL, best REAL,"
+                " tries INTEGER NOT NULL, tried_at TEXT NOT NULL)"
+             << "INSERT INTO matches VALUES (1, '2025-06-01T10:00:00Z', 'career', 'Club', 'Me', 'A2', 8, 3, 1, 3,"
+                " 0, 3, 1, 2, NULL, NULL)"
+             << "INSERT INTO ends VALUES (1, 1, 2, 0), (1, 2, 1, 1)" << "PRAGMA user_version = 4"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

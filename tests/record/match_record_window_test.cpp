@@ -133,7 +133,7 @@ private slots:
     void filtersByModeAndByPlayer()
     {
         MatchRecordWindow w(sampleRows(), QString(), {});
-        QCOMPARE(items(w.modeFilter), (QStringList{"All", "two-person", "friendly", "career", "watched", "network"}));
+        QCOMPARE(items(w.modeFilter), (QStringList{"All", "two-person", "friendly", "career", "watched", "network", "internet"}));
         QCOMPARE(items(w.nameFilter), (QStringList{"All", "A2", "AS", "BL", "NT", "Player 1", "Player 2"}));
         struct Case {
             const char* mode;

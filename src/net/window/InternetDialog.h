@@ -5,6 +5,7 @@
 // played on the given NetworkMatch, and the window closes once the match is
 // laid out on the green, as the network match's window does.
 #include <QDialog>
+#include <QPointer>
 #include <optional>
 
 #include "net/xmpp/XmppLink.h"
@@ -22,6 +23,7 @@ class QSpinBox;
 namespace kestamo::net {
 
 class InternetSession;
+class XmppLobby;
 class NetworkMatch;
 
 class InternetDialog : public QDialog {
@@ -97,6 +99,7 @@ private:
     InternetSession& session_;
     bool busy_ = false;
     bool signingUp_ = false;
+    QPointer<XmppLobby> hooked_;
 };
 
 }  // namespace kestamo::net

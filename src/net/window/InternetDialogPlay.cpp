@@ -83,12 +83,12 @@ void InternetDialog::onSignedIn(const QString& jid)
 {
     passwordEdit->clear();
     accountInfo->setText(QStringLiteral("Signed in as %1").arg(jid.section(u'/', 0, 0)));
-    if (XmppLobby* lobby = session_.lobby()) {
-        connect(lobby, &XmppLobby::changed, this, &InternetDialog::refreshLobby, Qt::UniqueConnection);
-        connect(
-            lobby, &XmppLobby::said, this,
-            [this](const QString& nick, const QString& text) { chatView->appendPlainText(nick + QStringLiteral(": ") + text); },
-            Qt::UniqueConnection);
+    if (XmppLobby* lobby = session_.lobby(); lobby && lobby != hooked_) {
+        hooked_ = lobby;
+        connect(lobby, &XmppLobby::changed, this, &InternetDialog::refreshLobby);
+        connect(lobby, &XmppLobby::said, this, [this](const QString& nick, const QString& text) {
+            chatView->appendPlainText(nick + QStringLiteral(": ") + text);
+        });
     }
     refreshLobby();
     updateEnabled();
@@ -96,15 +96,9 @@ void InternetDialog::onSignedIn(const QString& jid)
 
 void InternetDialog::onFailed(const QString& why)
 {
-    const QString fingerprint = session_.client().refusedFingerprint();
-    if (fingerprint.isEmpty()) {
-        accountInfo->setText(why);
-    } else {
-        accountInfo->setText(QStringLiteral("%1\n\nThe server's certificate has the SHA-256 fingerprint %2. Trust "
-                                            "it only if it is the one the server's keeper gives.")
-                                 .arg(why, fingerprint));
-        trustButton->show();
-    }
+    // The client's words name the certificate's fingerprint already.
+    accountInfo->setText(why);
+    trustButton->setVisible(!session_.client().refusedFingerprint().isEmpty());
     updateEnabled();
 }
 

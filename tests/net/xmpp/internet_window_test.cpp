@@ -1,0 +1,313 @@
+// The game's Internet Match window against kestamo-sim through a prosody of
+// the test's own on 127.0.0.1 (started by xmpp_test.sh, which names its
+// folder in KESTAMO_XMPP_DIR): signing in, trusting the test's server, the
+// lobby, invitations, and a whole match kept in the record.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDirIterator>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QProcess>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <functional>
+#include <memory>
+
+#include "green/Green.h"
+#include "platform/AnimatedPicture.h"
+#include "net/window/InternetDialog.h"
+#include "net/window/NetworkMatch.h"
+#include "platform/MessageBox.h"
+#include "platform/Preferences.h"
+#include "platform/Windows.h"
+#include "record/MatchDatabase.h"
+#include "startup/Form1.h"
+#include "../../support/Driving.h"
+#include "../../support/TestPace.h"
+#include "../../support/WaitFor.h"
+
+extern const char* const kSimProgram;
+
+using namespace kestamo;
+
+namespace {
+
+QString xmppDir()
+{
+    return QString::fromLocal8Bit(qgetenv("KESTAMO_XMPP_DIR"));
+}
+
+QString fileText(const QString& name)
+{
+    QFile f(xmppDir() + u'/' + name);
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()).trimmed() : QString();
+}
+
+QString fingerprintWords(QString text)
+{
+    text.remove(u':');
+    return text.toLower();
+}
+
+// The person's bowl whenever the match waits for it, with a person's keys.
+void bowlWhenDue(net::NetworkMatch& match, Green& green, QWidget* keys, int& turn)
+{
+    if (!match.personDue())
+        return;
+    const green::MatchState& s = green.state();
+    QTest::keyClick(keys, ++turn % 2 ? Qt::Key_Right : Qt::Key_Left);
+    QTest::keyClick(keys, Qt::Key_Return);
+    green.Power[static_cast<std::size_t>(s.Rink - 1)]->setFrame(std::clamp(testing::weightForTheJack(s), 1, 50));
+    QTest::keyClick(keys, Qt::Key_Return);
+}
+
+// bob's kestamo-sim on the test's server.
+struct BobSim {
+    QProcess process;
+    QByteArray out, err;
+
+    bool start(const QStringList& args)
+    {
+        QStringList all{QStringLiteral("net")};
+        all << args
+            << QStringList{"--xmpp", "bob@kestamo.test", "--password-file", xmppDir() + "/bob.password", "--server",
+                           "127.0.0.1:" + fileText("port"), "--ca", xmppDir() + "/ca.pem"};
+        process.setProgram(QString::fromUtf8(kSimProgram));
+        process.setArguments(all);
+        QObject::connect(&process, &QProcess::readyReadStandardOutput, [this] { out += process.readAllStandardOutput(); });
+        QObject::connect(&process, &QProcess::readyReadStandardError, [this] { err += process.readAllStandardError(); });
+        process.start();
+        return process.waitForStarted(5000);
+    }
+    bool ended(int ms = 30000)
+    {
+        const bool done = test::waitFor([this] { return process.state() == QProcess::NotRunning; }, ms);
+        out += process.readAllStandardOutput();
+        err += process.readAllStandardError();
+        return done;
+    }
+    ~BobSim()
+    {
+        if (process.state() != QProcess::NotRunning) {
+            process.kill();
+            process.waitForFinished(5000);
+        }
+    }
+};
+
+}  // namespace
+
+class InternetWindowTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { kestamo::test::useWindowTestPace(); }
+
+    void init()
+    {
+        tmp = std::make_unique<QTemporaryDir>();
+        testing::homeIn(*tmp);
+        texts.clear();
+        invitationAnswers.clear();
+        MessageBox::setAnswerer([this](const QString&, const QString& text, BoxButtons buttons) {
+            texts << text;
+            if (buttons == BoxButtons::PlayDecline && !invitationAnswers.isEmpty())
+                return invitationAnswers.takeFirst();
+            return BoxAnswer::Ok;
+        });
+        form1 = testing::openMainWindow();
+        QVERIFY(QTest::qWaitForWindowActive(form1));
+        form1->green()->setRunPace(0.02);
+    }
+
+    void cleanup()
+    {
+        delete form1;
+        form1 = nullptr;
+        windows() = Windows{};
+        MessageBox::setAnswerer({});
+    }
+
+    // A wrong password and an untrusted certificate are each told in words;
+    // the certificate trusted, alice signs in, hosts in the lobby, and bob's
+    // kestamo-sim joins from the room and plays a match to its agreed end,
+    // kept as an internet match; the password is in no file of the home.
+    void hostInTheLobbyAndPlayToTheEnd()
+    {
+        BobSim bob;
+        QString wrongPassword, untrusted, trustedFingerprint, signedIn;
+        int step = 0;
+        inTheDialog([&](net::InternetDialog& d) {
+            switch (step) {
+            case 0:
+                fillAccount(d, fileText("alice.password"));
+                d.signInButton->click();
+                ++step;
+                return false;
+            case 1:
+                if (!d.signInButton->isEnabled())
+                    return false;
+                untrusted = d.accountInfo->text();
+                if (!d.trustButton->isVisible())
+                    return true;
+                d.trustButton->click();
+                trustedFingerprint = preferences::trustedFingerprints(QStringLiteral("127.0.0.1")).join(u',');
+                fillAccount(d, QStringLiteral("not-the-password"));
+                d.signInButton->click();
+                ++step;
+                return false;
+            case 2:
+                if (!d.signInButton->isEnabled())
+                    return false;
+                wrongPassword = d.accountInfo->text();
+                fillAccount(d, fileText("alice.password"));
+                d.signInButton->click();
+                ++step;
+                return false;
+            case 3:
+                if (!d.accountInfo->text().startsWith(QLatin1String("Signed in")) || !d.hostButton->isEnabled())
+                    return false;
+                signedIn = d.accountInfo->text();
+                d.nameEdit->setText(QStringLiteral("Alice"));
+                d.formatBox->setCurrentIndex(0);
+                d.shotsBox->setValue(2);
+                d.hostButton->click();
+                bob.start({"join", "--room", "kestamo@conference.kestamo.test", "--name", "Bob"});
+                ++step;
+                return false;
+            default:
+                return true;
+            }
+        });
+        QVERIFY2(wrongPassword.contains(QLatin1String("password")), qPrintable(wrongPassword));
+        QVERIFY2(fingerprintWords(untrusted).contains(fingerprintWords(fileText("server.fingerprint"))),
+                 qPrintable(untrusted));
+        QCOMPARE(trustedFingerprint, fingerprintWords(fileText("server.fingerprint")));
+        QCOMPARE(signedIn, QStringLiteral("Signed in as alice@kestamo.test"));
+        playToTheEnd();
+        QVERIFY2(bob.ended(), bob.err.constData());
+        QVERIFY2(bob.out.contains("digest="), bob.err.constData());
+        QVERIFY2(texts.last().contains(QLatin1String("The match is over.")), qPrintable(texts.join(u'|')));
+        checkKeptAsInternet(QStringLiteral("bob@kestamo.test"));
+        passwordInNoFile(fileText("alice.password"));
+        // Over, the connection went with the match: File > Internet Match... starts afresh.
+        QVERIFY(form1->mnuFileInternet->isEnabled());
+    }
+
+    // bob invites alice by address: declined once, the sim is told and stops;
+    // invited again, alice plays.
+    void anInvitationDeclinedThenOnePlayed()
+    {
+        preferences::addTrustedFingerprint(QStringLiteral("127.0.0.1"), fingerprintWords(fileText("server.fingerprint")));
+        invitationAnswers = {BoxAnswer::Cancel, BoxAnswer::Ok};
+        BobSim first, second;
+        int step = 0;
+        inTheDialog([&](net::InternetDialog& d) {
+            if (step == 0) {
+                fillAccount(d, fileText("alice.password"));
+                d.onlyFriendsBox->setChecked(false);
+                d.nameEdit->setText(QStringLiteral("Alice"));
+                d.signInButton->click();
+                ++step;
+                return false;
+            }
+            if (step == 1) {
+                if (!d.accountInfo->text().startsWith(QLatin1String("Signed in")))
+                    return false;
+                first.start({"host", "--opponent", "alice@kestamo.test", "--name", "Bob", "--shots", "2"});
+                ++step;
+                return false;
+            }
+            if (step == 2) {
+                if (first.process.state() != QProcess::NotRunning)
+                    return false;
+                second.start({"host", "--opponent", "alice@kestamo.test", "--name", "Bob", "--shots", "2"});
+                ++step;
+                return false;
+            }
+            return true;
+        });
+        QVERIFY2(first.ended(), first.err.constData());
+        QVERIFY2(first.err.contains("alice@kestamo.test"), first.err.constData());
+        QVERIFY2(first.err.contains("declined the invitation"), first.err.constData());
+        const QStringList invitations = texts.filter(QStringLiteral("invites you to a singles match to 2."));
+        QCOMPARE(invitations.size(), 2);
+        QVERIFY2(invitations.first().startsWith(QLatin1String("Bob invites you")), qPrintable(invitations.first()));
+        playToTheEnd();
+        QVERIFY2(second.ended(), second.err.constData());
+        checkKeptAsInternet(QStringLiteral("bob@kestamo.test"));
+    }
+
+private:
+    void fillAccount(net::InternetDialog& d, const QString& password)
+    {
+        d.jidEdit->setText(QStringLiteral("alice@kestamo.test"));
+        d.passwordEdit->setText(password);
+        d.serverEdit->setText(QStringLiteral("127.0.0.1"));
+        d.portBox->setValue(fileText("port").toInt());
+    }
+
+    // File > Internet Match...: `step` runs while the window is up until it returns true.
+    void inTheDialog(const std::function<bool(net::InternetDialog&)>& step)
+    {
+        QTimer filler;
+        bool done = false;
+        connect(&filler, &QTimer::timeout, this, [&] {
+            auto* d = form1->findChild<net::InternetDialog*>();
+            if (d && d->isVisible() && !done && step(*d))
+                done = true;
+        });
+        filler.start(20);
+        QVERIFY(form1->mnuFileInternet->isEnabled());
+        form1->mnuFileInternet->trigger();
+    }
+
+    void playToTheEnd()
+    {
+        net::NetworkMatch* match = form1->networkMatch();
+        QVERIFY(match->isOn());
+        int turn = 0;
+        QVERIFY(test::waitFor(
+            [&] {
+                bowlWhenDue(*match, *form1->green(), form1->green(), turn);
+                return !match->isOn();
+            },
+            180000));
+        QVERIFY(!match->fault());
+    }
+
+    void checkKeptAsInternet(const QString& other)
+    {
+        QString error;
+        const auto rows = record::MatchDatabase(tmp->path() + QStringLiteral("/kestamo/matches.sqlite")).readAll(&error);
+        QVERIFY2(rows, qPrintable(error));
+        QCOMPARE(rows->size(), std::size_t{1});
+        const record::MatchRow& row = rows->front();
+        QCOMPARE(QString::fromStdString(std::string(record::modeName(row.mode))), QStringLiteral("internet"));
+        QCOMPARE(QString::fromStdString(row.agreement), QStringLiteral("agreed"));
+        QCOMPARE(QString::fromStdString(row.peerAddress), other);
+        QVERIFY(row.hasLog);
+    }
+
+    void passwordInNoFile(const QString& password)
+    {
+        QVERIFY(!password.isEmpty());
+        QDirIterator it(tmp->path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            QFile f(it.next());
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            QVERIFY2(!f.readAll().contains(password.toUtf8()), qPrintable(f.fileName()));
+        }
+    }
+
+    std::unique_ptr<QTemporaryDir> tmp;
+    Form1* form1 = nullptr;
+    QStringList texts;
+    QList<BoxAnswer> invitationAnswers;
+};
+
+QTEST_MAIN(InternetWindowTest)
+#include "internet_window_test.moc"
