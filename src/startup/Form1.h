@@ -19,6 +19,7 @@ class QPushButton;
 
 namespace kestamo {
 
+class Coach;
 class Form3;
 class Green;
 class PracticePanel;
@@ -85,6 +86,7 @@ public:
     QAction* mnuHistory = nullptr;
     QAction* mnuHelpTurnOn = nullptr;
     QAction* mnuHelpContents = nullptr;
+    QAction* mnuHelpLearn = nullptr;
     QAction* mnuAbout = nullptr;
 
     QLabel* Head = nullptr;
@@ -105,6 +107,12 @@ public:
     // File > Practice...; the panel while practice is on.
     void startPractice();
     PracticePanel* practicePanel();
+    // Help > Learn to Bowl: the coached end, then a short one against the
+    // computer; offerLearning asks once whether to start it now.
+    void startLearning();
+    void offerLearning();
+    Coach* coach();
+    bool coachOn() const;
     // File > Friendly Match...: the dialog, then the match; playFriendly
     // starts one with the given choices at once.
     void startFriendly();
@@ -177,6 +185,7 @@ private:
     QActionGroup* scenes_ = nullptr;
     SoundPlayer* sound_ = nullptr;
     PracticePanel* practice_ = nullptr;
+    Coach* coach_ = nullptr;
     replay::ReplayPanel* replay_ = nullptr;
     replay::GreenLog* greenLog_ = nullptr;
     net::NetworkMatch* network_ = nullptr;

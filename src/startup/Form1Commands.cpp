@@ -8,6 +8,7 @@
 
 #include <QDateTime>
 
+#include "coach/Coach.h"
 #include "friendly/FriendlyDialog.h"
 #include "green/Green.h"
 #include "green/MatchDraws.h"
@@ -122,10 +123,13 @@ void Form1::updateCommands()
     mnuFilePractice->setEnabled(practiceAllowed());
     mnuFileFriendly->setEnabled(friendlyAllowed());
     mnuFileNetwork->setEnabled(friendlyAllowed());
+    mnuHelpLearn->setEnabled(practiceAllowed());
 }
 
 void Form1::endPracticeAndReplay()
 {
+    if (coach_)
+        coach_->leave();
     if (practice_)
         practice_->end();
     if (replay_)
@@ -139,6 +143,8 @@ void Form1::startPractice()
         return;
     if (replay_)
         replay_->end();
+    if (coach_)
+        coach_->leave();
     showPathsFor(true);
     practicePanel()->open(windows().form2 ? windows().form2->Lab1 : 1);
 }
