@@ -158,7 +158,7 @@ std::vector<std::string> Lesson::lines() const
     case Step::weight:
         if (meterOn_)
             return {"The meter is running.", "Press Return again to stop it and bowl."};
-        return {"The meter beside the mat sets the weight: how far the bowl runs.",
+        return {"The bar above the mat is the meter: it sets the weight, how far the bowl runs.",
                 "Press Return to start the meter and Return again to stop it: the higher it is, the farther "
                 "the bowl goes.",
                 "For this jack, stop it " + meter_ + "."};

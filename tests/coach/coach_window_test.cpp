@@ -104,6 +104,7 @@ private slots:
         QCOMPARE(s.Rink, Coach::kRink);
         QCOMPARE(lesson->step(), coach::Step::matAndJack);
         checkPanel("the rink");
+        shot("learn-rink");
 
         // A key the step does not name does nothing.
         const int straight = s.lineFarX;
@@ -120,12 +121,15 @@ private slots:
         }
         QCOMPARE(lesson->step(), coach::Step::weight);
         checkPanel("weight");
+        shot("learn-weight");
 
         watchAdvice(coach);
         for (int b = 1; b <= coach::kCoachedBowls; ++b) {
             bowlByKeys(b == 1 ? 0 : 10, b % 2 ? Qt::Key_Left : Qt::Key_Right, b - 2);
             QVERIFY(waitFor([&] { return lesson->coachedBowls() == b; }, 10000));
             checkPanel(QStringLiteral("after coached bowl %1").arg(b));
+            if (b == 1)
+                shot("learn-advice");
         }
         QCOMPARE(advised, coach::kCoachedBowls);
         QVERIFY(mismatches.isEmpty());
@@ -146,6 +150,9 @@ private slots:
             if (lesson->step() != coach::Step::match)
                 break;
             QVERIFY(coach->panel()->text->text().contains(QStringLiteral("Set the line")));
+            checkPanel(QStringLiteral("match bowl %1").arg(bowled + 1));
+            if (bowled == 2)
+                shot("learn-match");
             bowlByKeys(12, bowled % 2 ? Qt::Key_Left : Qt::Key_Right, 0);
             ++bowled;
             QVERIFY(bowled <= 40);
@@ -161,8 +168,7 @@ private slots:
         // The commands it names are the main window's own.
         QCOMPARE(form1->mnuFilePractice->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_P));
         QCOMPARE(form1->mnuFileFriendly->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_F));
-        if (qEnvironmentVariableIsSet("KESTAMO_SHOTS"))
-            form1->grab().save(qEnvironmentVariable("KESTAMO_SHOTS") + QStringLiteral("/learn-done.png"));
+        shot("learn-done");
 
         press(Qt::Key_Return);
         QVERIFY(!form1->coachOn());
@@ -348,6 +354,11 @@ private:
             press(side);
         press(Qt::Key_Return);
         QCOMPARE(s.Pass, 1);
+        // Return held down repeats: the meter runs on.
+        QVERIFY(waitFor([&] { return green->Power[s.Rink - 1]->frame() >= 1; }, 10000));
+        QTest::simulateEvent(form1->windowHandle(), true, Qt::Key_Return, Qt::NoModifier, QString(), true);
+        QCOMPARE(s.Pass, 1);
+        QVERIFY(!green->running());
         const int weight = testing::weightForTheJack(s) + weightOff;
         QVERIFY(waitFor([&] { return green->Power[s.Rink - 1]->frame() >= weight; }, 10000));
         press(Qt::Key_Return);
@@ -391,6 +402,14 @@ private:
         QVERIFY2(text->heightForWidth(text->width()) <= text->height(),
                  qPrintable(QStringLiteral("%1: %2 px of text in %3").arg(when).arg(text->heightForWidth(text->width())).arg(text->height())));
         checkWindowsFit();
+    }
+
+    // For a look by eye: KESTAMO_SHOTS names a folder.
+    void shot(const char* name)
+    {
+        if (qEnvironmentVariableIsSet("KESTAMO_SHOTS"))
+            form1->grab().save(qEnvironmentVariable("KESTAMO_SHOTS") + QLatin1Char('/') + QLatin1String(name) +
+                               QStringLiteral(".png"));
     }
 
     void checkWindowsFit()
