@@ -29,7 +29,7 @@ QString text(std::string_view v)
 }
 }  // namespace
 
-Coach::Coach(Green& green, QWidget* area) : QObject(area), green_(green)
+Coach::Coach(Green& green, QWidget* area) : QObject(area), green_(green), greenAlive_(&green)
 {
     panel_ = new CoachPanel(area);
     escape_ = new QShortcut(QKeySequence(Qt::Key_Escape), area);
@@ -47,8 +47,8 @@ Coach::Coach(Green& green, QWidget* area) : QObject(area), green_(green)
 
 Coach::~Coach()
 {
-    // The green outlives nothing here, but its key hook must not call a coach that is gone.
-    if (lesson_)
+    // The main window's children go in their own order: the green may be gone already.
+    if (lesson_ && greenAlive_)
         green_.onKey = nullptr;
 }
 

@@ -5,6 +5,7 @@
 // hands it the keys the step allows and tells the lesson what happened. No
 // file is written: the end is nobody's match and is kept nowhere.
 #include <QObject>
+#include <QPointer>
 #include <memory>
 #include <optional>
 
@@ -59,6 +60,7 @@ private:
     void hold(F layOut);
 
     Green& green_;
+    QPointer<Green> greenAlive_;
     CoachPanel* panel_ = nullptr;
     QShortcut* escape_ = nullptr;
     std::unique_ptr<coach::Lesson> lesson_;
