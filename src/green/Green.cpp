@@ -206,15 +206,16 @@ bool Green::handleKey(int key)
 
 bool Green::previewKey(QKeyEvent* event)
 {
+    // A held Return would start and stop the meter at once, under a mode's
+    // keys too (the lesson hands them on).
+    const bool isReturn = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (isReturn && event->isAutoRepeat())
+        return true;
     if (onKey)
         return onKey(event->key());
     // Space elsewhere keeps its usual meaning (a focused button).
     if (event->key() == Qt::Key_Space)
         return hurry();
-    // A held Return would start and stop the meter at once.
-    const bool isReturn = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
-    if (isReturn && event->isAutoRepeat())
-        return true;
     return handleKey(event->key());
 }
 

@@ -249,6 +249,7 @@ void Form1::buildMenus()
     mnuHelpTurnOn->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
     mnuHelpContents = help->addAction(QStringLiteral("Contents"));
     mnuHelpContents->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_C));
+    mnuHelpLearn = help->addAction(QStringLiteral("Learn to Bowl"));
     help->addSeparator();
     mnuAbout = help->addAction(QStringLiteral("About Kestamo"));
 
@@ -268,6 +269,7 @@ void Form1::buildMenus()
     connect(mnuFileInternet, &QAction::triggered, this, &Form1::startInternetMatch);
     connect(mnuHelpTurnOn, &QAction::triggered, this, &Form1::turnOn);
     connect(mnuHelpContents, &QAction::triggered, this, &Form1::openHelpView);
+    connect(mnuHelpLearn, &QAction::triggered, this, &Form1::startLearning);
     connect(mnuAbout, &QAction::triggered, this, &Form1::about);
     updateCommands();
 }

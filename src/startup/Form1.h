@@ -19,6 +19,7 @@ class QPushButton;
 
 namespace kestamo {
 
+class Coach;
 class Form3;
 class Green;
 class PracticePanel;
@@ -89,6 +90,7 @@ public:
     QAction* mnuHistory = nullptr;
     QAction* mnuHelpTurnOn = nullptr;
     QAction* mnuHelpContents = nullptr;
+    QAction* mnuHelpLearn = nullptr;
     QAction* mnuAbout = nullptr;
 
     QLabel* Head = nullptr;
@@ -112,6 +114,12 @@ public:
     // File > Challenges...; the panel while they are on.
     void startChallenges();
     ChallengePanel* challengePanel();
+    // Help > Learn to Bowl: the coached end, then a short one against the
+    // computer; offerLearning asks once whether to start it now.
+    void startLearning();
+    void offerLearning();
+    Coach* coach();
+    bool coachOn() const;
     // File > Friendly Match...: the dialog, then the match; playFriendly
     // starts one with the given choices at once.
     void startFriendly();
@@ -188,6 +196,7 @@ private:
     SoundPlayer* sound_ = nullptr;
     PracticePanel* practice_ = nullptr;
     ChallengePanel* challenges_ = nullptr;
+    Coach* coach_ = nullptr;
     replay::ReplayPanel* replay_ = nullptr;
     replay::GreenLog* greenLog_ = nullptr;
     net::NetworkMatch* network_ = nullptr;

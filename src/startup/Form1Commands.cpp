@@ -8,6 +8,7 @@
 
 #include <QDateTime>
 
+#include "coach/Coach.h"
 #include "friendly/FriendlyDialog.h"
 #include "green/Green.h"
 #include "green/MatchDraws.h"
@@ -125,10 +126,13 @@ void Form1::updateCommands()
     mnuFileFriendly->setEnabled(friendlyAllowed());
     mnuFileNetwork->setEnabled(friendlyAllowed());
     mnuFileInternet->setEnabled(friendlyAllowed());
+    mnuHelpLearn->setEnabled(practiceAllowed());
 }
 
 void Form1::endPracticeAndReplay()
 {
+    if (coach_)
+        coach_->leave();
     if (practice_)
         practice_->end();
     if (challenges_)
@@ -146,6 +150,8 @@ void Form1::startPractice()
         replay_->end();
     if (challenges_)
         challenges_->end();
+    if (coach_)
+        coach_->leave();
     showPathsFor(true);
     practicePanel()->open(windows().form2 ? windows().form2->Lab1 : 1);
 }

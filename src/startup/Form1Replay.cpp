@@ -40,7 +40,7 @@ bool Form1::watchReplay(const replay::MatchLog& log, const QString& title,
     const Windows& w = windows();
     const bool seasonWindowUp = w.form4 && w.form4->isVisible();
     const bool busy = !replayOn() && (green_->running() || green::matchInProgress(green_->state()));
-    const bool practising = practice_ && practice_->isOn();
+    const bool practising = (practice_ && practice_->isOn()) || coachOn();
     if (busy || practising || seasonWindowUp) {
         MessageBox::show(this, QStringLiteral(" Replay"),
                          QStringLiteral("A replay can be watched only when no match or practice is on the green."));

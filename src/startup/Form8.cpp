@@ -88,8 +88,9 @@ void Form8::markFirstRun()
 {
     if (dataFolderBroken())
         return;
-    if (!withData(nullptr, [] {
-            if (store::markFirstRun(dataStore()))
+    if (!withData(nullptr, [this] {
+            firstRun = store::markFirstRun(dataStore());
+            if (firstRun)
                 store::upgradeSettings(dataStore());
         }))
         setDataFolderBroken(true);
@@ -124,6 +125,8 @@ bool Form8::load()
     if (openGuide)
         QTimer::singleShot(0, form1, [form1] { form1->mnuHelpContents->trigger(); });
     form1->load();
+    if (firstRun)
+        form1->offerLearning();
     return true;
 }
 

@@ -23,6 +23,10 @@ public:
     // runs, through the menu entry itself.
     bool openGuide = false;
 
+    // This start left the first-run marker: Learn to Bowl is offered once the
+    // main window's load is done.
+    bool firstRun = false;
+
     // The steps of the sequence, separately for tests.
     void chooseFolder(const char* xdgDataHome, const char* home);
     bool holdFolder();

@@ -12,7 +12,7 @@ declare -A floor=(
   [green]=2
   [opponent]=3 [practice]=3 [replay]=3
   [season]=4
-  [setup]=5 [screens]=5 [friendly]=5 [record]=5 [net]=5 [learn]=5
+  [setup]=5 [screens]=5 [friendly]=5 [record]=5 [net]=5 [learn]=5 [coach]=5
   [startup]=6
 )
 
