@@ -86,7 +86,7 @@ QString bareJid(const QString& jid)
 // ---- the link ----
 
 XmppLink::XmppLink(XmppPlace& place, const QString& peer, QObject* owner)
-    : Link(owner), place_(&place), peer_(peer)
+    : Link(owner), place_(&place), peer_(peer), token_(q(randomHex(4)))
 {
 }
 
@@ -97,11 +97,34 @@ XmppLink::~XmppLink()
         place_->forget(this);
 }
 
-bool XmppLink::deliver(const QString& text)
+bool XmppLink::deliver(const XmppElement& frame)
 {
-    const auto decoded = QByteArray::fromBase64Encoding(text.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    const QString token = frame.attrs.value(QStringLiteral("s"));
+    bool numbered = false;
+    const quint64 n = frame.attrs.value(QStringLiteral("n")).toULongLong(&numbered);
+    if (!numbered || n == 0 || token.isEmpty() || token.size() > 16)
+        return false;
+    // The first frame names the other end's link; a late one of a link
+    // before it is not this link's.
+    if (heardToken_.isEmpty()) {
+        if (n != 1)
+            return false;
+        heardToken_ = token;
+    } else if (token != heardToken_) {
+        return false;
+    }
+    if (n <= heard_)
+        return true;  // a copy of one already told
+    if (n != heard_ + 1) {
+        // Told as a lost link, so the match takes itself up again.
+        lost("a frame sent over XMPP never arrived");
+        return true;
+    }
+    const auto decoded =
+        QByteArray::fromBase64Encoding(frame.text.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
     if (!decoded || decoded.decoded.isEmpty())
         return false;
+    heard_ = n;
     // Over the cap, the frame reader says so and the conversation lets the link go.
     take(frameOfBytes(decoded.decoded));
     return true;
@@ -118,7 +141,9 @@ void XmppLink::writeBytes(const QByteArray& bytes)
 {
     if (!place_ || peer_.isEmpty() || goneSaid_ || bytes.size() <= 4)
         return;
-    place_->send(peer_, QStringLiteral("frame"), {}, QString::fromLatin1(bytes.mid(4).toBase64()));
+    place_->send(peer_, QStringLiteral("frame"),
+                 {{QStringLiteral("s"), token_}, {QStringLiteral("n"), QString::number(++sent_)}},
+                 QString::fromLatin1(bytes.mid(4).toBase64()));
 }
 
 // There is no connection to close: the other end is told in so many words.
@@ -317,7 +342,7 @@ void XmppPlace::onMessage(const QString& from, const XmppElement& child)
     const auto it = links_.find(from);
     XmppLink* link = it == links_.end() ? nullptr : it->second;
     if (child.name == QLatin1String("frame")) {
-        if (!link || !link->deliver(child.text))
+        if (!link || !link->deliver(child))
             ++dropped_;
         return;
     }

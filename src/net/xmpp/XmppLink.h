@@ -66,8 +66,8 @@ struct Invitation {
 std::optional<Invitation> readInvitation(const QString& from, const XmppElement& child);
 // Says no to an invitation, so the one who sent it stops asking.
 bool declineInvitation(XmppClient& client, const Invitation& invitation);
-    // A frame's text as it came; false when it is no base64.
-    bool deliver(const QString& text);
+    // A frame as it came; false when it is no frame of this link's.
+    bool deliver(const XmppElement& frame);
     void invited(const QString& from, const std::string& code);
 
     void writeBytes(const QByteArray& bytes) override;
@@ -80,6 +80,12 @@ bool declineInvitation(XmppClient& client, const Invitation& invitation);
     QString peer_;
     std::string code_;
     bool goneSaid_ = false;
+    // Frames are numbered on each link, so that one the servers lost, or a
+    // copy of one, is found out here rather than by the match.
+    QString token_;
+    quint64 sent_ = 0;
+    QString heardToken_;
+    quint64 heard_ = 0;
 };
 
 class XmppPlace : public QObject, public LinkPlace {

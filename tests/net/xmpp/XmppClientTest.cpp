@@ -210,6 +210,11 @@ TEST(XmppPlace, FramesSentAsTheConnectionDropsArriveOnceTheStreamIsResumed)
     ASSERT_FALSE(alicesSockets.empty());
     ASSERT_TRUE(bob.start(account(QStringLiteral("bob")))) << bob.error().toStdString();
     ASSERT_TRUE(waitFor([&] { return bob.state() == XmppClient::State::online; })) << bob.error().toStdString();
+    std::set<int> bobsSockets;
+    for (int fd : socketsTo(aliceAccount.port))
+        if (!alicesSockets.count(fd))
+            bobsSockets.insert(fd);
+    ASSERT_FALSE(bobsSockets.empty());
 
     QObject owner;
     XmppPlace host(alice, true, QStringLiteral("bob@kestamo.test"));
@@ -245,6 +250,78 @@ TEST(XmppPlace, FramesSentAsTheConnectionDropsArriveOnceTheStreamIsResumed)
         << got.size() << " of " << sent.size() << " frames arrived; sent in between: " << inBetween;
     EXPECT_EQ(got, sent);
     EXPECT_EQ(alice.state(), XmppClient::State::online);
+
+    // Now the receiver's connection: what the server holds for it meanwhile
+    // comes with the resumed stream, and none of it may be lost on the way in.
+    const XmppAccount bobAccount = account(QStringLiteral("bob"));
+    joiner.reconnectWith(bobAccount);
+    bool bobOffline = false;
+    QObject::connect(&bob, &XmppClient::offline, [&] { bobOffline = true; });
+    for (int fd : bobsSockets)
+        ::shutdown(fd, SHUT_RDWR);
+    ASSERT_TRUE(waitFor([&] { return bobOffline; }));
+    for (int i = 0; i < 5; ++i) {
+        sent << QByteArray("while bob was away ") + QByteArray::number(i);
+        hostLink->sendBody(sent.back());
+    }
+    ASSERT_TRUE(waitFor([&] { return got.size() >= sent.size(); }, 20000))
+        << got.size() << " of " << sent.size() << " frames arrived";
+    EXPECT_EQ(got, sent);
+    EXPECT_EQ(bob.state(), XmppClient::State::online);
+}
+
+// Frames are numbered on their link: a copy is told once, a frame of
+// another link is not this one's, and a missing one ends the link as lost,
+// so the match takes itself up rather than stopping on a frame it never saw.
+TEST(XmppPlace, ACopyIsToldOnceAndAMissingFrameLosesTheLink)
+{
+    XmppClient alice, bob;
+    ASSERT_TRUE(alice.start(account(QStringLiteral("alice")))) << alice.error().toStdString();
+    ASSERT_TRUE(bob.start(account(QStringLiteral("bob")))) << bob.error().toStdString();
+    ASSERT_TRUE(waitFor([&] {
+        return alice.state() == XmppClient::State::online && bob.state() == XmppClient::State::online;
+    }));
+    QObject owner;
+    XmppPlace host(alice, true, QStringLiteral("bob@kestamo.test"));
+    XmppPlace joiner(bob, false, QStringLiteral("alice@kestamo.test"));
+    host.offer(kestamo::net::MatchSetup{}, kestamo::net::makeJoinCode(), false);
+    Link* hostLink = nullptr;
+    ASSERT_EQ(host.listen(&owner, [&](Link* l) { hostLink = l; }), "");
+    Link* out = joiner.dial(&owner);
+    bool up = false;
+    std::string closed = "open";
+    QList<QByteArray> got;
+    out->setEvents({[&] { up = true; }, {}, [&](const QByteArray& body) { got << body; }, {},
+                    [&](const std::string& why) { closed = why; }});
+    ASSERT_TRUE(waitFor([&] { return up && hostLink && hostLink->isOpen(); }));
+    QString token;
+    QObject::connect(&bob, &XmppClient::message, [&](const QString&, const XmppElement& child) {
+        if (child.name == QLatin1String("frame") && token.isEmpty())
+            token = child.attrs.value(QStringLiteral("s"));
+    });
+    hostLink->sendBody("one");
+    hostLink->sendBody("two");
+    ASSERT_TRUE(waitFor([&] { return got.size() == 2; }));
+    ASSERT_FALSE(token.isEmpty());
+
+    const auto frame = [&](const QString& s, int n, const QByteArray& body) {
+        return XmppElement{QStringLiteral("frame"), kMatchNs,
+                           {{QStringLiteral("s"), s}, {QStringLiteral("n"), QString::number(n)}},
+                           QString::fromLatin1(body.toBase64())};
+    };
+    const int droppedBefore = joiner.dropped();
+    ASSERT_TRUE(alice.sendMessage(bob.jid(), frame(token, 2, "two again")));
+    ASSERT_TRUE(alice.sendMessage(bob.jid(), frame(QStringLiteral("0badc0de"), 3, "another link's")));
+    hostLink->sendBody("three");
+    ASSERT_TRUE(waitFor([&] { return got.size() == 3; }));
+    EXPECT_EQ(got, (QList<QByteArray>{"one", "two", "three"}));
+    EXPECT_EQ(joiner.dropped(), droppedBefore + 1);
+    EXPECT_EQ(closed, "open");
+
+    ASSERT_TRUE(alice.sendMessage(bob.jid(), frame(token, 5, "after a gap")));
+    ASSERT_TRUE(waitFor([&] { return closed != "open"; }));
+    EXPECT_NE(closed.find("never arrived"), std::string::npos) << closed;
+    EXPECT_EQ(got.size(), 3);
 }
 
 struct FailureCase {
