@@ -533,8 +533,11 @@ void XmppClient::connEvent(int event, int error, void* streamError)
         error_.clear();
         reason_.clear();
         later([this, j = jid_] { emit online(j); });
-        // Again after a resume: pushes sent while away are lost.
-        fetchRoster();
+        // A resumed stream has its missed pushes replayed by the server
+        // (asking again there stalled the resumed stream); a new session has
+        // lost them, and asks again once libstrophe has returned.
+        if (!rosterLoaded_ || rosterJid_ != jid_)
+            later([this] { fetchRoster(); });
         return;
     }
     unwatch();
@@ -1005,13 +1008,14 @@ QStringList XmppClient::roster() const
 
 void XmppClient::fetchRoster()
 {
+    if (state_ != State::online || closing_)
+        return;
     rosterId_ = QStringLiteral("kestamo-roster-%1").arg(++nextId_);
     const QByteArray id = rosterId_.toUtf8();
     xmpp_stanza_t* iq = xmpp_iq_new(ctx_, "get", id.constData());
     xmpp_stanza_add_child_ex(iq, element(ctx_, "query", XMPP_NS_ROSTER), 0);
     xmpp_id_handler_add(conn_, &StropheGlue::rosterResult, id.constData(), this);
-    xmpp_send(conn_, iq);
-    xmpp_stanza_release(iq);
+    sendStanza(iq);
 }
 
 namespace {
@@ -1040,6 +1044,7 @@ void XmppClient::rosterResult(_xmpp_stanza_t* answer)
     if (xmpp_stanza_t* query = xmpp_stanza_get_child_by_name_and_ns(answer, "query", XMPP_NS_ROSTER))
         readRosterItems(query);
     rosterLoaded_ = true;
+    rosterJid_ = jid_;
     later([this] { emit rosterChanged(); });
 }
 

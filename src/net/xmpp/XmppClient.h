@@ -155,6 +155,7 @@ private:
     QHash<QString, QString> roster_;  // bare JID -> subscription
     bool rosterLoaded_ = false;
     QString rosterId_;
+    QString rosterJid_;  // the session it was fetched in
     int nextId_ = 0;
 };
 
