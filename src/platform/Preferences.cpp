@@ -121,28 +121,6 @@ void setInternetText(const char* name, const QString& value)
     write(QStringLiteral("internet/") + QLatin1String(name), value);
 }
 
-namespace {
-// One key a server; its name kept out of the key's path.
-QString trustKey(const QString& server)
-{
-    return QStringLiteral("internet/trusted/") +
-           QString::fromLatin1(server.trimmed().toLower().toUtf8().toBase64(QByteArray::Base64UrlEncoding));
-}
-}  // namespace
-
-QStringList trustedFingerprints(const QString& server)
-{
-    return store().value(trustKey(server)).toStringList();
-}
-
-void addTrustedFingerprint(const QString& server, const QString& fingerprint)
-{
-    QStringList list = trustedFingerprints(server);
-    if (!list.contains(fingerprint))
-        list << fingerprint;
-    write(trustKey(server), list);
-}
-
 QString networkAddress()
 {
     return store().value(QStringLiteral("network/address")).toString();

@@ -1,7 +1,6 @@
 #pragma once
 #include <QSize>
 #include <QString>
-#include <QStringList>
 
 // The player's choices of the comforts the game adds to the original. They
 // live in the player's configuration folder ($XDG_CONFIG_HOME/kestamo), never
@@ -48,10 +47,6 @@ void setNetworkAddress(const QString& address);
 // never a password. Empty when never chosen.
 QString internetText(const char* name);
 void setInternetText(const char* name, const QString& value);
-// SHA-256 fingerprints (hex) of certificates the person chose to trust for a
-// server whose certificate does not verify; not secrets.
-QStringList trustedFingerprints(const QString& server);
-void addTrustedFingerprint(const QString& server, const QString& fingerprint);
 
 // Game Setup's format of the two-person game and the watched matches: 0
 // singles (unless chosen otherwise), 1 pairs, 2 triples, 3 fours.

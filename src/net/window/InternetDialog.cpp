@@ -70,6 +70,8 @@ InternetDialog::InternetDialog(NetworkMatch& match, InternetSession& session, QW
     connect(&match_, &NetworkMatch::ended, this, &InternetDialog::onEnded);
     if (session_.online())
         onSignedIn(session_.client().jid());
+    else
+        fetchPassword();
     updateEnabled();
     resize(900, 660);
 }
@@ -91,6 +93,8 @@ void InternetDialog::buildAccount(QLayout* into)
     portBox->setSpecialValueText(QStringLiteral("usual"));
     portBox->setValue(std::clamp(preferences::networkChoice("internetPort", 0), 0, 65535));
     rememberBox = named(new QCheckBox(QStringLiteral("Remember"), box), "rememberBox");
+    rememberBox->setToolTip(QStringLiteral("Keep the password in the desktop's keyring"));
+    rememberBox->setChecked(preferences::networkChoice("rememberPassword", 0) != 0);
     signInButton = named(new QPushButton(QStringLiteral("Sign In"), box), "signInButton");
     createButton = named(new QPushButton(QStringLiteral("Create an account..."), box), "createButton");
     signOutButton = named(new QPushButton(QStringLiteral("Sign Out"), box), "signOutButton");
@@ -118,6 +122,7 @@ void InternetDialog::buildAccount(QLayout* into)
     connect(signInButton, &QPushButton::clicked, this, &InternetDialog::signIn);
     connect(passwordEdit, &QLineEdit::returnPressed, this, &InternetDialog::signIn);
     connect(signOutButton, &QPushButton::clicked, this, &InternetDialog::signOut);
+    connect(jidEdit, &QLineEdit::editingFinished, this, &InternetDialog::fetchPassword);
     connect(trustButton, &QPushButton::clicked, this, &InternetDialog::trustServer);
 }
 

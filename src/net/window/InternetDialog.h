@@ -86,6 +86,9 @@ private:
     void onFailed(const QString& why);
     void onInvited(const Invitation& invitation);
     void onEnded();
+    // The remembered password of the address typed, from the keyring.
+    void fetchPassword();
+    void keepOrForgetPassword(const QString& jid);
     void refreshLobby();
     void setBusy(bool busy);
     void updateEnabled();
@@ -99,6 +102,8 @@ private:
     InternetSession& session_;
     bool busy_ = false;
     bool signingUp_ = false;
+    // Kept from Sign In until the server has said yes, for the keyring.
+    QString signingInWith_;
     QPointer<XmppLobby> hooked_;
 };
 

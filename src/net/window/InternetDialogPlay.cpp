@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTimer>
+#include <utility>
 
 #include "green/Format.h"
 #include "net/discovery/LobbyGame.h"
@@ -16,6 +17,7 @@
 #include "net/window/InternetSession.h"
 #include "net/window/NetworkDialog.h"
 #include "net/window/NetworkMatch.h"
+#include "net/xmpp/XmppTrust.h"
 #include "platform/MessageBox.h"
 #include "platform/Preferences.h"
 
@@ -56,8 +58,10 @@ void InternetDialog::signIn()
         accountInfo->setText(QStringLiteral("Type your password."));
         return;
     }
-    a.trusted = preferences::trustedFingerprints(serverOf(a));
+    a.trusted = trustedFingerprints(serverOf(a));
     preferences::setInternetText("jid", a.jid);
+    preferences::setNetworkChoice("rememberPassword", rememberBox->isChecked() ? 1 : 0);
+    signingInWith_ = a.password;
     preferences::setInternetText("server", a.server);
     preferences::setNetworkChoice("internetPort", a.port);
     trustButton->hide();
@@ -79,9 +83,40 @@ void InternetDialog::signOut()
     updateEnabled();
 }
 
+void InternetDialog::fetchPassword()
+{
+    const QString jid = jidEdit->text().trimmed();
+    if (!rememberBox->isChecked() || jid.isEmpty())
+        return;
+    session_.keyring().read(jid, this, [this, jid](const KeyringAnswer& answer) {
+        if (answer.status == KeyringAnswer::Status::ok && passwordEdit->text().isEmpty() &&
+            jidEdit->text().trimmed() == jid)
+            passwordEdit->setText(answer.password);
+        else if (answer.status == KeyringAnswer::Status::noKeyring)
+            accountInfo->setText(
+                QStringLiteral("No keyring answers on this desktop, so your password is asked for each time."));
+    });
+}
+
+void InternetDialog::keepOrForgetPassword(const QString& jid)
+{
+    const QString password = std::exchange(signingInWith_, QString());
+    if (!rememberBox->isChecked()) {
+        session_.keyring().remove(jid, this, [](const KeyringAnswer&) {});
+        return;
+    }
+    session_.keyring().store(jid, password, this, [this](const KeyringAnswer& answer) {
+        if (answer.status != KeyringAnswer::Status::ok)
+            accountInfo->setText(accountInfo->text() +
+                                 QStringLiteral("\nYour password is not remembered: %1").arg(answer.why));
+    });
+}
+
 void InternetDialog::onSignedIn(const QString& jid)
 {
     passwordEdit->clear();
+    if (!signingInWith_.isEmpty())
+        keepOrForgetPassword(jidEdit->text().trimmed());
     accountInfo->setText(QStringLiteral("Signed in as %1").arg(jid.section(u'/', 0, 0)));
     if (XmppLobby* lobby = session_.lobby(); lobby && lobby != hooked_) {
         hooked_ = lobby;
@@ -96,6 +131,7 @@ void InternetDialog::onSignedIn(const QString& jid)
 
 void InternetDialog::onFailed(const QString& why)
 {
+    signingInWith_.clear();
     // The client's words name the certificate's fingerprint already.
     accountInfo->setText(why);
     trustButton->setVisible(!session_.client().refusedFingerprint().isEmpty());
@@ -110,7 +146,7 @@ void InternetDialog::trustServer()
     XmppAccount a;
     a.jid = jidEdit->text().trimmed();
     a.server = serverEdit->text().trimmed();
-    preferences::addTrustedFingerprint(serverOf(a), fingerprint);
+    trustFingerprint(serverOf(a), fingerprint);
     trustButton->hide();
     accountInfo->setText(QStringLiteral("The server is trusted from now on. Sign in again."));
     passwordEdit->setFocus();

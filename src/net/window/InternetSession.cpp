@@ -5,11 +5,27 @@ namespace kestamo::net {
 namespace {
 // A host inviting again and again fills no memory.
 constexpr std::size_t kMaxHeard = 256;
+
+std::function<std::unique_ptr<KeyringBackend>()>& keyringMaker()
+{
+    static std::function<std::unique_ptr<KeyringBackend>()> maker;
+    return maker;
+}
 }  // namespace
 
-InternetSession::InternetSession(QObject* parent) : QObject(parent), client_(std::make_unique<XmppClient>())
+void InternetSession::setKeyringBackendMaker(std::function<std::unique_ptr<KeyringBackend>()> maker)
+{
+    keyringMaker() = std::move(maker);
+}
+
+InternetSession::InternetSession(QObject* parent)
+    : QObject(parent),
+      client_(std::make_unique<XmppClient>()),
+      keyring_(keyringMaker() ? std::make_unique<Keyring>(keyringMaker()()) : std::make_unique<Keyring>())
 {
     connect(client_.get(), &XmppClient::online, this, [this](const QString& jid) {
+        // Available, so what friends send to the bare address reaches this connection.
+        client_->sendPresence({}, {});
         if (!lobby_ && !room_.isEmpty()) {
             lobby_ = std::make_unique<XmppLobby>(*client_, room_);
             lobby_->enter();

@@ -10,6 +10,7 @@
 #include <set>
 
 #include "net/xmpp/XmppClient.h"
+#include "platform/Keyring.h"
 #include "net/xmpp/XmppLink.h"
 #include "net/xmpp/XmppLobby.h"
 
@@ -22,6 +23,10 @@ public:
     ~InternetSession() override;
 
     XmppClient& client() { return *client_; }
+    // Where a remembered password is kept: the desktop's keyring, unless a
+    // test has put another back-end in its place.
+    Keyring& keyring() { return *keyring_; }
+    static void setKeyringBackendMaker(std::function<std::unique_ptr<KeyringBackend>()> maker);
     // Starts signing in; false with client().error() when it cannot even start.
     bool signIn(const XmppAccount& account, const QString& room = {});
     void signOut();
@@ -53,6 +58,7 @@ private:
     void onMessage(const QString& from, const XmppElement& child);
 
     std::unique_ptr<XmppClient> client_;
+    std::unique_ptr<Keyring> keyring_;
     std::unique_ptr<XmppLobby> lobby_;
     XmppAccount account_;
     QString room_;

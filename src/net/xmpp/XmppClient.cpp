@@ -175,6 +175,39 @@ struct StropheGlue {
         return 1;
     }
 
+    // Creating an account: the stream's features, the answer to STARTTLS,
+    // and the server's answers to our two requests.
+    static int features(xmpp_conn_t*, xmpp_stanza_t* stanza, void* userdata)
+    {
+        static_cast<XmppClient*>(userdata)->registerFeatures(stanza);
+        return 1;
+    }
+    static int tls(xmpp_conn_t*, xmpp_stanza_t* stanza, void* userdata)
+    {
+        static_cast<XmppClient*>(userdata)->registerTls(stanza);
+        return 0;
+    }
+    static int registerForm(xmpp_conn_t*, xmpp_stanza_t* stanza, void* userdata)
+    {
+        static_cast<XmppClient*>(userdata)->registerForm(stanza);
+        return 0;
+    }
+    static int registerDone(xmpp_conn_t*, xmpp_stanza_t* stanza, void* userdata)
+    {
+        static_cast<XmppClient*>(userdata)->registerDone(stanza);
+        return 0;
+    }
+    static int rosterResult(xmpp_conn_t*, xmpp_stanza_t* stanza, void* userdata)
+    {
+        static_cast<XmppClient*>(userdata)->rosterResult(stanza);
+        return 0;
+    }
+    static int rosterPush(xmpp_conn_t*, xmpp_stanza_t* stanza, void* userdata)
+    {
+        static_cast<XmppClient*>(userdata)->rosterPush(stanza);
+        return 1;
+    }
+
     // libstrophe's debug lines carry whole stanzas, the login among them:
     // none is kept or printed. One of them is the only place 0.12 tells why
     // a TCP connect failed.
@@ -222,8 +255,9 @@ XmppClient::XmppClient(QObject* parent) : QObject(parent)
             return;
         closing_ = true;
         xmpp_disconnect(conn_);
-        finish(State::failed, QStringLiteral("The server at %1 did not finish signing in within %2 seconds.")
-                                  .arg(host_)
+        finish(State::failed, QStringLiteral("The server at %1 did not finish %2 within %3 seconds.")
+                                  .arg(host_, registering_ ? QStringLiteral("creating the account")
+                                                           : QStringLiteral("signing in"))
                                   .arg(kSignInMs / 1000));
         pump();
     });
@@ -259,30 +293,19 @@ void XmppClient::release()
     }
 }
 
-bool XmppClient::start(const XmppAccount& account)
+bool XmppClient::prepare(const XmppAccount& account, bool resume)
 {
-    if (state_ == State::connecting || state_ == State::online) {
-        error_ = QStringLiteral("This connection is already started.");
-        return false;
-    }
-    static const QRegularExpression bare(QStringLiteral("^[^@/\\s]{1,1023}@[^@/\\s]{1,1023}(/[^\\s].{0,1022})?$"));
-    if (!bare.match(account.jid).hasMatch()) {
-        error_ = QStringLiteral("\"%1\" is not an XMPP address of the form name@server.").arg(plain(account.jid, 80));
-        state_ = State::failed;
-        return false;
-    }
     trusted_.clear();
     for (const QString& fp : account.trusted)
         trusted_ << normalFingerprint(fp);
     host_ = account.server.isEmpty() ? domainOf(account.jid) : account.server;
     port_ = account.port ? account.port : 5222;
 
-    // A dropped session kept by its connection is resumed by libstrophe
-    // (stream management); anything else starts afresh.
-    const bool resume = conn_ && dropped_ && accountJid_ == account.jid && xmpp_conn_is_disconnected(conn_);
     if (!resume) {
         release();
         caFile_.clear();
+        roster_.clear();
+        rosterLoaded_ = false;
         ctx_ = xmpp_ctx_new(nullptr, log_);
         conn_ = ctx_ ? xmpp_conn_new(ctx_) : nullptr;
         if (!conn_) {
@@ -297,15 +320,17 @@ bool XmppClient::start(const XmppAccount& account)
         xmpp_conn_set_sockopt_callback(conn_, &StropheGlue::socket);
         xmpp_handler_add(conn_, &StropheGlue::message, nullptr, "message", nullptr, this);
         xmpp_handler_add(conn_, &StropheGlue::presence, nullptr, "presence", nullptr, this);
+        xmpp_handler_add(conn_, &StropheGlue::rosterPush, XMPP_NS_ROSTER, "iq", "set", this);
     }
     accountJid_ = account.jid;
     dropped_ = false;
+    registering_ = false;
+    featuresWatched_ = false;
+    registerName_.fill('\0');
+    registerName_.clear();
+    registerPassword_.fill('\0');
+    registerPassword_.clear();
     xmpp_conn_set_jid(conn_, account.jid.toUtf8().constData());
-    {
-        QByteArray pw = account.password.toUtf8();
-        xmpp_conn_set_pass(conn_, pw.constData());
-        pw.fill('\0');
-    }
     // Set once a connection: libstrophe 0.12 keeps the last path without
     // freeing it, and a connection taken up again keeps the same file.
     if (!account.caFile.isEmpty() && account.caFile != caFile_) {
@@ -320,6 +345,31 @@ bool XmppClient::start(const XmppAccount& account)
     jid_.clear();
     closing_ = false;
     state_ = State::connecting;
+    return true;
+}
+
+bool XmppClient::start(const XmppAccount& account)
+{
+    if (state_ == State::connecting || state_ == State::online) {
+        error_ = QStringLiteral("This connection is already started.");
+        return false;
+    }
+    static const QRegularExpression bare(QStringLiteral("^[^@/\\s]{1,1023}@[^@/\\s]{1,1023}(/[^\\s].{0,1022})?$"));
+    if (!bare.match(account.jid).hasMatch()) {
+        error_ = QStringLiteral("\"%1\" is not an XMPP address of the form name@server.").arg(plain(account.jid, 80));
+        state_ = State::failed;
+        return false;
+    }
+    // A dropped session kept by its connection is resumed by libstrophe
+    // (stream management); anything else starts afresh.
+    const bool resume = conn_ && dropped_ && accountJid_ == account.jid && xmpp_conn_is_disconnected(conn_);
+    if (!prepare(account, resume))
+        return false;
+    {
+        QByteArray pw = account.password.toUtf8();
+        xmpp_conn_set_pass(conn_, pw.constData());
+        pw.fill('\0');
+    }
     const QByteArray server = account.server.toUtf8();
     const int rc = xmpp_connect_client(conn_, server.isEmpty() ? nullptr : server.constData(),
                                        static_cast<unsigned short>(account.port), &StropheGlue::connEvent, this);
@@ -336,6 +386,47 @@ bool XmppClient::start(const XmppAccount& account)
     return true;
 }
 
+bool XmppClient::registerAccount(const XmppAccount& account)
+{
+    if (state_ == State::connecting || state_ == State::online) {
+        error_ = QStringLiteral("This connection is already started.");
+        return false;
+    }
+    static const QRegularExpression bare(QStringLiteral("^[^@/\\s]{1,1023}@[^@/\\s]{1,1023}$"));
+    if (!bare.match(account.jid).hasMatch()) {
+        error_ = QStringLiteral("\"%1\" is not an XMPP address of the form name@server.").arg(plain(account.jid, 80));
+        state_ = State::failed;
+        return false;
+    }
+    if (account.password.isEmpty()) {
+        error_ = QStringLiteral("A new account needs a password.");
+        state_ = State::failed;
+        return false;
+    }
+    if (!prepare(account, false))
+        return false;
+    registering_ = true;
+    registerName_ = account.jid.section(u'@', 0, 0).toUtf8();
+    registerPassword_ = account.password.toUtf8();
+    // A bare stream: no sign-in, so STARTTLS and the requests are ours to
+    // send, and nothing goes before encryption but STARTTLS itself.
+    const QByteArray server = account.server.toUtf8();
+    const int rc = xmpp_connect_raw(conn_, server.isEmpty() ? nullptr : server.constData(),
+                                    static_cast<unsigned short>(account.port), &StropheGlue::connEvent, this);
+    if (rc < 0) {
+        unwatch();
+        registerPassword_.fill('\0');
+        registerPassword_.clear();
+        state_ = State::failed;
+        error_ = QStringLiteral("The server %1 could not be found or reached.").arg(plain(host_, 100));
+        return false;
+    }
+    deadline_.start(kSignInMs);
+    rearm();
+    QTimer::singleShot(0, this, &XmppClient::pump);
+    return true;
+}
+
 void XmppClient::stop()
 {
     deadline_.stop();
@@ -346,6 +437,8 @@ void XmppClient::stop()
     dropped_ = false;
     state_ = State::offline;
     jid_.clear();
+    roster_.clear();
+    rosterLoaded_ = false;
     pump();
 }
 
@@ -417,6 +510,19 @@ void XmppClient::unwatch()
 
 void XmppClient::connEvent(int event, int error, void* streamError)
 {
+    if (event == XMPP_CONN_RAW_CONNECT) {
+        if (registering_ && !closing_)
+            xmpp_conn_open_stream_default(conn_);
+        return;
+    }
+    if (event == XMPP_CONN_CONNECT && registering_) {
+        // A bare stream opened, before encryption or after it.
+        if (!closing_ && !featuresWatched_) {
+            featuresWatched_ = true;
+            xmpp_handler_add(conn_, &StropheGlue::features, XMPP_NS_STREAMS, "features", nullptr, this);
+        }
+        return;
+    }
     if (event == XMPP_CONN_CONNECT) {
         if (closing_)
             return;
@@ -427,10 +533,13 @@ void XmppClient::connEvent(int event, int error, void* streamError)
         error_.clear();
         reason_.clear();
         later([this, j = jid_] { emit online(j); });
+        // A resumed stream has its missed pushes replayed by the server
+        // (asking again there stalled the resumed stream); a new session has
+        // lost them, and asks again once libstrophe has returned.
+        if (!rosterLoaded_ || rosterJid_ != jid_)
+            later([this] { fetchRoster(); });
         return;
     }
-    if (event == XMPP_CONN_RAW_CONNECT)
-        return;
     unwatch();
     if (closing_) {
         closing_ = false;
@@ -441,7 +550,8 @@ void XmppClient::connEvent(int event, int error, void* streamError)
     if (why.isEmpty() && se) {
         switch (se->type) {
         case XMPP_SE_NOT_AUTHORIZED:
-            why = QStringLiteral("The server refused the name or password of %1.").arg(accountJid_);
+            why = registering_ ? QStringLiteral("The server %1 does not allow creating accounts.").arg(domainOf(accountJid_))
+                               : QStringLiteral("The server refused the name or password of %1.").arg(accountJid_);
             break;
         case XMPP_SE_HOST_UNKNOWN:
             why = QStringLiteral("The server at %1 does not serve the domain %2.").arg(host_, domainOf(accountJid_));
@@ -498,6 +608,8 @@ void XmppClient::connEvent(int event, int error, void* streamError)
 void XmppClient::finish(State to, const QString& why)
 {
     deadline_.stop();
+    registerPassword_.fill('\0');
+    registerPassword_.clear();
     state_ = to;
     error_ = why;
     jid_.clear();
@@ -715,6 +827,296 @@ bool XmppClient::sendPresence(const QString& to, const QList<XmppElement>& child
     for (xmpp_stanza_t* b : built)
         xmpp_stanza_add_child_ex(p, b, 0);
     return sendStanza(p);
+}
+
+namespace {
+
+xmpp_stanza_t* element(xmpp_ctx_t* ctx, const char* name, const char* ns = nullptr)
+{
+    xmpp_stanza_t* e = xmpp_stanza_new(ctx);
+    xmpp_stanza_set_name(e, name);
+    if (ns)
+        xmpp_stanza_set_ns(e, ns);
+    return e;
+}
+
+void addText(xmpp_ctx_t* ctx, xmpp_stanza_t* parent, const char* name, const QByteArray& text)
+{
+    xmpp_stanza_t* e = element(ctx, name);
+    xmpp_stanza_t* t = xmpp_stanza_new(ctx);
+    xmpp_stanza_set_text_with_size(t, text.constData(), static_cast<size_t>(text.size()));
+    xmpp_stanza_add_child_ex(e, t, 0);
+    xmpp_stanza_add_child_ex(parent, e, 0);
+}
+
+bool isType(xmpp_stanza_t* st, const char* type)
+{
+    const char* t = xmpp_stanza_get_type(st);
+    return t && std::strcmp(t, type) == 0;
+}
+
+// An error answer's condition ("conflict") and its text, plain.
+std::pair<QString, QString> errorOf(xmpp_ctx_t* ctx, xmpp_stanza_t* answer)
+{
+    std::pair<QString, QString> out;
+    xmpp_stanza_t* error = xmpp_stanza_get_child_by_name(answer, "error");
+    if (!error)
+        return out;
+    for (xmpp_stanza_t* c = xmpp_stanza_get_children(error); c; c = xmpp_stanza_get_next(c)) {
+        const char* name = xmpp_stanza_is_tag(c) ? xmpp_stanza_get_name(c) : nullptr;
+        const char* ns = xmpp_stanza_get_ns(c);
+        if (!name || !ns || std::strcmp(ns, XMPP_NS_STANZAS_IETF) != 0)
+            continue;
+        if (std::strcmp(name, "text") == 0) {
+            if (char* text = xmpp_stanza_get_text(c)) {
+                out.second = plain(QString::fromUtf8(text));
+                xmpp_free(ctx, text);
+            }
+        } else if (out.first.isEmpty()) {
+            out.first = QString::fromUtf8(name).left(64);
+        }
+    }
+    while (out.second.endsWith(u'.'))
+        out.second.chop(1);
+    return out;
+}
+
+}  // namespace
+
+void XmppClient::registerFail(const QString& why)
+{
+    closing_ = true;
+    xmpp_disconnect(conn_);
+    finish(State::failed, why);
+}
+
+void XmppClient::registerFeatures(_xmpp_stanza_t* features)
+{
+    if (!registering_ || closing_ || state_ != State::connecting)
+        return;
+    if (!xmpp_conn_is_secured(conn_)) {
+        if (!xmpp_stanza_get_child_by_name_and_ns(features, "starttls", XMPP_NS_TLS)) {
+            registerFail(QStringLiteral("The server does not offer encryption, and creating an account without it is refused."));
+            return;
+        }
+        xmpp_handler_add(conn_, &StropheGlue::tls, XMPP_NS_TLS, nullptr, nullptr, this);
+        xmpp_stanza_t* starttls = element(ctx_, "starttls", XMPP_NS_TLS);
+        xmpp_send(conn_, starttls);
+        xmpp_stanza_release(starttls);
+        return;
+    }
+    // Encrypted: ask what the server wants for a new account.
+    const QByteArray id = QByteArray("kestamo-register-") + QByteArray::number(++nextId_);
+    xmpp_stanza_t* iq = xmpp_iq_new(ctx_, "get", id.constData());
+    xmpp_stanza_set_to(iq, domainOf(accountJid_).toUtf8().constData());
+    xmpp_stanza_add_child_ex(iq, element(ctx_, "query", XMPP_NS_REGISTER), 0);
+    xmpp_id_handler_add(conn_, &StropheGlue::registerForm, id.constData(), this);
+    xmpp_send(conn_, iq);
+    xmpp_stanza_release(iq);
+}
+
+void XmppClient::registerTls(_xmpp_stanza_t* answer)
+{
+    if (!registering_ || closing_ || state_ != State::connecting)
+        return;
+    const char* name = xmpp_stanza_get_name(answer);
+    if (!name || std::strcmp(name, "proceed") != 0) {
+        registerFail(QStringLiteral("The server %1 would not start encryption.").arg(host_));
+        return;
+    }
+    // The certificate is checked here as when signing in: by the CA, or by
+    // a fingerprint the player trusted.
+    if (xmpp_conn_tls_start(conn_) != 0) {
+        registerFail(reason_.isEmpty() ? QStringLiteral("Encryption with the server %1 could not be set up.").arg(host_)
+                                       : reason_);
+        return;
+    }
+    xmpp_conn_open_stream_default(conn_);
+}
+
+void XmppClient::registerForm(_xmpp_stanza_t* answer)
+{
+    if (!registering_ || closing_ || state_ != State::connecting)
+        return;
+    const QString domain = domainOf(accountJid_);
+    if (!isType(answer, "result")) {
+        registerDone(answer);
+        return;
+    }
+    xmpp_stanza_t* query = xmpp_stanza_get_child_by_name_and_ns(answer, "query", XMPP_NS_REGISTER);
+    if (!query || !xmpp_stanza_get_child_by_name(query, "username") || !xmpp_stanza_get_child_by_name(query, "password")) {
+        registerFail(QStringLiteral("The server %1 asks for more than a name and a password to create an account.").arg(domain));
+        return;
+    }
+    const QByteArray id = QByteArray("kestamo-register-") + QByteArray::number(++nextId_);
+    xmpp_stanza_t* iq = xmpp_iq_new(ctx_, "set", id.constData());
+    xmpp_stanza_set_to(iq, domain.toUtf8().constData());
+    xmpp_stanza_t* form = element(ctx_, "query", XMPP_NS_REGISTER);
+    addText(ctx_, form, "username", registerName_);
+    addText(ctx_, form, "password", registerPassword_);
+    xmpp_stanza_add_child_ex(iq, form, 0);
+    registerPassword_.fill('\0');
+    registerPassword_.clear();
+    xmpp_id_handler_add(conn_, &StropheGlue::registerDone, id.constData(), this);
+    xmpp_send(conn_, iq);
+    xmpp_stanza_release(iq);
+}
+
+void XmppClient::registerDone(_xmpp_stanza_t* answer)
+{
+    if (!registering_ || closing_ || state_ != State::connecting)
+        return;
+    const QString domain = domainOf(accountJid_);
+    const QString name = QString::fromUtf8(registerName_);
+    if (isType(answer, "result")) {
+        const QString made = bareOf(accountJid_);
+        closing_ = true;
+        xmpp_disconnect(conn_);
+        deadline_.stop();
+        state_ = State::offline;
+        later([this, made] { emit registered(made); });
+        return;
+    }
+    const auto [condition, text] = errorOf(ctx_, answer);
+    QString why;
+    if (condition == u"conflict") {
+        why = QStringLiteral("The name %1 is already taken on %2.").arg(name, domain);
+    } else if (condition == u"not-allowed" || condition == u"forbidden" || condition == u"service-unavailable" ||
+               condition == u"feature-not-implemented" || condition == u"not-authorized" ||
+               condition == u"registration-required" || condition == u"recipient-unavailable") {
+        why = QStringLiteral("The server %1 does not allow creating accounts.").arg(domain);
+    } else if (condition == u"not-acceptable" || condition == u"bad-request" || condition == u"jid-malformed") {
+        why = text.isEmpty() ? QStringLiteral("The server %1 did not accept the name %2 or its password.").arg(domain, name)
+                             : QStringLiteral("The server %1 did not accept the name %2 or its password: %3.")
+                                   .arg(domain, name, text);
+    } else if (condition == u"resource-constraint" || condition == u"policy-violation") {
+        why = QStringLiteral("The server %1 takes no more new accounts from this address for now.").arg(domain);
+    } else {
+        why = QStringLiteral("The server %1 refused to create the account (%2).")
+                  .arg(domain, condition.isEmpty() ? QStringLiteral("no reason given") : condition);
+    }
+    registerFail(why);
+}
+
+QString XmppClient::bareOf(const QString& jid)
+{
+    const QString bare = jid.section(u'/', 0, 0);
+    return bare.toLower();
+}
+
+bool XmppClient::inRoster(const QString& jid) const
+{
+    return roster_.contains(bareOf(jid));
+}
+
+QStringList XmppClient::roster() const
+{
+    QStringList out = roster_.keys();
+    out.sort();
+    return out;
+}
+
+void XmppClient::fetchRoster()
+{
+    if (state_ != State::online || closing_)
+        return;
+    rosterId_ = QStringLiteral("kestamo-roster-%1").arg(++nextId_);
+    const QByteArray id = rosterId_.toUtf8();
+    xmpp_stanza_t* iq = xmpp_iq_new(ctx_, "get", id.constData());
+    xmpp_stanza_add_child_ex(iq, element(ctx_, "query", XMPP_NS_ROSTER), 0);
+    xmpp_id_handler_add(conn_, &StropheGlue::rosterResult, id.constData(), this);
+    sendStanza(iq);
+}
+
+namespace {
+
+// Only the server speaks for the roster: an answer or a push with no
+// sender, or from our own bare JID (RFC 6121); anyone else's is a forgery.
+bool fromOurServer(xmpp_stanza_t* st, const QString& ownJid)
+{
+    const char* from = xmpp_stanza_get_from(st);
+    return !from || !*from || XmppClient::bareOf(QString::fromUtf8(from)) == XmppClient::bareOf(ownJid);
+}
+
+}  // namespace
+
+void XmppClient::rosterResult(_xmpp_stanza_t* answer)
+{
+    const char* id = xmpp_stanza_get_id(answer);
+    if (state_ != State::online || closing_ || !id || rosterId_ != QString::fromUtf8(id) ||
+        !fromOurServer(answer, jid_))
+        return;
+    if (!isType(answer, "result")) {
+        qCDebug(lcXmpp) << "the roster was not given:" << errorOf(ctx_, answer).first;
+        return;
+    }
+    roster_.clear();
+    if (xmpp_stanza_t* query = xmpp_stanza_get_child_by_name_and_ns(answer, "query", XMPP_NS_ROSTER))
+        readRosterItems(query);
+    rosterLoaded_ = true;
+    rosterJid_ = jid_;
+    later([this] { emit rosterChanged(); });
+}
+
+void XmppClient::rosterPush(_xmpp_stanza_t* push)
+{
+    if (state_ != State::online || closing_ || !fromOurServer(push, jid_))
+        return;
+    xmpp_stanza_t* query = xmpp_stanza_get_child_by_name_and_ns(push, "query", XMPP_NS_ROSTER);
+    if (!query)
+        return;
+    readRosterItems(query);
+    if (const char* id = xmpp_stanza_get_id(push)) {
+        xmpp_stanza_t* ok = xmpp_iq_new(ctx_, "result", id);
+        if (const char* from = xmpp_stanza_get_from(push))
+            xmpp_stanza_set_to(ok, from);
+        xmpp_send(conn_, ok);
+        xmpp_stanza_release(ok);
+    }
+    later([this] { emit rosterChanged(); });
+}
+
+void XmppClient::readRosterItems(_xmpp_stanza_t* query)
+{
+    for (xmpp_stanza_t* item = xmpp_stanza_get_children(query); item; item = xmpp_stanza_get_next(item)) {
+        const char* name = xmpp_stanza_is_tag(item) ? xmpp_stanza_get_name(item) : nullptr;
+        const char* jid = xmpp_stanza_get_attribute(item, "jid");
+        if (!name || std::strcmp(name, "item") != 0 || !jid)
+            continue;
+        const QString bare = bareOf(QString::fromUtf8(jid));
+        if (bare.isEmpty() || bare.size() > kMaxJid)
+            continue;
+        const char* sub = xmpp_stanza_get_attribute(item, "subscription");
+        const QString subscription = QString::fromUtf8(sub ? sub : "none").left(16);
+        if (subscription == u"remove")
+            roster_.remove(bare);
+        else if (roster_.contains(bare) || roster_.size() < kMaxRoster)
+            roster_.insert(bare, subscription);
+    }
+}
+
+bool XmppClient::addContact(const QString& bareJid, const QString& name)
+{
+    static const QRegularExpression bare(QStringLiteral("^[^@/\\s]{1,1023}@[^@/\\s]{1,1023}$"));
+    if (state_ != State::online || closing_ || !bare.match(bareJid).hasMatch())
+        return false;
+    const QByteArray to = bareJid.toUtf8();
+    const QByteArray id = QByteArray("kestamo-roster-add-") + QByteArray::number(++nextId_);
+    xmpp_stanza_t* iq = xmpp_iq_new(ctx_, "set", id.constData());
+    xmpp_stanza_t* query = element(ctx_, "query", XMPP_NS_ROSTER);
+    xmpp_stanza_t* item = element(ctx_, "item");
+    xmpp_stanza_set_attribute(item, "jid", to.constData());
+    if (!name.trimmed().isEmpty())
+        xmpp_stanza_set_attribute(item, "name", plain(name, 100).toUtf8().constData());
+    xmpp_stanza_add_child_ex(query, item, 0);
+    xmpp_stanza_add_child_ex(iq, query, 0);
+    sendStanza(iq);
+    // The server's push puts it on the roster; the request for presence
+    // makes it a friend once the other side agrees.
+    xmpp_stanza_t* subscribe = xmpp_presence_new(ctx_);
+    xmpp_stanza_set_type(subscribe, "subscribe");
+    xmpp_stanza_set_to(subscribe, to.constData());
+    return sendStanza(subscribe);
 }
 
 QString XmppClient::fingerprintOfPem(const QByteArray& pem)

@@ -3,6 +3,7 @@
 // protocol, the loop wakes it only when its socket or its own timers need it.
 // Everything that arrives is held to small sizes, and only our namespaces
 // are passed on; who sent it is the caller's to judge.
+#include <QHash>
 #include <QList>
 #include <QMap>
 #include <QObject>
@@ -53,6 +54,11 @@ public:
     ~XmppClient() override;
 
     bool start(const XmppAccount& account);
+    // Creates the account on its server by in-band registration, over TLS
+    // and with the same certificate checks as signing in; registered() or
+    // failed() tells how it went, and the connection is closed either way.
+    // Sign in with start() afterwards.
+    bool registerAccount(const XmppAccount& account);
     void stop();
     State state() const { return state_; }
     QString jid() const { return jid_; }
@@ -69,10 +75,26 @@ public:
     // this entry made the room, opens it to others at once.
     bool enterRoom(const QString& roomNick, const QList<XmppElement>& children);
 
+    // The roster, fetched at each sign-in and kept up to date by the
+    // server's pushes: whether a bare or full JID is in it (false until it
+    // has arrived).
+    bool rosterLoaded() const { return rosterLoaded_; }
+    bool inRoster(const QString& jid) const;
+    QStringList roster() const;
+    // Puts a contact on the roster and asks for its presence; false when not
+    // online or `jid` is not a bare name@domain.
+    bool addContact(const QString& bareJid, const QString& name = {});
+
     static QString fingerprintOfPem(const QByteArray& pem);
+    // name@domain in the form the roster keeps: no resource, lower case.
+    static QString bareOf(const QString& jid);
+    static constexpr int kMaxRoster = 5000;
 
 signals:
     void online(const QString& fullJid);
+    void registered(const QString& bareJid);
+    // The roster arrived or the server changed it.
+    void rosterChanged();
     void failed(const QString& why);
     void offline(const QString& why);
     void message(const QString& from, const XmppElement& child);
@@ -82,6 +104,16 @@ private:
     friend struct StropheGlue;
 
     void connEvent(int event, int error, void* streamError);
+    bool prepare(const XmppAccount& account, bool resume);
+    void registerFeatures(_xmpp_stanza_t* features);
+    void registerTls(_xmpp_stanza_t* answer);
+    void registerForm(_xmpp_stanza_t* answer);
+    void registerDone(_xmpp_stanza_t* answer);
+    void registerFail(const QString& why);
+    void fetchRoster();
+    void rosterResult(_xmpp_stanza_t* answer);
+    void rosterPush(_xmpp_stanza_t* push);
+    void readRosterItems(_xmpp_stanza_t* query);
     void pump();
     void watch(int fd);
     void unwatch();
@@ -119,6 +151,15 @@ private:
     QString accountJid_;
     QStringList trusted_;
     QList<std::function<void()>> pending_;
+    bool registering_ = false;
+    bool featuresWatched_ = false;
+    QByteArray registerName_;
+    QByteArray registerPassword_;  // until sent, then wiped
+    QHash<QString, QString> roster_;  // bare JID -> subscription
+    bool rosterLoaded_ = false;
+    QString rosterId_;
+    QString rosterJid_;  // the session it was fetched in
+    int nextId_ = 0;
 };
 
 }  // namespace kestamo::net

@@ -1,6 +1,8 @@
 // The XMPP connection against a real prosody on 127.0.0.1, started by
-// xmpp_test.sh, which names its folder in KESTAMO_XMPP_DIR.
+// xmpp_test.sh, which names its folder in KESTAMO_XMPP_DIR, and a second
+// one that lets anyone create an account, in KESTAMO_XMPP_OPEN_DIR.
 #include <gtest/gtest.h>
+#include <strophe.h>
 #include <sys/resource.h>
 
 #include <QCoreApplication>
@@ -30,16 +32,18 @@ using kestamo::net::Link;
 namespace {
 
 QString g_dir;
+QString g_openDir;
 
-QString readFile(const QString& name)
+QString readFile(const QString& name, const QString& dir = g_dir)
 {
-    QFile f(g_dir + u'/' + name);
+    QFile f(dir + u'/' + name);
     if (!f.open(QIODevice::ReadOnly))
         return {};
     return QString::fromUtf8(f.readAll()).trimmed();
 }
 
 const QString kDomain = QStringLiteral("kestamo.test");
+const QString kOpenDomain = QStringLiteral("open.test");
 const QString kMatchNs = QStringLiteral("urn:kestamo:match:1");
 
 XmppAccount account(const QString& user)
@@ -50,6 +54,18 @@ XmppAccount account(const QString& user)
     a.server = QStringLiteral("127.0.0.1");
     a.port = readFile(QStringLiteral("port")).toInt();
     a.caFile = g_dir + QStringLiteral("/ca.pem");
+    return a;
+}
+
+// A name nobody has on the server that lets anyone create an account.
+XmppAccount newAccount(const char* prefix)
+{
+    XmppAccount a;
+    a.jid = QStringLiteral("%1%2@%3").arg(QLatin1String(prefix)).arg(QRandomGenerator::global()->generate(), 0, 36).arg(kOpenDomain);
+    a.password = QString::number(QRandomGenerator::global()->generate64(), 36) + QStringLiteral("-pw");
+    a.server = QStringLiteral("127.0.0.1");
+    a.port = readFile(QStringLiteral("port"), g_openDir).toInt();
+    a.caFile = g_openDir + QStringLiteral("/ca.pem");
     return a;
 }
 
@@ -94,6 +110,61 @@ QString base64Of(int bytes)
     for (char& c : raw)
         c = char(QRandomGenerator::global()->bounded(256));
     return QString::fromLatin1(raw.toBase64());
+}
+
+// What registerAccount() ended with: "registered as JID", or the failure.
+QStringList registerAndWait(XmppClient& client, const XmppAccount& a)
+{
+    QStringList told;
+    QObject::connect(&client, &XmppClient::failed, [&](const QString& why) { told << why; });
+    QObject::connect(&client, &XmppClient::registered, [&](const QString& jid) { told << QStringLiteral("registered as ") + jid; });
+    QObject::connect(&client, &XmppClient::online, [&](const QString& jid) { told << QStringLiteral("online as ") + jid; });
+    if (!client.registerAccount(a))
+        return {QStringLiteral("not started: ") + client.error()};
+    waitFor([&] { return !told.isEmpty(); });
+    waitFor([] { return false; }, 50);  // nothing more comes after
+    QObject::disconnect(&client, nullptr, nullptr, nullptr);
+    return told;
+}
+
+// Signed in with libstrophe alone, as a client that sends what XmppClient
+// never would, then gone. `make` builds each stanza to send.
+bool sendAsAnotherClient(const XmppAccount& a, const QList<std::function<xmpp_stanza_t*(xmpp_ctx_t*)>>& make)
+{
+    struct Seen {
+        bool up = false, down = false;
+    } seen;
+    xmpp_ctx_t* ctx = xmpp_ctx_new(nullptr, nullptr);
+    xmpp_conn_t* conn = xmpp_conn_new(ctx);
+    xmpp_conn_set_flags(conn, XMPP_CONN_FLAG_MANDATORY_TLS);
+    xmpp_conn_set_jid(conn, (a.jid + QStringLiteral("/other")).toUtf8().constData());
+    xmpp_conn_set_pass(conn, a.password.toUtf8().constData());
+    xmpp_conn_set_cafile(conn, a.caFile.toLocal8Bit().constData());
+    auto event = [](xmpp_conn_t*, xmpp_conn_event_t e, int, xmpp_stream_error_t*, void* data) {
+        auto* s = static_cast<Seen*>(data);
+        (e == XMPP_CONN_CONNECT ? s->up : s->down) = true;
+    };
+    bool sent = false;
+    if (xmpp_connect_client(conn, "127.0.0.1", static_cast<unsigned short>(a.port), event, &seen) == 0) {
+        for (int i = 0; i < 1500 && !seen.up && !seen.down; ++i)
+            xmpp_run_once(ctx, 10);
+        if (seen.up) {
+            for (const auto& m : make) {
+                xmpp_stanza_t* st = m(ctx);
+                xmpp_send(conn, st);
+                xmpp_stanza_release(st);
+            }
+            for (int i = 0; i < 20; ++i)
+                xmpp_run_once(ctx, 10);
+            sent = !seen.down;
+            xmpp_disconnect(conn);
+            for (int i = 0; i < 300 && !seen.down; ++i)
+                xmpp_run_once(ctx, 10);
+        }
+    }
+    xmpp_conn_release(conn);
+    xmpp_ctx_free(ctx);
+    return sent;
 }
 
 }  // namespace
@@ -393,13 +464,174 @@ TEST(XmppClient, AnAcceptedFingerprintLetsItsCertificateThrough)
     EXPECT_TRUE(client.refusedFingerprint().isEmpty());
 }
 
+TEST(XmppClient, AnAccountCreatedByRegistrationSignsIn)
+{
+    const QString fingerprint = readFile(QStringLiteral("server.fingerprint"), g_openDir);
+    struct Case {
+        const char* name;
+        XmppAccount account;
+    };
+    Case cases[] = {{"the server's CA known", newAccount("carol")}, {"its fingerprint trusted", newAccount("dave")}};
+    cases[1].account.caFile.clear();
+    cases[1].account.trusted = {fingerprint};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        XmppClient client;
+        const QString bare = c.account.jid.toLower();
+        EXPECT_EQ(registerAndWait(client, c.account), QStringList{QStringLiteral("registered as ") + bare});
+        EXPECT_EQ(client.state(), XmppClient::State::offline);
+        EXPECT_TRUE(client.error().isEmpty()) << client.error().toStdString();
+
+        // The same client signs in to it.
+        bool rosterTold = false;
+        QObject::connect(&client, &XmppClient::rosterChanged, [&] { rosterTold = true; });
+        ASSERT_TRUE(client.start(c.account)) << client.error().toStdString();
+        ASSERT_TRUE(waitFor([&] { return client.state() != XmppClient::State::connecting; }));
+        EXPECT_EQ(client.state(), XmppClient::State::online) << client.error().toStdString();
+        EXPECT_TRUE(client.jid().startsWith(bare + u'/')) << client.jid().toStdString();
+        // A new account's roster is there, and empty.
+        ASSERT_TRUE(waitFor([&] { return rosterTold; }));
+        EXPECT_TRUE(client.rosterLoaded());
+        EXPECT_TRUE(client.roster().isEmpty());
+    }
+}
+
+TEST(XmppClient, EachRegistrationFailureIsToldInOneSentence)
+{
+    const XmppAccount taken = newAccount("erin");
+    {
+        XmppClient first;
+        ASSERT_EQ(registerAndWait(first, taken), QStringList{QStringLiteral("registered as ") + taken.jid.toLower()});
+    }
+    const QString fingerprint = readFile(QStringLiteral("server.fingerprint"), g_openDir);
+    const QString fingerprintHex = fingerprint.toLower().remove(u':');
+    const QList<FailureCase> cases = {
+        {"a server that does not allow it",
+         [](XmppAccount& a) {
+             const XmppAccount closed = account(QStringLiteral("nobody"));
+             a.jid = QStringLiteral("newcomer@") + kDomain;
+             a.port = closed.port;
+             a.caFile = closed.caFile;
+         },
+         {QStringLiteral("does not allow creating accounts"), kDomain}, false},
+        {"the name already taken", [&](XmppAccount& a) { a.jid = taken.jid; },
+         {QStringLiteral("already taken"), taken.jid.section(u'@', 0, 0), kOpenDomain}, false},
+        {"nothing listening", [](XmppAccount& a) { a.port = closedPort(); },
+         {QStringLiteral("Nothing is listening at 127.0.0.1"), QStringLiteral("refused")}, false},
+        {"certificate from a CA we do not know", [](XmppAccount& a) { a.caFile.clear(); },
+         {QStringLiteral("certificate is not trusted"), fingerprint}, true},
+        {"another fingerprint accepted", [](XmppAccount& a) {
+             a.caFile.clear();
+             a.trusted = {QString(64, u'0')};
+         },
+         {QStringLiteral("certificate is not trusted"), fingerprint}, true},
+    };
+    for (const FailureCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        XmppAccount a = newAccount("frank");
+        c.change(a);
+        XmppClient client;
+        const QStringList told = registerAndWait(client, a);
+        ASSERT_EQ(told.size(), 1) << told.join(u'|').toStdString();
+        EXPECT_EQ(client.state(), XmppClient::State::failed);
+        const QString why = client.error();
+        EXPECT_EQ(told[0], why);
+        printf("[   said   ] %s: %s\n", c.name, qPrintable(why));
+        EXPECT_TRUE(why.endsWith(u'.') && !why.contains(u'\n') && why.count(QStringLiteral(". ")) == 0)
+            << why.toStdString();
+        for (const QString& w : c.words)
+            EXPECT_TRUE(why.contains(w)) << why.toStdString() << " lacks " << w.toStdString();
+        EXPECT_FALSE(why.contains(a.password));
+        EXPECT_EQ(client.refusedFingerprint(), c.refusedCertificate ? fingerprintHex : QString());
+    }
+    // The name taken still belongs to its first owner.
+    XmppClient owner;
+    ASSERT_TRUE(owner.start(taken));
+    ASSERT_TRUE(waitFor([&] { return owner.state() != XmppClient::State::connecting; }));
+    EXPECT_EQ(owner.state(), XmppClient::State::online) << owner.error().toStdString();
+}
+
+TEST(XmppClient, TheRosterFollowsTheServerAndNobodyElse)
+{
+    const XmppAccount a = account(QStringLiteral("alice"));
+    const XmppAccount b = account(QStringLiteral("bob"));
+    const QString bob = QStringLiteral("bob@") + kDomain;
+    const QString mallory = QStringLiteral("mallory@") + kDomain;
+    XmppClient alice;
+    int changes = 0;
+    QList<Received> got;
+    QObject::connect(&alice, &XmppClient::rosterChanged, [&] { ++changes; });
+    QObject::connect(&alice, &XmppClient::message, [&](const QString& from, const XmppElement& child) {
+        got.append({from, child});
+    });
+    ASSERT_TRUE(alice.start(a));
+    ASSERT_TRUE(waitFor([&] { return alice.rosterLoaded(); })) << alice.error().toStdString();
+    EXPECT_FALSE(alice.inRoster(bob));
+    EXPECT_FALSE(alice.addContact(QStringLiteral("bob@kestamo.test/res")));  // a bare address only
+    EXPECT_FALSE(alice.addContact(QStringLiteral("bob")));
+
+    // Another account's client sends alice a roster push of its own making,
+    // and a frame after it on the same way, so the push has been read once
+    // the frame arrives.
+    const QByteArray to = alice.jid().toUtf8();
+    ASSERT_TRUE(sendAsAnotherClient(b, {
+        [&](xmpp_ctx_t* ctx) {
+            xmpp_stanza_t* iq = xmpp_iq_new(ctx, "set", "forged-push");
+            xmpp_stanza_set_to(iq, to.constData());
+            xmpp_stanza_t* query = xmpp_stanza_new(ctx);
+            xmpp_stanza_set_name(query, "query");
+            xmpp_stanza_set_ns(query, XMPP_NS_ROSTER);
+            for (const QString& jid : {mallory, bob}) {
+                xmpp_stanza_t* item = xmpp_stanza_new(ctx);
+                xmpp_stanza_set_name(item, "item");
+                xmpp_stanza_set_attribute(item, "jid", jid.toUtf8().constData());
+                xmpp_stanza_set_attribute(item, "subscription", "both");
+                xmpp_stanza_add_child_ex(query, item, 0);
+            }
+            xmpp_stanza_add_child_ex(iq, query, 0);
+            return iq;
+        },
+        [&](xmpp_ctx_t* ctx) {
+            xmpp_stanza_t* msg = xmpp_message_new(ctx, "normal", to.constData(), nullptr);
+            xmpp_stanza_t* frame = xmpp_stanza_new(ctx);
+            xmpp_stanza_set_name(frame, "frame");
+            xmpp_stanza_set_ns(frame, kMatchNs.toUtf8().constData());
+            xmpp_stanza_add_child_ex(msg, frame, 0);
+            return msg;
+        },
+    }));
+    ASSERT_TRUE(waitFor([&] { return !got.isEmpty(); }));
+    EXPECT_EQ(got[0].from, bob + QStringLiteral("/other"));
+    EXPECT_FALSE(alice.inRoster(mallory));
+    EXPECT_FALSE(alice.inRoster(bob));
+
+    // Added by alice herself: the server's push puts bob on the roster.
+    const int before = changes;
+    ASSERT_TRUE(alice.addContact(bob, QStringLiteral("Bob <b>")));
+    ASSERT_TRUE(waitFor([&] { return changes > before && alice.inRoster(bob); }));
+    EXPECT_TRUE(alice.inRoster(QStringLiteral("Bob@Kestamo.Test/some-resource")));
+    EXPECT_FALSE(alice.inRoster(mallory));
+    EXPECT_EQ(alice.roster(), QStringList{bob});
+
+    // At the next sign-in it comes with the roster the server keeps.
+    XmppClient again;
+    ASSERT_TRUE(again.start(a));
+    ASSERT_TRUE(waitFor([&] { return again.rosterLoaded(); })) << again.error().toStdString();
+    EXPECT_TRUE(again.inRoster(bob));
+    EXPECT_FALSE(again.inRoster(mallory));
+    alice.stop();
+    EXPECT_FALSE(alice.inRoster(bob));
+    EXPECT_FALSE(alice.rosterLoaded());
+}
+
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     testing::InitGoogleTest(&argc, argv);
     g_dir = qEnvironmentVariable("KESTAMO_XMPP_DIR");
-    if (g_dir.isEmpty()) {
-        fprintf(stderr, "run through xmpp_test.sh: KESTAMO_XMPP_DIR names the test server's folder\n");
+    g_openDir = qEnvironmentVariable("KESTAMO_XMPP_OPEN_DIR");
+    if (g_dir.isEmpty() || g_openDir.isEmpty()) {
+        fprintf(stderr, "run through xmpp_test.sh: KESTAMO_XMPP_DIR and KESTAMO_XMPP_OPEN_DIR name the test servers' folders\n");
         return 2;
     }
     return RUN_ALL_TESTS();

@@ -19,7 +19,9 @@
 #include "green/Green.h"
 #include "platform/AnimatedPicture.h"
 #include "net/window/InternetDialog.h"
+#include "net/window/InternetSession.h"
 #include "net/window/NetworkMatch.h"
+#include "net/xmpp/XmppTrust.h"
 #include "platform/MessageBox.h"
 #include "platform/Preferences.h"
 #include "platform/Windows.h"
@@ -98,6 +100,35 @@ struct BobSim {
     }
 };
 
+// A keyring in memory, as the desktop's would keep it.
+QMap<QString, QString>& memoryKeyring()
+{
+    static QMap<QString, QString> entries;
+    return entries;
+}
+
+class MemoryBackend : public KeyringBackend {
+public:
+    void write(const QString& service, const QString& account, const QString& password, Done done) override
+    {
+        memoryKeyring()[service + u'/' + account] = password;
+        done({KeyringAnswer::Status::ok, {}, {}});
+    }
+    void read(const QString& service, const QString& account, Done done) override
+    {
+        const auto it = memoryKeyring().constFind(service + u'/' + account);
+        if (it == memoryKeyring().cend())
+            done({KeyringAnswer::Status::notFound, {}, QStringLiteral("Nothing kept.")});
+        else
+            done({KeyringAnswer::Status::ok, *it, {}});
+    }
+    void remove(const QString& service, const QString& account, Done done) override
+    {
+        memoryKeyring().remove(service + u'/' + account);
+        done({KeyringAnswer::Status::ok, {}, {}});
+    }
+};
+
 }  // namespace
 
 class InternetWindowTest : public QObject {
@@ -125,6 +156,7 @@ private slots:
 
     void cleanup()
     {
+        net::InternetSession::setKeyringBackendMaker({});
         delete form1;
         form1 = nullptr;
         windows() = Windows{};
@@ -137,6 +169,8 @@ private slots:
     // kept as an internet match; the password is in no file of the home.
     void hostInTheLobbyAndPlayToTheEnd()
     {
+        memoryKeyring().clear();
+        net::InternetSession::setKeyringBackendMaker([] { return std::make_unique<MemoryBackend>(); });
         BobSim bob;
         QString wrongPassword, untrusted, trustedFingerprint, signedIn;
         int step = 0;
@@ -144,6 +178,7 @@ private slots:
             switch (step) {
             case 0:
                 fillAccount(d, fileText("alice.password"));
+                d.rememberBox->setChecked(true);
                 d.signInButton->click();
                 ++step;
                 return false;
@@ -154,7 +189,7 @@ private slots:
                 if (!d.trustButton->isVisible())
                     return true;
                 d.trustButton->click();
-                trustedFingerprint = preferences::trustedFingerprints(QStringLiteral("127.0.0.1")).join(u',');
+                trustedFingerprint = net::trustedFingerprints(QStringLiteral("127.0.0.1")).join(u',');
                 fillAccount(d, QStringLiteral("not-the-password"));
                 d.signInButton->click();
                 ++step;
@@ -188,25 +223,49 @@ private slots:
         QCOMPARE(trustedFingerprint, fingerprintWords(fileText("server.fingerprint")));
         QCOMPARE(signedIn, QStringLiteral("Signed in as alice@kestamo.test"));
         playToTheEnd();
+        if (QTest::currentTestFailed())
+            return;
         QVERIFY2(bob.ended(), bob.err.constData());
         QVERIFY2(bob.out.contains("digest="), bob.err.constData());
+        QVERIFY(!texts.isEmpty());
         QVERIFY2(texts.last().contains(QLatin1String("The match is over.")), qPrintable(texts.join(u'|')));
         checkKeptAsInternet(QStringLiteral("bob@kestamo.test"));
+        QCOMPARE(memoryKeyring().value(QStringLiteral("Kestamo/alice@kestamo.test")), fileText("alice.password"));
+        // Over, the connection went with the match: the window starts
+        // afresh, its password from the keyring, and Close signs out.
+        QVERIFY(!form1->networkOn());
+        QString offered;
+        bool signedOut = false;
+        inTheDialog([&](net::InternetDialog& d) {
+            if (d.passwordEdit->text().isEmpty())
+                return false;
+            offered = d.passwordEdit->text();
+            signedOut = d.signInButton->isEnabled();
+            d.closeButton->click();
+            return true;
+        });
+        QCOMPARE(offered, fileText("alice.password"));
+        QVERIFY(signedOut);
         passwordInNoFile(fileText("alice.password"));
-        // Over, the connection went with the match: File > Internet Match... starts afresh.
-        QVERIFY(form1->mnuFileInternet->isEnabled());
     }
 
     // bob invites alice by address: declined once, the sim is told and stops;
     // invited again, alice plays.
     void anInvitationDeclinedThenOnePlayed()
     {
-        preferences::addTrustedFingerprint(QStringLiteral("127.0.0.1"), fingerprintWords(fileText("server.fingerprint")));
+        net::trustFingerprint(QStringLiteral("127.0.0.1"), fingerprintWords(fileText("server.fingerprint")));
         invitationAnswers = {BoxAnswer::Cancel, BoxAnswer::Ok};
+        // The desktop's own keyring, which answers nothing here.
+        preferences::setInternetText("jid", QStringLiteral("alice@kestamo.test"));
+        preferences::setNetworkChoice("rememberPassword", 1);
         BobSim first, second;
         int step = 0;
+        QString noKeyring;
         inTheDialog([&](net::InternetDialog& d) {
             if (step == 0) {
+                if (!d.accountInfo->text().contains(QLatin1String("keyring")))
+                    return false;
+                noKeyring = d.accountInfo->text();
                 fillAccount(d, fileText("alice.password"));
                 d.onlyFriendsBox->setChecked(false);
                 d.nameEdit->setText(QStringLiteral("Alice"));
@@ -230,6 +289,7 @@ private slots:
             }
             return true;
         });
+        QCOMPARE(noKeyring, QStringLiteral("No keyring answers on this desktop, so your password is asked for each time."));
         QVERIFY2(first.ended(), first.err.constData());
         QVERIFY2(first.err.contains("alice@kestamo.test"), first.err.constData());
         QVERIFY2(first.err.contains("declined the invitation"), first.err.constData());
@@ -237,6 +297,8 @@ private slots:
         QCOMPARE(invitations.size(), 2);
         QVERIFY2(invitations.first().startsWith(QLatin1String("Bob invites you")), qPrintable(invitations.first()));
         playToTheEnd();
+        if (QTest::currentTestFailed())
+            return;
         QVERIFY2(second.ended(), second.err.constData());
         checkKeptAsInternet(QStringLiteral("bob@kestamo.test"));
     }
@@ -268,7 +330,8 @@ private:
     void playToTheEnd()
     {
         net::NetworkMatch* match = form1->networkMatch();
-        QVERIFY(match->isOn());
+        QVERIFY2(match->isOn(), qPrintable(texts.join(u'|')));
+        const qsizetype boxes = texts.size();
         int turn = 0;
         QVERIFY(test::waitFor(
             [&] {
@@ -277,6 +340,8 @@ private:
             },
             180000));
         QVERIFY(!match->fault());
+        // The end's box, and the record, come on a turn of their own.
+        QVERIFY2(test::waitFor([&] { return texts.size() > boxes; }, 10000), "no box at the match's end");
     }
 
     void checkKeptAsInternet(const QString& other)

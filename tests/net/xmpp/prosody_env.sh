@@ -9,6 +9,8 @@
 #   prosody_kill "$dir"; prosody_restart "$dir"
 #   prosody_stop "$dir"                        # or: trap 'prosody_cleanup "$dir"' EXIT
 #
+# A server that lets anyone create an account (in-band registration):
+#   PROSODY_REGISTRATION=1 prosody_start "$dir" open.test
 # Servers that federate with each other share one CA and a hosts file:
 #   prosody_ca "$ca"                           # writes $ca/ca.pem and its key
 #   PROSODY_CA="$ca" PROSODY_HOSTS="$hosts" prosody_start "$a" a.test 127.0.0.2
@@ -69,6 +71,11 @@ _prosody_certs() {
 
 _prosody_config() {
   local dir="$1" domain="$2" ip="$3" port="$4" s2s_ports="" s2s_disabled='"s2s", ' federation=""
+  local registration=false register_module=""
+  if [ -n "${PROSODY_REGISTRATION:-}" ]; then
+    registration=true
+    register_module=', "register"'
+  fi
   if [ -n "${PROSODY_HOSTS:-}" ]; then
     s2s_ports=5269
     s2s_disabled=""
@@ -99,8 +106,8 @@ c2s_require_encryption = true
 s2s_require_encryption = true
 authentication = "internal_hashed"
 storage = "internal"
-allow_registration = false
-modules_enabled = { "roster", "saslauth", "tls", "disco", "ping", "smacks" }
+allow_registration = $registration
+modules_enabled = { "roster", "saslauth", "tls", "disco", "ping", "smacks"$register_module }
 modules_disabled = { ${s2s_disabled}"posix" }
 $federation
 VirtualHost "$domain"
