@@ -61,6 +61,11 @@ InternetDialog::InternetDialog(NetworkMatch& match, InternetSession& session, QW
 
     connect(&session_, &InternetSession::signedIn, this, &InternetDialog::onSignedIn);
     connect(&session_, &InternetSession::failed, this, &InternetDialog::onFailed);
+    connect(&session_.client(), &XmppClient::registered, this, [this](const QString& jid) {
+        signingUp_ = false;
+        accountInfo->setText(QStringLiteral("The account %1 is made. Signing in...").arg(jid));
+        signIn();
+    });
     connect(&session_, &InternetSession::signedOut, this, [this](const QString& why) {
         accountInfo->setText(QStringLiteral("Signed out: %1").arg(why));
         updateEnabled();
@@ -120,6 +125,7 @@ void InternetDialog::buildAccount(QLayout* into)
     form->addWidget(accountInfo, 3, 0, 1, 5);
     into->addWidget(box);
     connect(signInButton, &QPushButton::clicked, this, &InternetDialog::signIn);
+    connect(createButton, &QPushButton::clicked, this, &InternetDialog::createAccount);
     connect(passwordEdit, &QLineEdit::returnPressed, this, &InternetDialog::signIn);
     connect(signOutButton, &QPushButton::clicked, this, &InternetDialog::signOut);
     connect(jidEdit, &QLineEdit::editingFinished, this, &InternetDialog::fetchPassword);
@@ -222,7 +228,7 @@ void InternetDialog::setBusy(bool busy)
 void InternetDialog::updateEnabled()
 {
     const bool online = session_.online();
-    const bool connecting = session_.client().state() == XmppClient::State::connecting;
+    const bool connecting = session_.client().state() == XmppClient::State::connecting || signingUp_;
     for (QWidget* w : std::initializer_list<QWidget*>{jidEdit, passwordEdit, serverEdit, portBox, rememberBox})
         w->setEnabled(!online && !connecting && !busy_);
     signInButton->setEnabled(!online && !connecting && !busy_);

@@ -65,6 +65,8 @@ public:
     QPushButton* closeButton = nullptr;
 
     void signIn();
+    // Makes the account typed in, where its server lets anyone.
+    void createAccount();
     void signOut();
     void trustServer();
     void host();

@@ -73,6 +73,33 @@ void InternetDialog::signIn()
     updateEnabled();
 }
 
+void InternetDialog::createAccount()
+{
+    XmppAccount a;
+    a.jid = jidEdit->text().trimmed();
+    a.password = passwordEdit->text();
+    a.server = serverEdit->text().trimmed();
+    a.port = portBox->value();
+    if (!goodBareJid(a.jid.toStdString())) {
+        accountInfo->setText(QStringLiteral("Type the address you want, as name@server, and a password."));
+        return;
+    }
+    if (a.password.size() < 8) {
+        accountInfo->setText(QStringLiteral("Choose a password of at least 8 characters."));
+        return;
+    }
+    a.trusted = trustedFingerprints(serverOf(a));
+    trustButton->hide();
+    signingUp_ = true;
+    if (!session_.client().registerAccount(a)) {
+        signingUp_ = false;
+        accountInfo->setText(session_.client().error());
+        return;
+    }
+    accountInfo->setText(QStringLiteral("Asking %1 for the account %2...").arg(serverOf(a), a.jid));
+    updateEnabled();
+}
+
 void InternetDialog::signOut()
 {
     match_.close();
@@ -132,6 +159,7 @@ void InternetDialog::onSignedIn(const QString& jid)
 void InternetDialog::onFailed(const QString& why)
 {
     signingInWith_.clear();
+    signingUp_ = false;
     // The client's words name the certificate's fingerprint already.
     accountInfo->setText(why);
     trustButton->setVisible(!session_.client().refusedFingerprint().isEmpty());
@@ -240,6 +268,9 @@ void InternetDialog::invite()
     if (!readSettings(o.name, o.setup))
         return;
     preferences::setInternetText("friend", friendJid);
+    // Whom one invites is a friend from now on, whose invitations get through.
+    if (!session_.client().inRoster(friendJid))
+        session_.client().addContact(friendJid);
     o.host = true;
     o.allowWatchers = watchersBox->isChecked();
     auto place = session_.hostPlace(friendJid);

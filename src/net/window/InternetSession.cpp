@@ -91,7 +91,7 @@ void InternetSession::onMessage(const QString& from, const XmppElement& child)
     // An invitation to watch answers this side's own asking: the place takes it.
     if (!in || in->watch)
         return void(++dropped_);
-    if (onlyFriends_ && !(isFriend_ && isFriend_(bareJid(from))))
+    if (onlyFriends_ && !client_->inRoster(bareJid(from)))
         return void(++dropped_);
     if (heard_.count(in->id) || heard_.size() >= kMaxHeard)
         return;

@@ -43,7 +43,6 @@ public:
     bool busy() const { return busy_; }
     // Invitations only from addresses the account's roster holds.
     void setOnlyFriends(bool only) { onlyFriends_ = only; }
-    void setFriendCheck(std::function<bool(const QString& bare)> check) { isFriend_ = std::move(check); }
     // Says no, and is not asked again by the same invitation.
     void decline(const Invitation& invitation);
     int dropped() const { return dropped_; }
@@ -64,7 +63,6 @@ private:
     QString room_;
     bool busy_ = false;
     bool onlyFriends_ = true;
-    std::function<bool(const QString&)> isFriend_;
     // Invitations already offered: a host asks again every few seconds.
     std::set<QString> heard_;
     int dropped_ = 0;

@@ -303,6 +303,48 @@ private slots:
         checkKeptAsInternet(QStringLiteral("bob@kestamo.test"));
     }
 
+    // "Create an account..." on a server that lets anyone, then signed in
+    // with it; asked again, the same name is refused in so many words.
+    void anAccountIsMadeThenSignedIn()
+    {
+        const QString open = QString::fromLocal8Bit(qgetenv("KESTAMO_XMPP_OPEN_DIR"));
+        QFile fp(open + QStringLiteral("/server.fingerprint"));
+        QVERIFY(fp.open(QIODevice::ReadOnly));
+        QVERIFY(net::trustFingerprint(QStringLiteral("127.0.0.1"), fingerprintWords(QString::fromUtf8(fp.readAll()).trimmed())));
+        QFile port(open + QStringLiteral("/port"));
+        QVERIFY(port.open(QIODevice::ReadOnly));
+        const int openPort = QString::fromUtf8(port.readAll()).trimmed().toInt();
+        QString made, taken;
+        int step = 0;
+        inTheDialog([&](net::InternetDialog& d) {
+            if (step == 0 || step == 2) {
+                d.jidEdit->setText(QStringLiteral("carol@open.test"));
+                d.passwordEdit->setText(QStringLiteral("carols-own-words"));
+                d.serverEdit->setText(QStringLiteral("127.0.0.1"));
+                d.portBox->setValue(openPort);
+                d.rememberBox->setChecked(false);
+                d.createButton->click();
+                ++step;
+                return false;
+            }
+            if (step == 1) {
+                if (!d.accountInfo->text().startsWith(QLatin1String("Signed in")))
+                    return false;
+                made = d.accountInfo->text();
+                d.signOutButton->click();
+                ++step;
+                return false;
+            }
+            if (!d.createButton->isEnabled() || d.accountInfo->text().startsWith(QLatin1String("Asking")))
+                return false;
+            taken = d.accountInfo->text();
+            d.closeButton->click();
+            return true;
+        });
+        QCOMPARE(made, QStringLiteral("Signed in as carol@open.test"));
+        QVERIFY2(taken.contains(QLatin1String("already taken")), qPrintable(taken));
+    }
+
 private:
     void fillAccount(net::InternetDialog& d, const QString& password)
     {

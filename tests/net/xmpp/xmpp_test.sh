@@ -27,7 +27,7 @@ for d in "$dir" "$open"; do
 done
 
 # Shorter than ctest's TIMEOUT, so this script always lives to end prosody.
-KESTAMO_XMPP_DIR="$dir" KESTAMO_XMPP_OPEN_DIR="$open" timeout 150 "$program" "$@"
+KESTAMO_XMPP_DIR="$dir" KESTAMO_XMPP_OPEN_DIR="$open" timeout "${XMPP_TEST_SECONDS:-150}" "$program" "$@"
 rc=$?
 if [ "$rc" -ne 0 ]; then
   for d in "$dir" "$open"; do
