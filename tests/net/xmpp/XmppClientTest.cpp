@@ -17,11 +17,9 @@
 #include "net/xmpp/XmppClient.h"
 #include "net/xmpp/XmppLink.h"
 
-#include <arpa/inet.h>
-#include <dirent.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <set>
+
+#include "Sockets.h"
 
 using kestamo::net::XmppAccount;
 using kestamo::net::XmppClient;
@@ -245,28 +243,7 @@ TEST(XmppClient, TwoAccountsGoOnlineAndFramesArriveWithTheSendersFullJid)
     EXPECT_FALSE(alice.sendMessage(bob.jid(), frames[0]));
 }
 
-namespace {
-
-// This process's TCP sockets to 127.0.0.1:port.
-std::set<int> socketsTo(int port)
-{
-    std::set<int> fds;
-    DIR* d = opendir("/proc/self/fd");
-    if (!d)
-        return fds;
-    while (dirent* e = readdir(d)) {
-        const int fd = std::atoi(e->d_name);
-        sockaddr_in peer{};
-        socklen_t len = sizeof peer;
-        if (fd > 2 && getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &len) == 0 && peer.sin_family == AF_INET &&
-            ntohs(peer.sin_port) == port)
-            fds.insert(fd);
-    }
-    closedir(d);
-    return fds;
-}
-
-}  // namespace
+using kestamo::testing::socketsTo;
 
 // The client knows of a dropped connection a turn of the loop before its
 // place hears: a frame sent in between must wait for the resumed stream,

@@ -30,6 +30,7 @@
 #include "../../support/Driving.h"
 #include "../../support/TestPace.h"
 #include "../../support/WaitFor.h"
+#include "Sockets.h"
 
 extern const char* const kSimProgram;
 
@@ -173,10 +174,13 @@ private slots:
         net::InternetSession::setKeyringBackendMaker([] { return std::make_unique<MemoryBackend>(); });
         BobSim bob;
         QString wrongPassword, untrusted, trustedFingerprint, signedIn;
+        bool fits = false;
         int step = 0;
         inTheDialog([&](net::InternetDialog& d) {
             switch (step) {
             case 0:
+                fits = d.frameGeometry().width() <= 1024 && d.frameGeometry().height() <= 768 &&
+                       d.minimumSizeHint().width() <= 1024 && d.minimumSizeHint().height() <= 768;
                 fillAccount(d, fileText("alice.password"));
                 d.rememberBox->setChecked(true);
                 d.signInButton->click();
@@ -217,6 +221,7 @@ private slots:
                 return true;
             }
         });
+        QVERIFY2(fits, "the Internet Match window does not fit 1024 x 768");
         QVERIFY2(wrongPassword.contains(QLatin1String("password")), qPrintable(wrongPassword));
         QVERIFY2(fingerprintWords(untrusted).contains(fingerprintWords(fileText("server.fingerprint"))),
                  qPrintable(untrusted));
@@ -296,7 +301,8 @@ private slots:
         const QStringList invitations = texts.filter(QStringLiteral("invites you to a singles match to 2."));
         QCOMPARE(invitations.size(), 2);
         QVERIFY2(invitations.first().startsWith(QLatin1String("Bob invites you")), qPrintable(invitations.first()));
-        playToTheEnd();
+        // A drop in the middle of the first end, taken up again unseen.
+        playToTheEnd(3);
         if (QTest::currentTestFailed())
             return;
         QVERIFY2(second.ended(), second.err.constData());
@@ -369,18 +375,30 @@ private:
         form1->mnuFileInternet->trigger();
     }
 
-    void playToTheEnd()
+    // Played by keys to its end; with `cutAfter`, the game's connection to
+    // its server is cut under it once that many bowls are shown.
+    void playToTheEnd(int cutAfter = -1)
     {
         net::NetworkMatch* match = form1->networkMatch();
+        bool cut = false;
+        std::size_t cutSockets = 0;
         QVERIFY2(match->isOn(), qPrintable(texts.join(u'|')));
         const qsizetype boxes = texts.size();
         int turn = 0;
         QVERIFY(test::waitFor(
             [&] {
+                if (!cut && cutAfter >= 0 && match->shown() >= cutAfter) {
+                    cut = true;
+                    for (int fd : testing::socketsTo(fileText("port").toInt())) {
+                        ::shutdown(fd, SHUT_RDWR);
+                        ++cutSockets;
+                    }
+                }
                 bowlWhenDue(*match, *form1->green(), form1->green(), turn);
                 return !match->isOn();
             },
             180000));
+        QVERIFY(cutAfter < 0 || (cut && cutSockets > 0));
         QVERIFY(!match->fault());
         // The end's box, and the record, come on a turn of their own.
         QVERIFY2(test::waitFor([&] { return texts.size() > boxes; }, 10000), "no box at the match's end");
