@@ -215,7 +215,7 @@ StatisticsWindow::StatisticsWindow(std::vector<record::MatchRow> rows, const std
 QByteArray StatisticsWindow::csvOf(const std::vector<record::MatchRow>& rows)
 {
     QByteArray out = "id,finished_at,mode,level,name1,name2,code1,code2,rink,shots_to_win,interact,shots1,shots2,ends,"
-                     "format,agreement\r\n";
+                     "format,agreement,peer_address\r\n";
     int id = 0;
     for (const record::MatchRow& r : rows) {
         const std::vector<std::string> fields{std::to_string(++id),
@@ -233,7 +233,8 @@ QByteArray StatisticsWindow::csvOf(const std::vector<record::MatchRow>& rows)
                                               std::to_string(r.shots2),
                                               std::to_string(r.endCount()),
                                               r.format ? record::formatName(r.format) : std::string(),
-                                              r.agreement};
+                                              r.agreement,
+                                              r.peerAddress};
         for (std::size_t i = 0; i < fields.size(); ++i) {
             if (i > 0)
                 out += ',';

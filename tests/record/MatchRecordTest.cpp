@@ -244,4 +244,12 @@ TEST(MatchRecord, NetworkMatchesCountWithTheOtherPersonsName)
         EXPECT_FALSE(record::personsMatch(row)) << how;
         EXPECT_EQ(record::tallyByOpponent({*asJoiner, row}), (std::vector<record::Tally>{{"Ann", 1, 0}})) << how;
     }
+
+    // An internet match counts beside them by the same rule.
+    EXPECT_EQ(record::modeFromName("internet"), Mode::Internet);
+    for (const char* how : {"agreed", "abandoned"}) {
+        record::MatchRow row = record::networkRowOf(s, record::networkTag("Ann", "Dee", 1), "t", how);
+        row.mode = Mode::Internet;
+        EXPECT_EQ(record::personsMatch(row), std::string(how) == "agreed") << how;
+    }
 }

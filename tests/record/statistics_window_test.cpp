@@ -226,10 +226,10 @@ private slots:
         const QList<QByteArray> lines = csv.split('\n');
         QCOMPARE(lines.size(), 4);  // header, two matches, nothing after the last line end
         QCOMPARE(lines[0], QByteArray("id,finished_at,mode,level,name1,name2,code1,code2,rink,shots_to_win,interact,"
-                                      "shots1,shots2,ends,format,agreement\r"));
+                                      "shots1,shots2,ends,format,agreement,peer_address\r"));
         QCOMPARE(lines[1], QByteArray("1,2026-03-04T05:06:07Z,network,,Me,\"Bob, \"\"the\"\" bowler\",8,0,3,3,0,3,0,2,"
-                                      "pairs,abandoned\r"));
-        QCOMPARE(lines[2], QByteArray("2,2026-03-04T05:06:07Z,friendly,,Me,NT,8,12,3,1,0,1,0,1,,\r"));
+                                      "pairs,abandoned,\r"));
+        QCOMPARE(lines[2], QByteArray("2,2026-03-04T05:06:07Z,friendly,,Me,NT,8,12,3,1,0,1,0,1,,,\r"));
     }
 
     void theWindowFitsASmallScreen()
