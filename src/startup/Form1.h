@@ -133,6 +133,9 @@ public:
     // File > Internet Match...: the account, the lobby and invitations; the
     // match is then played as a network match, over XMPP.
     void startInternetMatch();
+    // The green cleared for a network match of either kind, or nothing
+    // when one cannot start now (or a kept one was taken up instead).
+    net::NetworkMatch* freeNetworkMatch();
     net::NetworkMatch* networkMatch();
     // A network match is being set up or played.
     bool networkOn() const;

@@ -65,18 +65,26 @@ bool Form1::networkSessionWaiting() const
     return !path.isEmpty() && QFile::exists(path);
 }
 
-void Form1::startNetworkMatch()
+net::NetworkMatch* Form1::freeNetworkMatch()
 {
     closeHelpView();
     if (!friendlyAllowed())
-        return;
+        return nullptr;
     endPracticeAndReplay();
     showPathsFor(false);
     if (takeUpNetworkSession())
-        return;
+        return nullptr;
     net::NetworkMatch* match = networkMatch();
     // The last match's panel and peer go before a new one starts.
     match->close();
+    return match;
+}
+
+void Form1::startNetworkMatch()
+{
+    net::NetworkMatch* match = freeNetworkMatch();
+    if (!match)
+        return;
     net::NetworkDialog dialog(*match, this);
     dialog.exec();
     updateCommands();
@@ -85,15 +93,9 @@ void Form1::startNetworkMatch()
 
 void Form1::startInternetMatch()
 {
-    closeHelpView();
-    if (!friendlyAllowed())
+    net::NetworkMatch* match = freeNetworkMatch();
+    if (!match)
         return;
-    endPracticeAndReplay();
-    showPathsFor(false);
-    if (takeUpNetworkSession())
-        return;
-    net::NetworkMatch* match = networkMatch();
-    match->close();
     if (!internet_)
         internet_ = new net::InternetSession(this);
     internetMatch_ = false;

@@ -45,6 +45,7 @@
 #include "store/Settings.h"
 #include "startup/Form1.h"
 #include "../support/Driving.h"
+#include "../support/NetworkDriving.h"
 #include "../support/KeptMatches.h"
 #include "../support/TestPace.h"
 #include "../support/WaitFor.h"
@@ -55,20 +56,6 @@ using namespace kestamo;
 extern const char* const kSimProgram;
 
 namespace {
-
-// The person's bowl whenever the match waits for it, with the keys a person
-// uses: a step of aim, Return to start the meter, Return again at the jack's
-// length. Keys go to `keys` (the green, or the main window that hands them on).
-void bowlWhenDue(net::NetworkMatch& match, Green& green, QWidget* keys, int& turn)
-{
-    if (!match.personDue())
-        return;
-    const green::MatchState& s = green.state();
-    QTest::keyClick(keys, ++turn % 2 ? Qt::Key_Right : Qt::Key_Left);
-    QTest::keyClick(keys, Qt::Key_Return);
-    green.Power[static_cast<std::size_t>(s.Rink - 1)]->setFrame(std::clamp(testing::weightForTheJack(s), 1, 50));
-    QTest::keyClick(keys, Qt::Key_Return);
-}
 
 // The career's files, byte for byte.
 std::map<QString, QByteArray> careerFiles(const QString& root)
@@ -324,7 +311,7 @@ private slots:
                     QTest::keyClick(g, Qt::Key_Right);
                     strayKeys += g->state().lineFarX != before;
                 }
-                bowlWhenDue(*m, *g, g, *turn);
+                testing::bowlWhenDue(*m, *g, g, *turn);
             }
         });
         // A run may last a frame or two, less than the driver's tick: Space
@@ -452,7 +439,7 @@ private slots:
 
         int turn = 0;
         QTimer driver;
-        connect(&driver, &QTimer::timeout, this, [&] { bowlWhenDue(*m, *green, form1, turn); });
+        connect(&driver, &QTimer::timeout, this, [&] { testing::bowlWhenDue(*m, *green, form1, turn); });
         driver.start(5);
         QVERIFY(test::waitFor([&] { return m->peer()->match()->held() >= 6; }, 60000));
         first->process.kill();
@@ -614,7 +601,7 @@ private slots:
         QTimer driver;
         connect(&driver, &QTimer::timeout, this, [&] {
             if (watched || m->peer()->match()->held() < 4)
-                bowlWhenDue(*m, *green, form1, turn);
+                testing::bowlWhenDue(*m, *green, form1, turn);
         });
         driver.start(5);
         QVERIFY(test::waitFor([&] { return m->peer()->match()->held() >= 4; }, 60000));
@@ -1115,7 +1102,7 @@ private slots:
         net::NetworkMatch* m = form1->networkMatch();
         int turn = 0;
         QTimer driver;
-        connect(&driver, &QTimer::timeout, this, [&] { bowlWhenDue(*m, *green, form1, turn); });
+        connect(&driver, &QTimer::timeout, this, [&] { testing::bowlWhenDue(*m, *green, form1, turn); });
         driver.start(5);
         QVERIFY(test::waitFor([&] { return !form1->networkOn(); }, 240000));
         QFAIL("the match ended before the game was killed");
@@ -1366,7 +1353,7 @@ private slots:
                     green->pauseRun(true);
                 return;
             }
-            bowlWhenDue(*m, *green, form1, turn);
+            testing::bowlWhenDue(*m, *green, form1, turn);
         });
         driver.start(5);
         QVERIFY(test::waitFor([&] { return m->peer()->outcome().kind != net::PeerOutcome::Kind::playing; }, 120000));
@@ -1565,7 +1552,7 @@ private slots:
         QVERIFY(test::waitFor([&] { return m->matchShown(); }, 10000));
         int turn = 0;
         QTimer driver;
-        connect(&driver, &QTimer::timeout, this, [&] { bowlWhenDue(*m, *green, form1, turn); });
+        connect(&driver, &QTimer::timeout, this, [&] { testing::bowlWhenDue(*m, *green, form1, turn); });
         driver.start(5);
         QVERIFY(test::waitFor([&] { return m->peer()->match()->held() >= 4 && !green->running(); }, 60000));
         driver.stop();
@@ -1986,7 +1973,7 @@ private:
     {
         int turn = 0;
         QTimer driver;
-        connect(&driver, &QTimer::timeout, this, [&] { bowlWhenDue(m, *green, form1, turn); });
+        connect(&driver, &QTimer::timeout, this, [&] { testing::bowlWhenDue(m, *green, form1, turn); });
         driver.start(5);
         QVERIFY(test::waitFor([&] { return !form1->networkOn(); }, 240000));
         QVERIFY(test::waitFor([&] { return boxes.contains(QStringLiteral(" Network Match")); }, 5000));

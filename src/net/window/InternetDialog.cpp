@@ -24,16 +24,6 @@ namespace kestamo::net {
 
 namespace {
 
-QLabel* plainLabel(QWidget* parent, const char* name)
-{
-    auto* l = new QLabel(parent);
-    l->setObjectName(QString::fromLatin1(name));
-    l->setTextFormat(Qt::PlainText);
-    l->setWordWrap(true);
-    l->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    return l;
-}
-
 template <typename W>
 W* named(W* w, const char* name)
 {
@@ -105,7 +95,7 @@ void InternetDialog::buildAccount(QLayout* into)
     signOutButton = named(new QPushButton(QStringLiteral("Sign Out"), box), "signOutButton");
     trustButton = named(new QPushButton(QStringLiteral("Trust this server"), box), "trustButton");
     trustButton->hide();
-    accountInfo = plainLabel(box, "accountInfo");
+    accountInfo = NetworkDialog::plainLabel(box, "accountInfo");
     form->addWidget(new QLabel(QStringLiteral("Address:"), box), 0, 0);
     form->addWidget(jidEdit, 0, 1);
     form->addWidget(new QLabel(QStringLiteral("Password:"), box), 0, 2);
@@ -168,7 +158,7 @@ void InternetDialog::buildLobby(QLayout* into)
     settings->addRow(QString(), watchersBox);
     settings->addRow(QString(), hostButton);
     left->addLayout(settings);
-    lobbyInfo = plainLabel(lobbyBox, "lobbyInfo");
+    lobbyInfo = NetworkDialog::plainLabel(lobbyBox, "lobbyInfo");
     left->addWidget(lobbyInfo);
     columns->addLayout(left, 3);
 

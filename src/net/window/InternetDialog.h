@@ -90,6 +90,8 @@ private:
     void onEnded();
     // The remembered password of the address typed, from the keyring.
     void fetchPassword();
+    // What the Account part holds, with the fingerprints trusted for its server.
+    XmppAccount accountTyped() const;
     void keepOrForgetPassword(const QString& jid);
     void refreshLobby();
     void setBusy(bool busy);

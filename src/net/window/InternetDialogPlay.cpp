@@ -43,13 +43,20 @@ QString serverOf(const XmppAccount& a)
 
 }  // namespace
 
-void InternetDialog::signIn()
+XmppAccount InternetDialog::accountTyped() const
 {
     XmppAccount a;
     a.jid = jidEdit->text().trimmed();
     a.password = passwordEdit->text();
     a.server = serverEdit->text().trimmed();
     a.port = portBox->value();
+    a.trusted = trustedFingerprints(serverOf(a));
+    return a;
+}
+
+void InternetDialog::signIn()
+{
+    XmppAccount a = accountTyped();
     if (!goodBareJid(a.jid.toStdString())) {
         accountInfo->setText(QStringLiteral("Type your XMPP address, as name@server."));
         return;
@@ -58,7 +65,6 @@ void InternetDialog::signIn()
         accountInfo->setText(QStringLiteral("Type your password."));
         return;
     }
-    a.trusted = trustedFingerprints(serverOf(a));
     preferences::setInternetText("jid", a.jid);
     preferences::setNetworkChoice("rememberPassword", rememberBox->isChecked() ? 1 : 0);
     signingInWith_ = a.password;
@@ -75,11 +81,7 @@ void InternetDialog::signIn()
 
 void InternetDialog::createAccount()
 {
-    XmppAccount a;
-    a.jid = jidEdit->text().trimmed();
-    a.password = passwordEdit->text();
-    a.server = serverEdit->text().trimmed();
-    a.port = portBox->value();
+    const XmppAccount a = accountTyped();
     if (!goodBareJid(a.jid.toStdString())) {
         accountInfo->setText(QStringLiteral("Type the address you want, as name@server, and a password."));
         return;
@@ -88,7 +90,6 @@ void InternetDialog::createAccount()
         accountInfo->setText(QStringLiteral("Choose a password of at least 8 characters."));
         return;
     }
-    a.trusted = trustedFingerprints(serverOf(a));
     trustButton->hide();
     signingUp_ = true;
     if (!session_.client().registerAccount(a)) {
@@ -171,10 +172,7 @@ void InternetDialog::trustServer()
     const QString fingerprint = session_.client().refusedFingerprint();
     if (fingerprint.isEmpty())
         return;
-    XmppAccount a;
-    a.jid = jidEdit->text().trimmed();
-    a.server = serverEdit->text().trimmed();
-    trustFingerprint(serverOf(a), fingerprint);
+    trustFingerprint(serverOf(accountTyped()), fingerprint);
     trustButton->hide();
     accountInfo->setText(QStringLiteral("The server is trusted from now on. Sign in again."));
     passwordEdit->setFocus();

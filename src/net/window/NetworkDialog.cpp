@@ -45,7 +45,9 @@ QString addressesOfThisMachine()
     return shown.join(QStringLiteral(", "));
 }
 
-QLabel* plainLabel(QWidget* parent, const char* name)
+}  // namespace
+
+QLabel* NetworkDialog::plainLabel(QWidget* parent, const char* name)
 {
     auto* l = new QLabel(parent);
     l->setObjectName(QString::fromLatin1(name));
@@ -54,8 +56,6 @@ QLabel* plainLabel(QWidget* parent, const char* name)
     l->setTextInteractionFlags(Qt::TextSelectableByMouse);
     return l;
 }
-
-}  // namespace
 
 QString NetworkDialog::nameProblem(const QString& name)
 {

@@ -32,6 +32,8 @@ public:
 
     // The person's name, checked as the handshake checks it; empty when good.
     static QString nameProblem(const QString& name);
+    // A label of words from the network or a file: never read as markup.
+    static QLabel* plainLabel(QWidget* parent, const char* name);
 
     QTabWidget* tabs = nullptr;
     QLineEdit* nameEdit = nullptr;

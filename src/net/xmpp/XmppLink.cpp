@@ -1,6 +1,7 @@
 #include "net/xmpp/XmppLink.h"
 
 #include "net/protocol/Wire.h"
+#include "net/xmpp/XmppLobby.h"
 
 namespace kestamo::net {
 
@@ -442,10 +443,7 @@ void XmppPlace::onPresence(const QString& from, const QString& type, const QList
     for (const XmppElement& child : children) {
         if (child.name != QLatin1String("game") || child.ns != QLatin1String(kGameNs))
             continue;
-        Attributes attrs;
-        for (auto it = child.attrs.cbegin(); it != child.attrs.cend(); ++it)
-            attrs.emplace_back(it.key().toStdString(), it.value().toStdString());
-        const LobbyReading read = readLobbyGame(attrs);
+        const LobbyReading read = readGameElement(child);
         const QString jid = read.game ? q(read.game->jid) : QString();
         const bool wanted = read.game && (watching_ ? read.game->watchers : !read.game->playing);
         if (!read.game || jid.toLower() == bareJid(client_.jid()) || !wanted) {

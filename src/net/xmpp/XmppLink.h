@@ -53,19 +53,6 @@ public:
 
 private:
     friend class XmppPlace;
-
-// An invitation as the person asked reads it, every field checked; nothing
-// when any will not do.
-struct Invitation {
-    QString from;  // the inviter's full JID
-    QString id;
-    MatchSetup setup;  // format, shots, knocking and the host's name
-    bool watchers = false;
-    bool watch = false;  // an invitation to watch, not to play
-};
-std::optional<Invitation> readInvitation(const QString& from, const XmppElement& child);
-// Says no to an invitation, so the one who sent it stops asking.
-bool declineInvitation(XmppClient& client, const Invitation& invitation);
     // A frame as it came; false when it is no frame of this link's.
     bool deliver(const XmppElement& frame);
     void invited(const QString& from, const std::string& code);

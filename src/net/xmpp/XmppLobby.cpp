@@ -11,6 +11,14 @@ namespace {
 constexpr std::size_t kMaxPeople = 500;
 }  // namespace
 
+LobbyReading readGameElement(const XmppElement& game)
+{
+    Attributes attrs;
+    for (auto it = game.attrs.cbegin(); it != game.attrs.cend(); ++it)
+        attrs.emplace_back(it.key().toStdString(), it.value().toStdString());
+    return readLobbyGame(attrs);
+}
+
 QString defaultRoomOf(const QString& jid)
 {
     return QStringLiteral("kestamo@conference.") + bareJid(jid).section(u'@', 1);
@@ -88,10 +96,7 @@ void XmppLobby::onPresence(const QString& from, const QString& type, const QList
     for (const XmppElement& child : children) {
         if (child.name != QLatin1String("game") || child.ns != QLatin1String(kGameNs))
             continue;
-        Attributes attrs;
-        for (auto it = child.attrs.cbegin(); it != child.attrs.cend(); ++it)
-            attrs.emplace_back(it.key().toStdString(), it.value().toStdString());
-        LobbyReading read = readLobbyGame(attrs);
+        LobbyReading read = readGameElement(child);
         if (read.game)
             person.game = std::move(read.game);
         else

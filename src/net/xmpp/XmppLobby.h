@@ -14,6 +14,8 @@
 namespace kestamo::net {
 
 inline constexpr const char* kLobbyNs = "urn:kestamo:lobby:1";
+// A <game/> heard in a room's presence, read as the local network's record is.
+LobbyReading readGameElement(const XmppElement& game);
 // The room a server's games meet in unless a person names another.
 QString defaultRoomOf(const QString& jid);
 

@@ -245,73 +245,84 @@ TEST(XmppClient, TwoAccountsGoOnlineAndFramesArriveWithTheSendersFullJid)
 
 using kestamo::testing::socketsTo;
 
+// alice hosts and bob joins over the test's server, their link up; each
+// connection's sockets known, so a test can cut one.
+class LinkedPlaces : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(alice.start(aliceAccount)) << alice.error().toStdString();
+        ASSERT_TRUE(waitFor([&] { return alice.state() == XmppClient::State::online; }));
+        alicesSockets = socketsTo(aliceAccount.port);
+        ASSERT_TRUE(bob.start(bobAccount)) << bob.error().toStdString();
+        ASSERT_TRUE(waitFor([&] { return bob.state() == XmppClient::State::online; }));
+        for (int fd : socketsTo(aliceAccount.port))
+            if (!alicesSockets.count(fd))
+                bobsSockets.insert(fd);
+        ASSERT_FALSE(alicesSockets.empty());
+        ASSERT_FALSE(bobsSockets.empty());
+        host = std::make_unique<XmppPlace>(alice, true, QStringLiteral("bob@kestamo.test"));
+        joiner = std::make_unique<XmppPlace>(bob, false, QStringLiteral("alice@kestamo.test"));
+        host->offer(kestamo::net::MatchSetup{}, kestamo::net::makeJoinCode(), false);
+        ASSERT_EQ(host->listen(&owner, [&](Link* l) { hostLink = l; }), "");
+        Link* out = joiner->dial(&owner);
+        bool up = false;
+        out->setEvents({[&up] { up = true; }, {}, [this](const QByteArray& body) { got << body; }, {},
+                        [this](const std::string& why) { closed = why; }});
+        ASSERT_TRUE(waitFor([&] { return up && hostLink && hostLink->isOpen(); }));
+    }
+
+    void send(const QByteArray& body)
+    {
+        sent << body;
+        hostLink->sendBody(body);
+    }
+
+    const XmppAccount aliceAccount = account(QStringLiteral("alice"));
+    const XmppAccount bobAccount = account(QStringLiteral("bob"));
+    XmppClient alice, bob;
+    std::set<int> alicesSockets, bobsSockets;
+    QObject owner;
+    std::unique_ptr<XmppPlace> host, joiner;
+    Link* hostLink = nullptr;
+    QList<QByteArray> sent, got;
+    std::string closed = "open";
+};
+
 // The client knows of a dropped connection a turn of the loop before its
 // place hears: a frame sent in between must wait for the resumed stream,
-// not vanish.
-TEST(XmppPlace, FramesSentAsTheConnectionDropsArriveOnceTheStreamIsResumed)
+// not vanish. Cut under the receiver, what the server holds for it comes
+// with its resumed stream, none of it lost on the way in.
+TEST_F(LinkedPlaces, FramesSentAsTheConnectionDropsArriveOnceTheStreamIsResumed)
 {
-    const XmppAccount aliceAccount = account(QStringLiteral("alice"));
-    XmppClient alice, bob;
-    ASSERT_TRUE(alice.start(aliceAccount)) << alice.error().toStdString();
-    ASSERT_TRUE(waitFor([&] { return alice.state() == XmppClient::State::online; })) << alice.error().toStdString();
-    const std::set<int> alicesSockets = socketsTo(aliceAccount.port);
-    ASSERT_FALSE(alicesSockets.empty());
-    ASSERT_TRUE(bob.start(account(QStringLiteral("bob")))) << bob.error().toStdString();
-    ASSERT_TRUE(waitFor([&] { return bob.state() == XmppClient::State::online; })) << bob.error().toStdString();
-    std::set<int> bobsSockets;
-    for (int fd : socketsTo(aliceAccount.port))
-        if (!alicesSockets.count(fd))
-            bobsSockets.insert(fd);
-    ASSERT_FALSE(bobsSockets.empty());
-
-    QObject owner;
-    XmppPlace host(alice, true, QStringLiteral("bob@kestamo.test"));
-    host.reconnectWith(aliceAccount);
-    XmppPlace joiner(bob, false, QStringLiteral("alice@kestamo.test"));
-    host.offer(kestamo::net::MatchSetup{}, kestamo::net::makeJoinCode(), false);
-    Link* hostLink = nullptr;
-    ASSERT_EQ(host.listen(&owner, [&](Link* l) { hostLink = l; }), "");
-    Link* out = joiner.dial(&owner);
-    bool up = false;
-    QList<QByteArray> got;
-    out->setEvents({[&] { up = true; }, {}, [&](const QByteArray& body) { got << body; }, {}, {}});
-    ASSERT_TRUE(waitFor([&] { return up && hostLink && hostLink->isOpen(); }));
-
+    host->reconnectWith(aliceAccount);
     bool heardOffline = false;
     QObject::connect(&alice, &XmppClient::offline, [&] { heardOffline = true; });
     for (int fd : alicesSockets)
         ::shutdown(fd, SHUT_RDWR);
-    QList<QByteArray> sent;
     bool inBetween = false;
     ASSERT_TRUE(waitFor([&] {
         if (alice.state() != XmppClient::State::online && !heardOffline && hostLink) {
             inBetween = true;
-            sent << QByteArray("in between ") + QByteArray::number(sent.size());
-            hostLink->sendBody(sent.back());
+            send(QByteArray("in between ") + QByteArray::number(sent.size()));
         }
         return heardOffline;
     }));
     ASSERT_TRUE(hostLink) << "the link was given up at once";
-    sent << QByteArray("after");
-    hostLink->sendBody(sent.back());
+    send("after");
     ASSERT_TRUE(waitFor([&] { return got.size() >= sent.size(); }, 20000))
         << got.size() << " of " << sent.size() << " frames arrived; sent in between: " << inBetween;
     EXPECT_EQ(got, sent);
     EXPECT_EQ(alice.state(), XmppClient::State::online);
 
-    // Now the receiver's connection: what the server holds for it meanwhile
-    // comes with the resumed stream, and none of it may be lost on the way in.
-    const XmppAccount bobAccount = account(QStringLiteral("bob"));
-    joiner.reconnectWith(bobAccount);
+    joiner->reconnectWith(bobAccount);
     bool bobOffline = false;
     QObject::connect(&bob, &XmppClient::offline, [&] { bobOffline = true; });
     for (int fd : bobsSockets)
         ::shutdown(fd, SHUT_RDWR);
     ASSERT_TRUE(waitFor([&] { return bobOffline; }));
-    for (int i = 0; i < 5; ++i) {
-        sent << QByteArray("while bob was away ") + QByteArray::number(i);
-        hostLink->sendBody(sent.back());
-    }
+    for (int i = 0; i < 5; ++i)
+        send(QByteArray("while bob was away ") + QByteArray::number(i));
     ASSERT_TRUE(waitFor([&] { return got.size() >= sent.size(); }, 20000))
         << got.size() << " of " << sent.size() << " frames arrived";
     EXPECT_EQ(got, sent);
@@ -321,34 +332,15 @@ TEST(XmppPlace, FramesSentAsTheConnectionDropsArriveOnceTheStreamIsResumed)
 // Frames are numbered on their link: a copy is told once, a frame of
 // another link is not this one's, and a missing one ends the link as lost,
 // so the match takes itself up rather than stopping on a frame it never saw.
-TEST(XmppPlace, ACopyIsToldOnceAndAMissingFrameLosesTheLink)
+TEST_F(LinkedPlaces, ACopyIsToldOnceAndAMissingFrameLosesTheLink)
 {
-    XmppClient alice, bob;
-    ASSERT_TRUE(alice.start(account(QStringLiteral("alice")))) << alice.error().toStdString();
-    ASSERT_TRUE(bob.start(account(QStringLiteral("bob")))) << bob.error().toStdString();
-    ASSERT_TRUE(waitFor([&] {
-        return alice.state() == XmppClient::State::online && bob.state() == XmppClient::State::online;
-    }));
-    QObject owner;
-    XmppPlace host(alice, true, QStringLiteral("bob@kestamo.test"));
-    XmppPlace joiner(bob, false, QStringLiteral("alice@kestamo.test"));
-    host.offer(kestamo::net::MatchSetup{}, kestamo::net::makeJoinCode(), false);
-    Link* hostLink = nullptr;
-    ASSERT_EQ(host.listen(&owner, [&](Link* l) { hostLink = l; }), "");
-    Link* out = joiner.dial(&owner);
-    bool up = false;
-    std::string closed = "open";
-    QList<QByteArray> got;
-    out->setEvents({[&] { up = true; }, {}, [&](const QByteArray& body) { got << body; }, {},
-                    [&](const std::string& why) { closed = why; }});
-    ASSERT_TRUE(waitFor([&] { return up && hostLink && hostLink->isOpen(); }));
     QString token;
     QObject::connect(&bob, &XmppClient::message, [&](const QString&, const XmppElement& child) {
         if (child.name == QLatin1String("frame") && token.isEmpty())
             token = child.attrs.value(QStringLiteral("s"));
     });
-    hostLink->sendBody("one");
-    hostLink->sendBody("two");
+    send("one");
+    send("two");
     ASSERT_TRUE(waitFor([&] { return got.size() == 2; }));
     ASSERT_FALSE(token.isEmpty());
 
@@ -357,13 +349,13 @@ TEST(XmppPlace, ACopyIsToldOnceAndAMissingFrameLosesTheLink)
                            {{QStringLiteral("s"), s}, {QStringLiteral("n"), QString::number(n)}},
                            QString::fromLatin1(body.toBase64())};
     };
-    const int droppedBefore = joiner.dropped();
+    const int droppedBefore = joiner->dropped();
     ASSERT_TRUE(alice.sendMessage(bob.jid(), frame(token, 2, "two again")));
     ASSERT_TRUE(alice.sendMessage(bob.jid(), frame(QStringLiteral("0badc0de"), 3, "another link's")));
-    hostLink->sendBody("three");
+    send("three");
     ASSERT_TRUE(waitFor([&] { return got.size() == 3; }));
-    EXPECT_EQ(got, (QList<QByteArray>{"one", "two", "three"}));
-    EXPECT_EQ(joiner.dropped(), droppedBefore + 1);
+    EXPECT_EQ(got, sent);
+    EXPECT_EQ(joiner->dropped(), droppedBefore + 1);
     EXPECT_EQ(closed, "open");
 
     ASSERT_TRUE(alice.sendMessage(bob.jid(), frame(token, 5, "after a gap")));

@@ -28,6 +28,7 @@
 #include "record/MatchDatabase.h"
 #include "startup/Form1.h"
 #include "../../support/Driving.h"
+#include "../../support/NetworkDriving.h"
 #include "../../support/TestPace.h"
 #include "../../support/WaitFor.h"
 #include "Sockets.h"
@@ -53,18 +54,6 @@ QString fingerprintWords(QString text)
 {
     text.remove(u':');
     return text.toLower();
-}
-
-// The person's bowl whenever the match waits for it, with a person's keys.
-void bowlWhenDue(net::NetworkMatch& match, Green& green, QWidget* keys, int& turn)
-{
-    if (!match.personDue())
-        return;
-    const green::MatchState& s = green.state();
-    QTest::keyClick(keys, ++turn % 2 ? Qt::Key_Right : Qt::Key_Left);
-    QTest::keyClick(keys, Qt::Key_Return);
-    green.Power[static_cast<std::size_t>(s.Rink - 1)]->setFrame(std::clamp(testing::weightForTheJack(s), 1, 50));
-    QTest::keyClick(keys, Qt::Key_Return);
 }
 
 // bob's kestamo-sim on the test's server.
@@ -394,7 +383,7 @@ private:
                         ++cutSockets;
                     }
                 }
-                bowlWhenDue(*match, *form1->green(), form1->green(), turn);
+                testing::bowlWhenDue(*match, *form1->green(), form1->green(), turn);
                 return !match->isOn();
             },
             180000));
