@@ -9,6 +9,8 @@ namespace kestamo::net {
 namespace {
 // More would be a flood, not a lobby.
 constexpr std::size_t kMaxPeople = 500;
+constexpr int kConfirmMs = 2000;
+constexpr int kMaxTries = 5;
 }  // namespace
 
 LobbyReading readGameElement(const XmppElement& game)
@@ -28,6 +30,12 @@ XmppLobby::XmppLobby(XmppClient& client, const QString& room, QObject* parent)
     : QObject(parent), client_(client), room_(bareJid(room))
 {
     nick_ = bareJid(client_.jid()).section(u'@', 0, 0).left(40) + u'-' + QString::fromStdString(randomHex(3));
+    confirm_.setSingleShot(true);
+    confirm_.setInterval(kConfirmMs);
+    connect(&confirm_, &QTimer::timeout, this, [this] {
+        if (inside_ && !people_.count(nick_) && ++tries_ < kMaxTries && client_.enterRoom(roomNick(), {}))
+            confirm_.start();
+    });
     connect(&client_, &XmppClient::presence, this, &XmppLobby::onPresence);
     connect(&client_, &XmppClient::message, this, &XmppLobby::onMessage);
     connect(&client_, &XmppClient::offline, this, [this] {
@@ -52,6 +60,8 @@ bool XmppLobby::enter()
     if (room_.isEmpty() || !client_.enterRoom(roomNick(), {}))
         return false;
     inside_ = true;
+    tries_ = 0;
+    confirm_.start();
     return true;
 }
 
@@ -59,6 +69,7 @@ void XmppLobby::leave()
 {
     if (inside_)
         client_.sendPresence(roomNick(), {}, true);
+    confirm_.stop();
     inside_ = false;
     people_.clear();
 }

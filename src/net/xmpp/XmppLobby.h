@@ -5,6 +5,7 @@
 // each line of chat as the match's chat is checked; the rest is dropped.
 #include <QObject>
 #include <QString>
+#include <QTimer>
 #include <map>
 #include <optional>
 
@@ -58,6 +59,10 @@ private:
     QString nick_;
     bool inside_ = false;
     std::map<QString, Person> people_;
+    // Until the room shows this side in it: a room just made by someone
+    // else may still be locked to newcomers for a moment.
+    QTimer confirm_;
+    int tries_ = 0;
     int dropped_ = 0;
 };
 

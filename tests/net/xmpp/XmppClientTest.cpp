@@ -16,6 +16,7 @@
 #include "net/protocol/Lockstep.h"
 #include "net/xmpp/XmppClient.h"
 #include "net/xmpp/XmppLink.h"
+#include "net/xmpp/XmppLobby.h"
 
 #include <set>
 
@@ -362,6 +363,59 @@ TEST_F(LinkedPlaces, ACopyIsToldOnceAndAMissingFrameLosesTheLink)
     ASSERT_TRUE(waitFor([&] { return closed != "open"; }));
     EXPECT_NE(closed.find("never arrived"), std::string::npos) << closed;
     EXPECT_EQ(got.size(), 3);
+}
+
+// The room as a lobby: who is in it, the game a host shows there, and its
+// chat, where a line the match chat's rule refuses (markup, too long) is
+// not sent.
+TEST(XmppLobby, PeopleGamesAndChatAsTheRoomTellsThem)
+{
+    XmppClient alice, bob;
+    ASSERT_TRUE(alice.start(account(QStringLiteral("alice"))));
+    ASSERT_TRUE(bob.start(account(QStringLiteral("bob"))));
+    ASSERT_TRUE(waitFor([&] {
+        return alice.state() == XmppClient::State::online && bob.state() == XmppClient::State::online;
+    }));
+    const QString room = kestamo::net::defaultRoomOf(alice.jid());
+    EXPECT_EQ(room, QStringLiteral("kestamo@conference.kestamo.test"));
+    kestamo::net::XmppLobby aliceLobby(alice, room), bobLobby(bob, room);
+    ASSERT_TRUE(aliceLobby.enter());
+    ASSERT_TRUE(waitFor([&] { return aliceLobby.people().count(aliceLobby.nick()); }));
+    ASSERT_TRUE(bobLobby.enter());
+    ASSERT_TRUE(waitFor([&] { return aliceLobby.people().size() == 2 && bobLobby.people().size() == 2; }));
+
+    // alice hosts there: bob sees her game.
+    XmppPlace host(alice, true, {});
+    host.useRoom(room, aliceLobby.nick());
+    kestamo::net::MatchSetup setup;
+    setup.name1 = "Alice";
+    setup.format = kestamo::green::Format::pairs;
+    setup.shots = 11;
+    host.offer(setup, kestamo::net::makeJoinCode(), true);
+    QObject owner;
+    ASSERT_EQ(host.listen(&owner, [](Link*) {}), "");
+    const auto game = [&]() -> std::optional<kestamo::net::LobbyGame> {
+        const auto it = bobLobby.people().find(aliceLobby.nick());
+        return it == bobLobby.people().end() ? std::nullopt : it->second.game;
+    };
+    ASSERT_TRUE(waitFor([&] { return game().has_value(); }));
+    EXPECT_EQ(game()->offer.person, "Alice");
+    EXPECT_EQ(game()->offer.format, kestamo::green::Format::pairs);
+    EXPECT_EQ(game()->jid, "alice@kestamo.test");
+    EXPECT_TRUE(game()->watchers);
+
+    QStringList heard;
+    QObject::connect(&bobLobby, &kestamo::net::XmppLobby::said,
+                     [&](const QString& nick, const QString& text) { heard << nick + u'|' + text; });
+    EXPECT_NE(aliceLobby.say(QStringLiteral("<b>well</b> bowled")), QString());
+    EXPECT_NE(aliceLobby.say(QString(201, u'x')), QString());
+    EXPECT_EQ(aliceLobby.say(QStringLiteral("Tom & Jerry: 2 < 3")), QString());
+    ASSERT_TRUE(waitFor([&] { return !heard.isEmpty(); }));
+    EXPECT_EQ(heard, QStringList{aliceLobby.nick() + QStringLiteral("|Tom & Jerry: 2 < 3")});
+
+    // Gone from the room, gone from the list.
+    aliceLobby.leave();
+    ASSERT_TRUE(waitFor([&] { return bobLobby.people().size() == 1; }));
 }
 
 struct FailureCase {

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QSpinBox>
@@ -162,7 +163,8 @@ private slots:
         memoryKeyring().clear();
         net::InternetSession::setKeyringBackendMaker([] { return std::make_unique<MemoryBackend>(); });
         BobSim bob;
-        QString wrongPassword, untrusted, trustedFingerprint, signedIn;
+        QString wrongPassword, untrusted, trustedFingerprint, signedIn, said;
+        int inRoom = 0;
         bool fits = false;
         int step = 0;
         inTheDialog([&](net::InternetDialog& d) {
@@ -196,9 +198,19 @@ private slots:
                 ++step;
                 return false;
             case 3:
-                if (!d.accountInfo->text().startsWith(QLatin1String("Signed in")) || !d.hostButton->isEnabled())
+                if (!d.accountInfo->text().startsWith(QLatin1String("Signed in")) || !d.chatEdit->isEnabled())
                     return false;
                 signedIn = d.accountInfo->text();
+                // The room's chat comes back as it was typed.
+                d.chatEdit->setText(QStringLiteral("Tom & Jerry: 2 < 3"));
+                QTest::keyClick(d.chatEdit, Qt::Key_Return);
+                ++step;
+                return false;
+            case 4:
+                if (!d.chatView->toPlainText().contains(QLatin1String("Tom & Jerry: 2 < 3")))
+                    return false;
+                said = d.chatView->toPlainText();
+                inRoom = d.peopleList->count();
                 d.nameEdit->setText(QStringLiteral("Alice"));
                 d.formatBox->setCurrentIndex(0);
                 d.shotsBox->setValue(2);
@@ -216,6 +228,8 @@ private slots:
                  qPrintable(untrusted));
         QCOMPARE(trustedFingerprint, fingerprintWords(fileText("server.fingerprint")));
         QCOMPARE(signedIn, QStringLiteral("Signed in as alice@kestamo.test"));
+        QVERIFY2(said.startsWith(QLatin1String("alice-")), qPrintable(said));
+        QCOMPARE(inRoom, 1);
         playToTheEnd();
         if (QTest::currentTestFailed())
             return;
