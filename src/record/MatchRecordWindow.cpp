@@ -61,14 +61,15 @@ QVariant MatchRecordModel::data(const QModelIndex& index, int role) const
     const record::MatchRow& r = rowAt(index.row());
     if (role == Qt::TextAlignmentRole && (index.column() == Score || index.column() == Ends))
         return QVariant::fromValue(Qt::AlignCenter);
+    // Whom an internet match was played with, by address: the file's words,
+    // escaped, since a tooltip would read markup.
+    if (role == Qt::ToolTipRole && index.column() == Mode && !r.peerAddress.empty())
+        return QStringLiteral("<p>%1</p>").arg(q(r.peerAddress).toHtmlEscaped());
     if (role != Qt::DisplayRole)
         return {};
     switch (index.column()) {
     case Date: return localDate(r.finishedAt);
-    case Mode:
-        // Whom an internet match was played with, by address.
-        return r.peerAddress.empty() ? q(record::modeName(r.mode))
-                                     : q(record::modeName(r.mode)) + QStringLiteral(": ") + q(r.peerAddress);
+    case Mode: return q(record::modeName(r.mode));
     case Format: return q(record::formatName(r.format));
     case Names: return QStringLiteral("%1 v %2").arg(q(r.name1), q(r.name2));
     case Score: return QStringLiteral("%1 - %2").arg(r.shots1).arg(r.shots2);

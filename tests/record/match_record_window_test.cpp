@@ -7,6 +7,7 @@
 #include <QScrollBar>
 #include <QTableView>
 #include <QTimer>
+#include <QTextDocument>
 #include <QtTest>
 
 #include "record/MatchRecordWindow.h"
@@ -128,6 +129,24 @@ private slots:
                                "1 Mar 2026, 22:00|network|singles|Me v Bob|1 - 1|1|agreed|yes",
                            }));
         QCOMPARE(items(w.nameFilter), (QStringList{"All", link, mallory, "Bob"}));
+    }
+
+    // An internet match is one more mode; whom it was played with, by
+    // address, is in the mode's tooltip, read as it was kept, never as markup.
+    void anInternetMatchNamesTheOtherAddressAsKept()
+    {
+        MatchRow row = kept(1, "2026-03-01T10:00:00Z", Mode::Internet, "Me", "Bob", green::Format::pairs, true);
+        row.agreement = "agreed";
+        row.peerAddress = "<b>bob</b>@b.test";
+        MatchRecordWindow w({row}, QString(), {});
+        QCOMPARE(shown(w), QStringList{"1 Mar 2026, 22:00|internet|pairs|Me v Bob|1 - 1|1|agreed|yes"});
+        QTextDocument tip;
+        tip.setHtml(w.model->data(w.model->index(0, MatchRecordModel::Mode), Qt::ToolTipRole).toString());
+        QCOMPARE(tip.toPlainText(), QStringLiteral("<b>bob</b>@b.test"));
+        w.modeFilter->setCurrentText(QStringLiteral("internet"));
+        QCOMPARE(w.model->rowCount(), 1);
+        w.modeFilter->setCurrentText(QStringLiteral("network"));
+        QCOMPARE(w.model->rowCount(), 0);
     }
 
     void filtersByModeAndByPlayer()
