@@ -154,8 +154,12 @@ void ChallengePanel::refresh()
         const bool open = learn::challengeOpen(c, progress_);
         auto* item = new QListWidgetItem(list);
         const auto kept = rows_.find(c.id);
-        item->setText(open ? starsText(progress_[c.id]) + QLatin1Char(' ') + q(c.title)
-                           : QStringLiteral("\U0001F512 ") + q(c.title));
+        // The game's fonts have no lock sign: the words say it.
+        QString text = open ? starsText(progress_[c.id]) + QLatin1Char(' ') + q(c.title)
+                            : QStringLiteral("(locked) ") + q(c.title);
+        if (open && kept != rows_.end() && kept->second.best)
+            text += QStringLiteral(" - best ") + q(learn::valueText(c, *kept->second.best));
+        item->setText(text);
         QString tip = q(learn::groupName(c.group)) + QStringLiteral(": ") + q(c.goal);
         if (kept != rows_.end() && kept->second.best)
             tip += QStringLiteral("\nBest: ") + q(learn::valueText(c, *kept->second.best));
