@@ -232,6 +232,17 @@ private slots:
         QCOMPARE(lines[2], QByteArray("2,2026-03-04T05:06:07Z,friendly,,Me,NT,8,12,3,1,0,1,0,1,,,\r"));
     }
 
+    // The stars earned in the challenges, counted in words.
+    void theChallengesStarsAreCounted()
+    {
+        const std::pair<int, const char*> cases[] = {
+            {0, "Challenges: 0 stars earned."}, {1, "Challenges: 1 star earned."}, {17, "Challenges: 17 stars earned."}};
+        for (const auto& [stars, text] : cases) {
+            StatisticsWindow w({}, {}, QString(), stars);
+            QCOMPARE(w.challenges->text(), QString::fromLatin1(text));
+        }
+    }
+
     void theWindowFitsASmallScreen()
     {
         StatisticsWindow w({won(3, 2)}, {}, QString());
