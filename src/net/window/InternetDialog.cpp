@@ -61,6 +61,11 @@ InternetDialog::InternetDialog(NetworkMatch& match, InternetSession& session, QW
         updateEnabled();
     });
     connect(&session_, &InternetSession::invited, this, &InternetDialog::onInvited);
+    connect(&session_, &InternetSession::turnedAway, this, [this](const QString& from) {
+        lobbyInfo->setText(QStringLiteral("An invitation from %1 was turned away: only friends may invite you. "
+                                          "Untick \"Only friends may invite me\" or invite them yourself.")
+                               .arg(from));
+    });
     connect(&match_, &NetworkMatch::began, this, &QDialog::accept);
     connect(&match_, &NetworkMatch::ended, this, &InternetDialog::onEnded);
     if (session_.online())

@@ -91,11 +91,13 @@ void InternetSession::onMessage(const QString& from, const XmppElement& child)
     // An invitation to watch answers this side's own asking: the place takes it.
     if (!in || in->watch)
         return void(++dropped_);
-    if (onlyFriends_ && !client_->inRoster(bareJid(from)))
-        return void(++dropped_);
     if (heard_.count(in->id) || heard_.size() >= kMaxHeard)
         return;
     heard_.insert(in->id);
+    if (onlyFriends_ && !client_->inRoster(bareJid(from))) {
+        ++dropped_;
+        return emit turnedAway(bareJid(from));
+    }
     emit invited(*in);
 }
 

@@ -52,6 +52,8 @@ signals:
     void failed(const QString& why);
     void signedOut(const QString& why);
     void invited(const Invitation& invitation);
+    // An invitation from an address not in the roster, while only friends may invite.
+    void turnedAway(const QString& from);
 
 private:
     void onMessage(const QString& from, const XmppElement& child);

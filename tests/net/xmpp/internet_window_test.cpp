@@ -257,8 +257,9 @@ private slots:
         passwordInNoFile(fileText("alice.password"));
     }
 
-    // bob invites alice by address: declined once, the sim is told and stops;
-    // invited again, alice plays.
+    // bob invites alice by address: turned away while only friends may
+    // invite her; then declined once, the sim is told and stops; invited
+    // again, alice plays.
     void anInvitationDeclinedThenOnePlayed()
     {
         net::trustFingerprint(QStringLiteral("127.0.0.1"), fingerprintWords(fileText("server.fingerprint")));
@@ -266,16 +267,16 @@ private slots:
         // The desktop's own keyring, which answers nothing here.
         preferences::setInternetText("jid", QStringLiteral("alice@kestamo.test"));
         preferences::setNetworkChoice("rememberPassword", 1);
-        BobSim first, second;
+        BobSim stranger, first, second;
         int step = 0;
-        QString noKeyring;
+        QString noKeyring, turnedAway;
         inTheDialog([&](net::InternetDialog& d) {
             if (step == 0) {
                 if (!d.accountInfo->text().contains(QLatin1String("keyring")))
                     return false;
                 noKeyring = d.accountInfo->text();
                 fillAccount(d, fileText("alice.password"));
-                d.onlyFriendsBox->setChecked(false);
+                d.onlyFriendsBox->setChecked(true);
                 d.nameEdit->setText(QStringLiteral("Alice"));
                 d.signInButton->click();
                 ++step;
@@ -284,11 +285,23 @@ private slots:
             if (step == 1) {
                 if (!d.accountInfo->text().startsWith(QLatin1String("Signed in")))
                     return false;
-                first.start({"host", "--opponent", "alice@kestamo.test", "--name", "Bob", "--shots", "2"});
+                stranger.start({"host", "--opponent", "alice@kestamo.test", "--name", "Bob", "--shots", "2"});
                 ++step;
                 return false;
             }
             if (step == 2) {
+                // bob is in none of alice's roster: turned away, and told in words.
+                if (!d.lobbyInfo->text().contains(QLatin1String("turned away")))
+                    return false;
+                turnedAway = d.lobbyInfo->text();
+                stranger.process.kill();
+                stranger.process.waitForFinished(5000);
+                d.onlyFriendsBox->setChecked(false);
+                first.start({"host", "--opponent", "alice@kestamo.test", "--name", "Bob", "--shots", "2"});
+                ++step;
+                return false;
+            }
+            if (step == 3) {
                 if (first.process.state() != QProcess::NotRunning)
                     return false;
                 second.start({"host", "--opponent", "alice@kestamo.test", "--name", "Bob", "--shots", "2"});
@@ -298,6 +311,8 @@ private slots:
             return true;
         });
         QCOMPARE(noKeyring, QStringLiteral("No keyring answers on this desktop, so your password is asked for each time."));
+        QVERIFY2(turnedAway.startsWith(QLatin1String("An invitation from bob@kestamo.test was turned away")),
+                 qPrintable(turnedAway));
         QVERIFY2(first.ended(), first.err.constData());
         QVERIFY2(first.err.contains("alice@kestamo.test"), first.err.constData());
         QVERIFY2(first.err.contains("declined the invitation"), first.err.constData());
