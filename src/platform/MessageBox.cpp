@@ -45,12 +45,10 @@ private:
 };
 }  // namespace
 
-BoxAnswer MessageBox::show(QWidget* owner, const QString& title, const QString& text, BoxButtons buttons)
+namespace {
+// The box's words and buttons, the same for a modal box and one that waits.
+void dress(QMessageBox& box, const QString& title, const QString& text, BoxButtons buttons)
 {
-    if (answerer())
-        return answerer()(title, text, buttons);
-
-    PlacedBox box(owner, owner ? placers().value(owner->window()) : MessageBox::Placer{});
     box.setWindowTitle(title);
     // Many texts carry a name or a reason from another machine or a file:
     // never read as markup, so nothing in them is styled or clickable.
@@ -71,7 +69,33 @@ BoxAnswer MessageBox::show(QWidget* owner, const QString& title, const QString& 
         box.setStandardButtons(QMessageBox::Ok);
         box.setEscapeButton(QMessageBox::Ok);
     }
+}
+}  // namespace
+
+BoxAnswer MessageBox::show(QWidget* owner, const QString& title, const QString& text, BoxButtons buttons)
+{
+    if (answerer())
+        return answerer()(title, text, buttons);
+
+    PlacedBox box(owner, owner ? placers().value(owner->window()) : MessageBox::Placer{});
+    dress(box, title, text, buttons);
     return box.exec() == QMessageBox::Ok ? BoxAnswer::Ok : BoxAnswer::Cancel;
+}
+
+void MessageBox::ask(QWidget* owner, const QString& title, const QString& text, BoxButtons buttons,
+                     std::function<void(BoxAnswer)> answered)
+{
+    if (answerer())
+        return answered(answerer()(title, text, buttons));
+
+    auto* box = new PlacedBox(owner, owner ? placers().value(owner->window()) : MessageBox::Placer{});
+    dress(*box, title, text, buttons);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::NonModal);
+    QObject::connect(box, &QMessageBox::finished, box, [answered = std::move(answered)](int result) {
+        answered(result == QMessageBox::Ok ? BoxAnswer::Ok : BoxAnswer::Cancel);
+    });
+    box->show();
 }
 
 void MessageBox::setAnswerer(Answerer a)

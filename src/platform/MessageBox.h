@@ -23,6 +23,12 @@ public:
     static BoxAnswer show(QWidget* owner, const QString& title, const QString& text,
                           BoxButtons buttons = BoxButtons::Ok);
 
+    // The same box without blocking anyone: the owner's window goes on
+    // taking keys and commands meanwhile, and `answered` is told the button
+    // pressed, never if the owner goes first.
+    static void ask(QWidget* owner, const QString& title, const QString& text, BoxButtons buttons,
+                    std::function<void(BoxAnswer)> answered);
+
     // Installs a scripted answerer; an empty function brings back the real boxes.
     static void setAnswerer(Answerer answerer);
 

@@ -48,9 +48,8 @@ void Form1::offerLearning()
 {
     if (networkSessionWaiting())
         return;
-    // Started once the box's answer has returned to the load that asked.
-    if (coach::offerToLearn(this))
-        QTimer::singleShot(0, this, &Form1::startLearning);
+    // Started on a turn of its own, after whatever asked has returned.
+    coach::offerToLearn(this, [this] { QTimer::singleShot(0, this, &Form1::startLearning); });
 }
 
 }  // namespace kestamo

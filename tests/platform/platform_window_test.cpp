@@ -3,7 +3,10 @@
 #include <cmath>
 #include <QPixmap>
 #include <QSignalSpy>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QtTest>
+#include <memory>
 
 #include <QMainWindow>
 #include <QMenuBar>
@@ -150,6 +153,33 @@ private slots:
         QCOMPARE(MessageBox::show(nullptr, QStringLiteral("U"), QStringLiteral("y")), BoxAnswer::Ok);
         QCOMPARE(seen, (QStringList{"T", "x", "U", "y"}));
         MessageBox::setAnswerer({});
+    }
+
+    // A box that waits for its answer blocks nobody: its owner's window
+    // stays the one that takes commands, the answer comes when a button is
+    // pressed, and an owner gone first takes the box with it, unanswered.
+    void aBoxThatWaitsBlocksNobody()
+    {
+        QList<BoxAnswer> answers;
+        auto owner = std::make_unique<QWidget>();
+        owner->show();
+        QVERIFY(QTest::qWaitForWindowExposed(owner.get()));
+        MessageBox::ask(owner.get(), QStringLiteral("T"), QStringLiteral("x"), BoxButtons::OkCancel,
+                        [&](BoxAnswer a) { answers << a; });
+        auto* box = owner->findChild<QMessageBox*>();
+        QVERIFY(box);
+        QVERIFY(QTest::qWaitForWindowExposed(box));
+        QCOMPARE(QApplication::activeModalWidget(), nullptr);
+        QCOMPARE(box->textFormat(), Qt::PlainText);
+        box->button(QMessageBox::Cancel)->click();
+        QCOMPARE(answers, QList<BoxAnswer>{BoxAnswer::Cancel});
+
+        MessageBox::ask(owner.get(), QStringLiteral("T"), QStringLiteral("y"), BoxButtons::OkCancel,
+                        [&](BoxAnswer a) { answers << a; });
+        QTRY_VERIFY(owner->findChild<QMessageBox*>());
+        owner.reset();
+        QCoreApplication::processEvents();
+        QCOMPARE(answers.size(), 1);
     }
 
     void whiteBecomesSeeThrough()
