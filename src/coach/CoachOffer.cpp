@@ -29,7 +29,7 @@ void offerToLearn(QWidget* owner, std::function<void()> learnNow)
     if (offerAnswered())
         return;
     // A box that blocks nothing: a player who would rather start, or leave,
-    // goes on as if it were not there, and is asked again next time.
+    // goes on as if it were not there; Help > Learn to Bowl stays.
     MessageBox::ask(
         owner, QStringLiteral(" Learn to Bowl"),
         QStringLiteral("New to lawn bowls? Learn to Bowl shows you the mat, the jack, the aim line and the "
