@@ -28,6 +28,8 @@ class SoundPlayer;
 namespace net {
 class NetworkMatch;
 class InternetSession;
+struct Session;
+struct PeerOptions;
 struct PeerOutcome;
 }  // namespace net
 namespace replay {
@@ -136,6 +138,9 @@ public:
     // The green cleared for a network match of either kind, or nothing
     // when one cannot start now (or a kept one was taken up instead).
     net::NetworkMatch* freeNetworkMatch();
+    // A kept match played over XMPP: the Internet Match window signs in and
+    // takes it up; empty, or why it did not.
+    std::string takeUpInternetMatch(const net::Session& s, net::PeerOptions options);
     net::NetworkMatch* networkMatch();
     // A network match is being set up or played.
     bool networkOn() const;

@@ -108,6 +108,20 @@ void Form1::startInternetMatch()
     green_->setFocus();
 }
 
+std::string Form1::takeUpInternetMatch(const net::Session& s, net::PeerOptions options)
+{
+    if (!internet_)
+        internet_ = new net::InternetSession(this);
+    net::NetworkMatch* match = networkMatch();
+    net::InternetDialog dialog(*match, *internet_, this);
+    dialog.takeUp(qs(s.address), std::move(options));
+    internetMatch_ = dialog.exec() == QDialog::Accepted && match->isOn();
+    if (internetMatch_)
+        return {};
+    internet_->signOut();
+    return "you did not sign in to take it up";
+}
+
 bool Form1::leaveNetworkMatch()
 {
     if (!networkOn())
@@ -268,7 +282,9 @@ bool Form1::takeUpNetworkSession()
             net::PeerOptions o;
             o.host = s.host;
             o.name = s.host ? s.setup.name1 : s.setup.name2;
-            const std::string refused = networkMatch()->start(o);
+            // Over XMPP the other side is an account, found again once signed in.
+            const bool overXmpp = s.port == 0 && s.address.find('@') != std::string::npos;
+            const std::string refused = overXmpp ? takeUpInternetMatch(s, o) : networkMatch()->start(o);
             if (refused.empty()) {
                 updateCommands();
                 return true;

@@ -136,6 +136,9 @@ public:
     virtual void stopListening() = 0;
     // Where it listens, for a joiner to be told; 0 when a port means nothing here.
     virtual int port() const { return 0; }
+    // Where the other side is found again after a restart, where the place
+    // names it (an account) rather than being told (an address typed in).
+    virtual std::string peerAddress() const { return {}; }
     // A new link on its way, owned by `owner`: it tells up, or closed with why.
     virtual Link* dial(QObject* owner) = 0;
 };

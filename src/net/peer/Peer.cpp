@@ -228,8 +228,11 @@ void Peer::saveSessionNow()
         return;
     Session s;
     s.host = options_.host;
-    s.address = options_.address.toStdString();
-    s.port = options_.host ? port_ : options_.port;
+    // An account found again by name is kept as a typed address is, with
+    // no port: it is no host to dial.
+    const std::string named = place_ ? place_->peerAddress() : std::string();
+    s.address = options_.address.isEmpty() ? named : options_.address.toStdString();
+    s.port = options_.host ? port_ : named.empty() ? options_.port : 0;
     s.code = code_;
     s.token = hs_.token();
     s.setup = options_.setup;

@@ -31,7 +31,7 @@ inline bool endedWordRecorded(std::string_view w) { return endedWordKnown(w) && 
 
 struct Session {
     bool host = true;
-    std::string address;  // the host's address, for a joiner
+    std::string address;  // the host's address, for a joiner; over XMPP, the other side's account
     int port = kDefaultPort;  // 0 where the match's carrier has none
     std::string code;
     std::string token;

@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <optional>
 
+#include "net/peer/Peer.h"
 #include "net/xmpp/XmppLink.h"
 
 class QCheckBox;
@@ -74,6 +75,10 @@ public:
     void join();
     void watch();
     void sayInLobby();
+    // A match this game was playing when it stopped, with the account at
+    // `address`: taken up once signed in, at once where the keyring holds
+    // the password.
+    void takeUp(const QString& address, PeerOptions options);
     // What the person answered an invitation: play it, or decline it.
     void answer(const Invitation& invitation, bool play);
 
@@ -109,6 +114,11 @@ private:
     // Kept from Sign In until the server has said yes, for the keyring.
     QString signingInWith_;
     QPointer<XmppLobby> hooked_;
+    struct TakeUp {
+        QString address;
+        PeerOptions options;
+    };
+    std::optional<TakeUp> takeUp_;
 };
 
 }  // namespace kestamo::net

@@ -118,8 +118,12 @@ void InternetDialog::fetchPassword()
         return;
     session_.keyring().read(jid, this, [this, jid](const KeyringAnswer& answer) {
         if (answer.status == KeyringAnswer::Status::ok && passwordEdit->text().isEmpty() &&
-            jidEdit->text().trimmed() == jid)
+            jidEdit->text().trimmed() == jid) {
             passwordEdit->setText(answer.password);
+            // A match waiting to be taken up waits for nobody's click.
+            if (takeUp_ && !session_.online())
+                signIn();
+        }
         else if (answer.status == KeyringAnswer::Status::noKeyring)
             accountInfo->setText(
                 QStringLiteral("No keyring answers on this desktop, so your password is asked for each time."));
@@ -155,6 +159,19 @@ void InternetDialog::onSignedIn(const QString& jid)
     }
     refreshLobby();
     updateEnabled();
+    if (takeUp_ && !busy_) {
+        PeerOptions o = takeUp_->options;
+        o.place = o.host ? session_.hostPlace(takeUp_->address) : session_.joinPlace(takeUp_->address, false);
+        setBusy(true);
+        lobbyInfo->setText(QStringLiteral("Taking up the match with %1...").arg(takeUp_->address));
+        started(match_.start(o), QStringLiteral("The match cannot be taken up again: %1"));
+    }
+}
+
+void InternetDialog::takeUp(const QString& address, PeerOptions options)
+{
+    takeUp_ = TakeUp{address, std::move(options)};
+    lobbyInfo->setText(QStringLiteral("Your internet match with %1 waits for you: sign in to take it up.").arg(address));
 }
 
 void InternetDialog::onFailed(const QString& why)

@@ -100,6 +100,7 @@ public:
 
     // The other side's account (name@server) once known: named, or the first to accept.
     const QString& opponent() const { return opponent_; }
+    std::string peerAddress() const override { return opponent_.toStdString(); }
     // Frames and requests from JIDs that are no link's, dropped unread.
     int dropped() const { return dropped_; }
     // How often the host invites again, and a joiner asks again, while nobody answers.

@@ -26,6 +26,7 @@
 #include "platform/MessageBox.h"
 #include "platform/Preferences.h"
 #include "platform/Windows.h"
+#include "store/AppData.h"
 #include "record/MatchDatabase.h"
 #include "startup/Form1.h"
 #include "../../support/Driving.h"
@@ -367,6 +368,58 @@ private slots:
         });
         QCOMPARE(made, QStringLiteral("Signed in as carol@open.test"));
         QVERIFY2(taken.contains(QLatin1String("already taken")), qPrintable(taken));
+    }
+
+    // The game stopped in the middle of an internet match (here alice's own
+    // kestamo-sim, killed, its session in the game's data folder): started
+    // again, the game signs in with the keyring's password and takes the
+    // match up with bob, who waited, and it ends agreed on both sides.
+    void aMatchTheGameWasPlayingIsTakenUpWhenItStartsAgain()
+    {
+        memoryKeyring().clear();
+        memoryKeyring()[QStringLiteral("Kestamo/alice@kestamo.test")] = fileText("alice.password");
+        net::InternetSession::setKeyringBackendMaker([] { return std::make_unique<MemoryBackend>(); });
+        preferences::setInternetText("jid", QStringLiteral("alice@kestamo.test"));
+        preferences::setInternetText("server", QStringLiteral("127.0.0.1"));
+        preferences::setNetworkChoice("internetPort", fileText("port").toInt());
+        preferences::setNetworkChoice("rememberPassword", 1);
+        net::trustFingerprint(QStringLiteral("127.0.0.1"), fingerprintWords(fileText("server.fingerprint")));
+
+        BobSim bob;
+        QVERIFY(bob.start({"host", "--opponent", "alice@kestamo.test", "--name", "Bob", "--shots", "3", "--pace",
+                           "300"}));
+        QVERIFY(test::waitFor([&] { return bob.out.contains("jid="); }, 20000));
+        const QString session = tmp->path() + QStringLiteral("/kestamo/network-match.session");
+        QProcess alice;
+        alice.setProgram(QString::fromUtf8(kSimProgram));
+        alice.setArguments({"net", "join", "--xmpp", "alice@kestamo.test", "--password-file",
+                            xmppDir() + "/alice.password", "--server", "127.0.0.1:" + fileText("port"), "--ca",
+                            xmppDir() + "/ca.pem", "--opponent", "bob@kestamo.test", "--name", "Alice", "--pace", "300",
+                            "--session", session});
+        QByteArray aliceErr;
+        connect(&alice, &QProcess::readyReadStandardError, this, [&] { aliceErr += alice.readAllStandardError(); });
+        alice.start();
+        QVERIFY(test::waitFor([&] { return aliceErr.contains("The match begins"); }, 20000));
+        QTest::qWait(1500);
+        alice.kill();
+        alice.waitForFinished(5000);
+        QVERIFY(QFile::exists(session));
+
+        delete form1;
+        windows() = Windows{};
+        form1 = new Form1();
+        form1->load();
+        form1->show();
+        QVERIFY2(test::waitFor([&] { return form1->networkOn() && form1->networkMatch()->matchShown(); }, 30000),
+                 qPrintable(texts.join(u'|')));
+        playToTheEnd();
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY2(bob.ended(), bob.err.constData());
+        QVERIFY2(bob.out.contains("digest="), bob.err.constData());
+        QVERIFY2(!bob.out.contains("resumes=0"), (bob.out + bob.err + texts.join(u'|').toUtf8()).constData());
+        checkKeptAsInternet(QStringLiteral("bob@kestamo.test"));
+        QVERIFY(!QFile::exists(session));
     }
 
 private:
