@@ -1,5 +1,7 @@
 #include "record/MatchDatabase.h"
 
+#include <functional>
+
 #include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -46,6 +48,15 @@ bool prepare(QSqlQuery& q, const QString& sql, QString* error)
 
 // After a loop of next(): false with the reason when it stopped on an error
 // rather than at the end of the rows.
+// Runs a prepared query; false with the reason when it fails.
+bool run(QSqlQuery& q, QString* error)
+{
+    if (q.exec())
+        return true;
+    *error = reasonOf(q.lastError());
+    return false;
+}
+
 bool finished(QSqlQuery& q, QString* error)
 {
     if (!q.lastError().isValid())
@@ -190,7 +201,7 @@ private:
 };
 }  // namespace
 
-bool MatchDatabase::write(const MatchRow& row, QString* error)
+bool MatchDatabase::writeInTransaction(QString* error, const std::function<bool(QSqlQuery&, QString*)>& work)
 {
     QString reason;
     QString* err = error ? error : &reason;
@@ -208,21 +219,37 @@ bool MatchDatabase::write(const MatchRow& row, QString* error)
     // here rather than met halfway through.
     if (!exec(q, QStringLiteral("BEGIN IMMEDIATE"), err))
         return false;
-    const auto fail = [&] {
-        QSqlQuery(session.db()).exec(QStringLiteral("ROLLBACK"));
-        if (err->isEmpty())
-            *err = QStringLiteral("unknown error");
-        return false;
-    };
-    if (!upgrade(q, path_, err))
-        return fail();
+    // The schema is brought up to date in the same transaction as the write.
+    if (upgrade(q, path_, err) && work(q, err)) {
+        q.finish();
+        if (exec(q, QStringLiteral("COMMIT"), err))
+            return true;
+    }
+    QSqlQuery(session.db()).exec(QStringLiteral("ROLLBACK"));
+    if (err->isEmpty())
+        *err = QStringLiteral("unknown error");
+    return false;
+}
 
+namespace {
+// The match's row, its ends and its log.
+bool insertMatch(QSqlQuery& q, const MatchRow& row, QString* err);
+}  // namespace
+
+bool MatchDatabase::write(const MatchRow& row, QString* error)
+{
+    return writeInTransaction(error, [&row](QSqlQuery& q, QString* err) { return insertMatch(q, row, err); });
+}
+
+namespace {
+bool insertMatch(QSqlQuery& q, const MatchRow& row, QString* err)
+{
     if (!prepare(q,
                  QStringLiteral("INSERT INTO matches (finished_at, mode, level, name1, name2, code1, code2, rink,"
                                 " shots_to_win, interact, shots1, shots2, ends, format, agreement, peer_address)"
                                 " VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"),
                  err))
-        return fail();
+        return false;
     q.addBindValue(QString::fromStdString(row.finishedAt));
     q.addBindValue(QString::fromLatin1(modeName(row.mode).data(), static_cast<int>(modeName(row.mode).size())));
     q.addBindValue(row.level ? QVariant(QString::fromStdString(*row.level)) : QVariant(QMetaType(QMetaType::QString)));
@@ -242,39 +269,31 @@ bool MatchDatabase::write(const MatchRow& row, QString* error)
                                          : QVariant(QString::fromStdString(row.agreement)));
     q.addBindValue(row.peerAddress.empty() ? QVariant(QMetaType(QMetaType::QString))
                                            : QVariant(QString::fromStdString(row.peerAddress)));
-    if (!q.exec()) {
-        *err = reasonOf(q.lastError());
-        return fail();
-    }
+    if (!run(q, err))
+        return false;
     const QVariant id = q.lastInsertId();
     if (!prepare(q, QStringLiteral("INSERT INTO ends (match_id, end_no, shots1, shots2) VALUES (?,?,?,?)"), err))
-        return fail();
+        return false;
     for (int i = 0; i < row.endCount(); ++i) {
         q.addBindValue(id);
         q.addBindValue(i + 1);
         q.addBindValue(row.ends[static_cast<std::size_t>(i)].shots1);
         q.addBindValue(row.ends[static_cast<std::size_t>(i)].shots2);
-        if (!q.exec()) {
-            *err = reasonOf(q.lastError());
-            return fail();
-        }
+        if (!run(q, err))
+            return false;
     }
     if (!row.log.empty()) {
         if (!prepare(q, QStringLiteral("INSERT INTO logs (match_id, match_file) VALUES (?,?)"), err))
-            return fail();
+            return false;
         q.addBindValue(id);
         // Its bytes as given, whatever their encoding: a replay checks them.
         q.addBindValue(QByteArray::fromStdString(row.log));
-        if (!q.exec()) {
-            *err = reasonOf(q.lastError());
-            return fail();
-        }
+        if (!run(q, err))
+            return false;
     }
-    q.finish();
-    if (!exec(q, QStringLiteral("COMMIT"), err))
-        return fail();
     return true;
 }
+}  // namespace
 
 std::optional<std::vector<MatchRow>> MatchDatabase::readAll(QString* error)
 {
@@ -453,7 +472,7 @@ namespace kestamo::record {
 
 namespace {
 
-std::optional<ChallengeRow> challengeOf(QSqlQuery& q)
+ChallengeRow challengeOf(QSqlQuery& q)
 {
     ChallengeRow row;
     row.id = q.value(0).toString().toStdString();
@@ -469,55 +488,31 @@ std::optional<ChallengeRow> challengeOf(QSqlQuery& q)
 
 bool MatchDatabase::writeChallenge(const ChallengeTry& t, QString* error)
 {
-    QString reason;
-    QString* err = error ? error : &reason;
-    err->clear();
-    Session session(connection_, path_);
-    if (!session.open(err))
-        return false;
-    QSqlQuery q(session.db());
-    if (!exec(q, QStringLiteral("BEGIN IMMEDIATE"), err))
-        return false;
-    const auto fail = [&] {
-        QSqlQuery(session.db()).exec(QStringLiteral("ROLLBACK"));
-        if (err->isEmpty())
-            *err = QStringLiteral("unknown error");
-        return false;
-    };
-    if (!upgrade(q, path_, err))
-        return fail();
-    if (!prepare(q, QStringLiteral("SELECT id, stars, best, tries, tried_at FROM challenges WHERE id = ?"), err))
-        return fail();
-    q.addBindValue(QString::fromStdString(t.id));
-    if (!q.exec()) {
-        *err = reasonOf(q.lastError());
-        return fail();
-    }
-    std::optional<ChallengeRow> before;
-    if (q.next())
-        before = challengeOf(q);
-    if (!finished(q, err))
-        return fail();
-    q.finish();
-    const ChallengeRow row = withTry(before, t);
-    if (!prepare(q,
-                 QStringLiteral("INSERT OR REPLACE INTO challenges (id, stars, best, tries, tried_at)"
-                                " VALUES (?,?,?,?,?)"),
-                 err))
-        return fail();
-    q.addBindValue(QString::fromStdString(row.id));
-    q.addBindValue(row.stars);
-    q.addBindValue(row.best ? QVariant(*row.best) : QVariant(QMetaType(QMetaType::Double)));
-    q.addBindValue(row.tries);
-    q.addBindValue(QString::fromStdString(row.date));
-    if (!q.exec()) {
-        *err = reasonOf(q.lastError());
-        return fail();
-    }
-    q.finish();
-    if (!exec(q, QStringLiteral("COMMIT"), err))
-        return fail();
-    return true;
+    return writeInTransaction(error, [&t](QSqlQuery& q, QString* err) {
+        if (!prepare(q, QStringLiteral("SELECT id, stars, best, tries, tried_at FROM challenges WHERE id = ?"), err))
+            return false;
+        q.addBindValue(QString::fromStdString(t.id));
+        if (!run(q, err))
+            return false;
+        std::optional<ChallengeRow> before;
+        if (q.next())
+            before = challengeOf(q);
+        if (!finished(q, err))
+            return false;
+        q.finish();
+        const ChallengeRow row = withTry(before, t);
+        if (!prepare(q,
+                     QStringLiteral("INSERT OR REPLACE INTO challenges (id, stars, best, tries, tried_at)"
+                                    " VALUES (?,?,?,?,?)"),
+                     err))
+            return false;
+        q.addBindValue(QString::fromStdString(row.id));
+        q.addBindValue(row.stars);
+        q.addBindValue(row.best ? QVariant(*row.best) : QVariant(QMetaType(QMetaType::Double)));
+        q.addBindValue(row.tries);
+        q.addBindValue(QString::fromStdString(row.date));
+        return run(q, err);
+    });
 }
 
 std::optional<std::vector<ChallengeRow>> MatchDatabase::readChallenges(QString* error)
@@ -546,7 +541,7 @@ std::optional<std::vector<ChallengeRow>> MatchDatabase::readChallenges(QString* 
     if (!exec(q, QStringLiteral("SELECT id, stars, best, tries, tried_at FROM challenges ORDER BY id"), &why))
         return failed(why);
     while (q.next())
-        rows.push_back(*challengeOf(q));
+        rows.push_back(challengeOf(q));
     if (!finished(q, &why))
         return failed(why);
     return rows;

@@ -4,6 +4,7 @@
 // A file that cannot be used is reported once and then left alone for the
 // rest of the run; it is never deleted or made anew.
 #include <QString>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -45,6 +46,9 @@ public:
     std::optional<std::vector<ChallengeRow>> readChallenges(QString* error);
 
 private:
+    // One write: `work` inside a transaction that holds the write lock and
+    // brings the schema up to date first; all of it or, failing, nothing.
+    bool writeInTransaction(QString* error, const std::function<bool(QSqlQuery&, QString*)>& work);
     bool readRows(std::vector<MatchRow>* rows, QString* error);
     bool readRows(QSqlQuery& q, std::vector<MatchRow>* rows, QString* error);
     bool readLogText(long long id, std::string* text, QString* error);

@@ -163,50 +163,25 @@ struct StropheGlue {
         return 0;
     }
 
-    // Two functions: libstrophe takes a handler function once only.
-    static int message(xmpp_conn_t*, xmpp_stanza_t* stanza, void* userdata)
+    // A handler of libstrophe's calling one of our members; 1 keeps the
+    // handler for the next stanza, 0 lets it go. `Kind` keeps handlers of one
+    // member apart: libstrophe takes each handler function once only.
+    template <void (XmppClient::*Member)(xmpp_stanza_t*), int Keep, int Kind = 0>
+    static int call(xmpp_conn_t*, xmpp_stanza_t* stanza, void* userdata)
     {
-        static_cast<XmppClient*>(userdata)->handleStanza(stanza);
-        return 1;
+        (static_cast<XmppClient*>(userdata)->*Member)(stanza);
+        return Keep;
     }
-    static int presence(xmpp_conn_t*, xmpp_stanza_t* stanza, void* userdata)
-    {
-        static_cast<XmppClient*>(userdata)->handleStanza(stanza);
-        return 1;
-    }
-
+    static constexpr auto message = &call<&XmppClient::handleStanza, 1, 0>;
+    static constexpr auto presence = &call<&XmppClient::handleStanza, 1, 1>;
+    static constexpr auto rosterPush = &call<&XmppClient::rosterPush, 1>;
     // Creating an account: the stream's features, the answer to STARTTLS,
     // and the server's answers to our two requests.
-    static int features(xmpp_conn_t*, xmpp_stanza_t* stanza, void* userdata)
-    {
-        static_cast<XmppClient*>(userdata)->registerFeatures(stanza);
-        return 1;
-    }
-    static int tls(xmpp_conn_t*, xmpp_stanza_t* stanza, void* userdata)
-    {
-        static_cast<XmppClient*>(userdata)->registerTls(stanza);
-        return 0;
-    }
-    static int registerForm(xmpp_conn_t*, xmpp_stanza_t* stanza, void* userdata)
-    {
-        static_cast<XmppClient*>(userdata)->registerForm(stanza);
-        return 0;
-    }
-    static int registerDone(xmpp_conn_t*, xmpp_stanza_t* stanza, void* userdata)
-    {
-        static_cast<XmppClient*>(userdata)->registerDone(stanza);
-        return 0;
-    }
-    static int rosterResult(xmpp_conn_t*, xmpp_stanza_t* stanza, void* userdata)
-    {
-        static_cast<XmppClient*>(userdata)->rosterResult(stanza);
-        return 0;
-    }
-    static int rosterPush(xmpp_conn_t*, xmpp_stanza_t* stanza, void* userdata)
-    {
-        static_cast<XmppClient*>(userdata)->rosterPush(stanza);
-        return 1;
-    }
+    static constexpr auto features = &call<&XmppClient::registerFeatures, 1>;
+    static constexpr auto tls = &call<&XmppClient::registerTls, 0>;
+    static constexpr auto registerForm = &call<&XmppClient::registerForm, 0>;
+    static constexpr auto registerDone = &call<&XmppClient::registerDone, 0>;
+    static constexpr auto rosterResult = &call<&XmppClient::rosterResult, 0>;
 
     // libstrophe's debug lines carry whole stanzas, the login among them:
     // none is kept or printed. One of them is the only place 0.12 tells why
@@ -318,9 +293,9 @@ bool XmppClient::prepare(const XmppAccount& account, bool resume)
         xmpp_conn_set_flags(conn_, XMPP_CONN_FLAG_MANDATORY_TLS);
         xmpp_conn_set_certfail_handler(conn_, &StropheGlue::certFail);
         xmpp_conn_set_sockopt_callback(conn_, &StropheGlue::socket);
-        xmpp_handler_add(conn_, &StropheGlue::message, nullptr, "message", nullptr, this);
-        xmpp_handler_add(conn_, &StropheGlue::presence, nullptr, "presence", nullptr, this);
-        xmpp_handler_add(conn_, &StropheGlue::rosterPush, XMPP_NS_ROSTER, "iq", "set", this);
+        xmpp_handler_add(conn_, StropheGlue::message, nullptr, "message", nullptr, this);
+        xmpp_handler_add(conn_, StropheGlue::presence, nullptr, "presence", nullptr, this);
+        xmpp_handler_add(conn_, StropheGlue::rosterPush, XMPP_NS_ROSTER, "iq", "set", this);
     }
     accountJid_ = account.jid;
     dropped_ = false;
@@ -519,7 +494,7 @@ void XmppClient::connEvent(int event, int error, void* streamError)
         // A bare stream opened, before encryption or after it.
         if (!closing_ && !featuresWatched_) {
             featuresWatched_ = true;
-            xmpp_handler_add(conn_, &StropheGlue::features, XMPP_NS_STREAMS, "features", nullptr, this);
+            xmpp_handler_add(conn_, StropheGlue::features, XMPP_NS_STREAMS, "features", nullptr, this);
         }
         return;
     }
@@ -899,7 +874,7 @@ void XmppClient::registerFeatures(_xmpp_stanza_t* features)
             registerFail(QStringLiteral("The server does not offer encryption, and creating an account without it is refused."));
             return;
         }
-        xmpp_handler_add(conn_, &StropheGlue::tls, XMPP_NS_TLS, nullptr, nullptr, this);
+        xmpp_handler_add(conn_, StropheGlue::tls, XMPP_NS_TLS, nullptr, nullptr, this);
         xmpp_stanza_t* starttls = element(ctx_, "starttls", XMPP_NS_TLS);
         xmpp_send(conn_, starttls);
         xmpp_stanza_release(starttls);
@@ -910,7 +885,7 @@ void XmppClient::registerFeatures(_xmpp_stanza_t* features)
     xmpp_stanza_t* iq = xmpp_iq_new(ctx_, "get", id.constData());
     xmpp_stanza_set_to(iq, domainOf(accountJid_).toUtf8().constData());
     xmpp_stanza_add_child_ex(iq, element(ctx_, "query", XMPP_NS_REGISTER), 0);
-    xmpp_id_handler_add(conn_, &StropheGlue::registerForm, id.constData(), this);
+    xmpp_id_handler_add(conn_, StropheGlue::registerForm, id.constData(), this);
     xmpp_send(conn_, iq);
     xmpp_stanza_release(iq);
 }
@@ -957,7 +932,7 @@ void XmppClient::registerForm(_xmpp_stanza_t* answer)
     xmpp_stanza_add_child_ex(iq, form, 0);
     registerPassword_.fill('\0');
     registerPassword_.clear();
-    xmpp_id_handler_add(conn_, &StropheGlue::registerDone, id.constData(), this);
+    xmpp_id_handler_add(conn_, StropheGlue::registerDone, id.constData(), this);
     xmpp_send(conn_, iq);
     xmpp_stanza_release(iq);
 }
@@ -1024,7 +999,7 @@ void XmppClient::fetchRoster()
     const QByteArray id = rosterId_.toUtf8();
     xmpp_stanza_t* iq = xmpp_iq_new(ctx_, "get", id.constData());
     xmpp_stanza_add_child_ex(iq, element(ctx_, "query", XMPP_NS_ROSTER), 0);
-    xmpp_id_handler_add(conn_, &StropheGlue::rosterResult, id.constData(), this);
+    xmpp_id_handler_add(conn_, StropheGlue::rosterResult, id.constData(), this);
     sendStanza(iq);
 }
 
