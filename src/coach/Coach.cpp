@@ -66,7 +66,7 @@ void Coach::start(int lab1, int lab2)
     if (isOn())
         leave();
     const green::MatchState& s = green_.state();
-    before_ = Settings{s.Play, s.Inter, s.Total3, s.Lab1, s.Lab2, s.format};
+    before_ = green::SetupKept::of(s);
     lab1_ = lab1;
     lab2_ = lab2;
     const friendly::Opponent& weakest = friendly::opponents().front();
@@ -103,15 +103,8 @@ void Coach::leave()
         laying_ = true;
         green_.clearGreen();
         laying_ = false;
-        if (before_) {
-            green::MatchState& s = green_.state();
-            s.Play = before_->play;
-            s.Inter = before_->inter;
-            s.Total3 = before_->total3;
-            s.Lab1 = before_->lab1;
-            s.Lab2 = before_->lab2;
-            s.format = before_->format;
-        }
+        if (before_)
+            before_->restore(green_.state());
     }
     before_.reset();
     serial_ = -1;

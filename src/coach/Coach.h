@@ -72,11 +72,7 @@ private:
     green::BowlBox running_ = green::bowl1a;
     bool personRunning_ = true;
     // The green's settings the lesson replaces, given back when it ends.
-    struct Settings {
-        int play, inter, total3, lab1, lab2;
-        green::Format format;
-    };
-    std::optional<Settings> before_;
+    std::optional<green::SetupKept> before_;
 };
 
 }  // namespace kestamo

@@ -137,4 +137,22 @@ struct MatchState {
     }
 };
 
+// What a mode of its own on the rink (practice, a lesson, a challenge)
+// changes of the match's set-up, kept to give back when it ends.
+struct SetupKept {
+    int play = 0, inter = 0, total3 = 0, lab1 = 0, lab2 = 0;
+    Format format = Format::singles;
+
+    static SetupKept of(const MatchState& s) { return {s.Play, s.Inter, s.Total3, s.Lab1, s.Lab2, s.format}; }
+    void restore(MatchState& s) const
+    {
+        s.Play = play;
+        s.Inter = inter;
+        s.Total3 = total3;
+        s.Lab1 = lab1;
+        s.Lab2 = lab2;
+        s.format = format;
+    }
+};
+
 }  // namespace kestamo::green

@@ -198,7 +198,7 @@ void ChallengePanel::tryChosen()
         return;
     const green::MatchState& s = green_.state();
     if (!before_)
-        before_ = Settings{s.Play, s.Inter, s.Lab1, s.Lab2};
+        before_ = green::SetupKept::of(s);
     showingResult_ = false;
     attempt_.start(*c, colour_);
     for (int side = 1; side <= 2; ++side)
@@ -265,11 +265,7 @@ void ChallengePanel::end()
     if (onGreen && green_.state().soloEnd)
         green_.clearGreen();
     if (before_) {
-        green::MatchState& s = green_.state();
-        s.Play = before_->play;
-        s.Inter = before_->inter;
-        s.Lab1 = before_->lab1;
-        s.Lab2 = before_->lab2;
+        before_->restore(green_.state());
         before_.reset();
     }
     emit ended();

@@ -6,6 +6,8 @@
 #include <QString>
 #include <optional>
 
+#include "green/MatchState.h"
+
 #include "learn/ChallengeAttempt.h"
 #include "learn/Challenges.h"
 #include "record/MatchRecord.h"
@@ -64,10 +66,7 @@ private:
     int colour_ = 1;
     learn::Progress progress_;
     std::map<std::string, record::ChallengeRow> rows_;
-    struct Settings {
-        int play, inter, lab1, lab2;
-    };
-    std::optional<Settings> before_;
+    std::optional<green::SetupKept> before_;
     bool showingResult_ = false;
     QShortcut* endKey_ = nullptr;
 };

@@ -129,7 +129,7 @@ void PracticePanel::again()
     const int jackTop = practice::jackTopFor(choices_.length, green_.random());
     const green::MatchState& s = green_.state();
     if (!before_)
-        before_ = Settings{s.Play, s.Inter, s.Lab1, s.Lab2};
+        before_ = green::SetupKept::of(s);
     green_.layOutEnd([&](green::MatchState& round) { practice::startRound(round, choices_, jackTop); });
     for (int side = 1; side <= 2; ++side)
         green_.dressFigure(side, QStringLiteral("AniGIFMe"), QStringLiteral("ME"));
@@ -150,11 +150,7 @@ void PracticePanel::end()
     if (green_.overlay() == distancesOnGreen_)
         green_.setOverlay(nullptr);
     if (before_) {
-        green::MatchState& s = green_.state();
-        s.Play = before_->play;
-        s.Inter = before_->inter;
-        s.Lab1 = before_->lab1;
-        s.Lab2 = before_->lab2;
+        before_->restore(green_.state());
         before_.reset();
     }
     emit ended();

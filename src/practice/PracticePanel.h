@@ -7,6 +7,8 @@
 #include <memory>
 #include <optional>
 
+#include "green/MatchState.h"
+
 #include "practice/PracticeRules.h"
 
 class QCheckBox;
@@ -52,10 +54,7 @@ private:
     Green& green_;
     practice::Choices choices_;
     // The match settings a round replaces, given back when practice ends.
-    struct Settings {
-        int play, inter, lab1, lab2;
-    };
-    std::optional<Settings> before_;
+    std::optional<green::SetupKept> before_;
     std::shared_ptr<PracticeDistances> distancesOnGreen_;
     QShortcut* againKey_ = nullptr;
     QShortcut* endKey_ = nullptr;

@@ -46,6 +46,7 @@
 #include "startup/Form1.h"
 #include "../support/Driving.h"
 #include "../support/NetworkDriving.h"
+#include "../support/SimProcess.h"
 #include "../support/KeptMatches.h"
 #include "../support/TestPace.h"
 #include "../support/WaitFor.h"
@@ -108,21 +109,11 @@ int keptMatches(const QString& root)
 }
 
 // kestamo-sim net with these arguments; its port and code once it prints them.
-struct Sim {
-    QProcess process;
+struct Sim : testing::SimProcess {
     int port = 0;
     QString code;
-    QByteArray out;
 
-    bool start(const QStringList& args)
-    {
-        process.setProgram(QString::fromUtf8(kSimProgram));
-        process.setArguments(args);
-        QObject::connect(&process, &QProcess::readyReadStandardOutput,
-                         [this] { out += process.readAllStandardOutput(); });
-        process.start();
-        return process.waitForStarted(5000);
-    }
+    bool start(const QStringList& args) { return SimProcess::start(QString::fromUtf8(kSimProgram), args); }
     bool waitForCode()
     {
         const bool ok = test::waitFor([this] { return out.contains("code="); }, 10000);
@@ -134,26 +125,12 @@ struct Sim {
         }
         return ok && port > 0 && !code.isEmpty();
     }
-    // Ended (or ends within 20 s), its output all read.
-    bool ended()
-    {
-        const bool done = test::waitFor([this] { return process.state() == QProcess::NotRunning; }, 20000);
-        out += process.readAllStandardOutput();
-        return done;
-    }
     int value(const char* key) const
     {
         for (const QByteArray& line : out.split('\n'))
             if (line.startsWith(QByteArray(key) + '='))
                 return line.mid(static_cast<int>(qstrlen(key)) + 1).toInt();
         return -1;
-    }
-    ~Sim()
-    {
-        if (process.state() != QProcess::NotRunning) {
-            process.kill();
-            process.waitForFinished(5000);
-        }
     }
 };
 
@@ -806,7 +783,7 @@ private slots:
         QVERIFY(joiner.ended());
         QCOMPARE(host.process.exitCode(), 0);
         QCOMPARE(joiner.process.exitCode(), 0);
-        QVERIFY(host.process.readAllStandardError().contains("Wyn stopped watching"));
+        QVERIFY(host.errSoFar().contains("Wyn stopped watching"));
         QCOMPARE(boxes.size(), asked + 1);
         QVERIFY(!green::matchInProgress(green->state()));
         nothingKeptAndTheNextMatchStarts(career);
@@ -989,7 +966,7 @@ private slots:
         QVERIFY(!form1->networkOn());
         QVERIFY(sim.ended());
         QCOMPARE(sim.process.exitCode(), 1);
-        const QByteArray said = sim.process.readAllStandardError();
+        const QByteArray said = sim.errSoFar();
         // The other side's person is told who left, by name.
         QVERIFY2(said.contains("The other side stopped the match: Gus left the match"), said.constData());
         QVERIFY(!green::matchInProgress(green->state()));
@@ -1583,7 +1560,7 @@ private slots:
         // Woken, the host reads the joiner's word and ends.
         QVERIFY(sim.ended());
         QCOMPARE(sim.process.exitCode(), 1);
-        const QByteArray told = sim.process.readAllStandardError();
+        const QByteArray told = sim.errSoFar();
         QVERIFY2(told.contains("The other side stopped the match: no word from you for 3 s: the match is abandoned"),
                  told.constData());
         QVERIFY(test::waitFor([&] { return !form1->networkOn(); }, 5000));

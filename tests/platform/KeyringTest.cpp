@@ -20,6 +20,7 @@
 #include <optional>
 
 #include "platform/Keyring.h"
+#include "../support/MemoryKeyring.h"
 
 using kestamo::Keyring;
 using kestamo::KeyringAnswer;
@@ -54,40 +55,8 @@ std::optional<KeyringAnswer> ask(const std::function<void(Keyring::Answer)>& cal
     return got;
 }
 
-// A keyring in memory, shared by the back-ends made from it, as the
-// desktop's is by every program that uses it.
-struct MemoryKeyring {
-    QMap<QString, QString> entries;  // "service/account" -> password
-    int calls = 0;
-};
-
-class MemoryBackend : public KeyringBackend {
-public:
-    explicit MemoryBackend(MemoryKeyring& store) : store_(store) {}
-    void write(const QString& service, const QString& account, const QString& password, Done done) override
-    {
-        ++store_.calls;
-        store_.entries[service + u'/' + account] = password;
-        done({Status::ok, {}, {}});
-    }
-    void read(const QString& service, const QString& account, Done done) override
-    {
-        ++store_.calls;
-        const auto it = store_.entries.constFind(service + u'/' + account);
-        if (it == store_.entries.cend())
-            done({Status::notFound, {}, QStringLiteral("Nothing kept.")});
-        else
-            done({Status::ok, *it, {}});
-    }
-    void remove(const QString& service, const QString& account, Done done) override
-    {
-        ++store_.calls;
-        done({store_.entries.remove(service + u'/' + account) ? Status::ok : Status::notFound, {}, {}});
-    }
-
-private:
-    MemoryKeyring& store_;
-};
+using kestamo::testing::MemoryBackend;
+using kestamo::testing::MemoryKeyring;
 
 // A keyring whose daemon takes the call and never answers; the calls are
 // kept so a test can answer late.

@@ -30,7 +30,9 @@
 #include "record/MatchDatabase.h"
 #include "startup/Form1.h"
 #include "../../support/Driving.h"
+#include "../../support/MemoryKeyring.h"
 #include "../../support/NetworkDriving.h"
+#include "../../support/SimProcess.h"
 #include "../../support/TestPace.h"
 #include "../../support/WaitFor.h"
 #include "Sockets.h"
@@ -59,67 +61,24 @@ QString fingerprintWords(QString text)
 }
 
 // bob's kestamo-sim on the test's server.
-struct BobSim {
-    QProcess process;
-    QByteArray out, err;
-
+struct BobSim : testing::SimProcess {
     bool start(const QStringList& args)
     {
         QStringList all{QStringLiteral("net")};
         all << args
             << QStringList{"--xmpp", "bob@kestamo.test", "--password-file", xmppDir() + "/bob.password", "--server",
                            "127.0.0.1:" + fileText("port"), "--ca", xmppDir() + "/ca.pem"};
-        process.setProgram(QString::fromUtf8(kSimProgram));
-        process.setArguments(all);
-        QObject::connect(&process, &QProcess::readyReadStandardOutput, [this] { out += process.readAllStandardOutput(); });
-        QObject::connect(&process, &QProcess::readyReadStandardError, [this] { err += process.readAllStandardError(); });
-        process.start();
-        return process.waitForStarted(5000);
+        return SimProcess::start(QString::fromUtf8(kSimProgram), all);
     }
-    bool ended(int ms = 30000)
-    {
-        const bool done = test::waitFor([this] { return process.state() == QProcess::NotRunning; }, ms);
-        out += process.readAllStandardOutput();
-        err += process.readAllStandardError();
-        return done;
-    }
-    ~BobSim()
-    {
-        if (process.state() != QProcess::NotRunning) {
-            process.kill();
-            process.waitForFinished(5000);
-        }
-    }
+    bool ended() { return SimProcess::ended(30000); }
 };
 
-// A keyring in memory, as the desktop's would keep it.
-QMap<QString, QString>& memoryKeyring()
+// The keyring the game sees in these tests.
+testing::MemoryKeyring& memoryKeyring()
 {
-    static QMap<QString, QString> entries;
-    return entries;
+    static testing::MemoryKeyring keyring;
+    return keyring;
 }
-
-class MemoryBackend : public KeyringBackend {
-public:
-    void write(const QString& service, const QString& account, const QString& password, Done done) override
-    {
-        memoryKeyring()[service + u'/' + account] = password;
-        done({KeyringAnswer::Status::ok, {}, {}});
-    }
-    void read(const QString& service, const QString& account, Done done) override
-    {
-        const auto it = memoryKeyring().constFind(service + u'/' + account);
-        if (it == memoryKeyring().cend())
-            done({KeyringAnswer::Status::notFound, {}, QStringLiteral("Nothing kept.")});
-        else
-            done({KeyringAnswer::Status::ok, *it, {}});
-    }
-    void remove(const QString& service, const QString& account, Done done) override
-    {
-        memoryKeyring().remove(service + u'/' + account);
-        done({KeyringAnswer::Status::ok, {}, {}});
-    }
-};
 
 }  // namespace
 
@@ -161,8 +120,8 @@ private slots:
     // kept as an internet match; the password is in no file of the home.
     void hostInTheLobbyAndPlayToTheEnd()
     {
-        memoryKeyring().clear();
-        net::InternetSession::setKeyringBackendMaker([] { return std::make_unique<MemoryBackend>(); });
+        memoryKeyring().entries.clear();
+        net::InternetSession::setKeyringBackendMaker([] { return std::make_unique<testing::MemoryBackend>(memoryKeyring()); });
         BobSim bob;
         QString wrongPassword, untrusted, trustedFingerprint, signedIn, said;
         int inRoom = 0;
@@ -239,7 +198,7 @@ private slots:
         QVERIFY(!texts.isEmpty());
         QVERIFY2(texts.last().contains(QLatin1String("The match is over.")), qPrintable(texts.join(u'|')));
         checkKeptAsInternet(QStringLiteral("bob@kestamo.test"));
-        QCOMPARE(memoryKeyring().value(QStringLiteral("Kestamo/alice@kestamo.test")), fileText("alice.password"));
+        QCOMPARE(memoryKeyring().entries.value(QStringLiteral("Kestamo/alice@kestamo.test")), fileText("alice.password"));
         // Over, the connection went with the match: the window starts
         // afresh, its password from the keyring, and Close signs out.
         QVERIFY(!form1->networkOn());
@@ -376,9 +335,9 @@ private slots:
     // match up with bob, who waited, and it ends agreed on both sides.
     void aMatchTheGameWasPlayingIsTakenUpWhenItStartsAgain()
     {
-        memoryKeyring().clear();
-        memoryKeyring()[QStringLiteral("Kestamo/alice@kestamo.test")] = fileText("alice.password");
-        net::InternetSession::setKeyringBackendMaker([] { return std::make_unique<MemoryBackend>(); });
+        memoryKeyring().entries.clear();
+        memoryKeyring().entries[QStringLiteral("Kestamo/alice@kestamo.test")] = fileText("alice.password");
+        net::InternetSession::setKeyringBackendMaker([] { return std::make_unique<testing::MemoryBackend>(memoryKeyring()); });
         preferences::setInternetText("jid", QStringLiteral("alice@kestamo.test"));
         preferences::setInternetText("server", QStringLiteral("127.0.0.1"));
         preferences::setNetworkChoice("internetPort", fileText("port").toInt());
