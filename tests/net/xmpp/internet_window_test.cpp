@@ -60,14 +60,16 @@ QString fingerprintWords(QString text)
     return text.toLower();
 }
 
-// bob's kestamo-sim on the test's server.
+// kestamo-sim as one of the test server's accounts, bob unless named.
 struct BobSim : testing::SimProcess {
+    QString user = QStringLiteral("bob");
+
     bool start(const QStringList& args)
     {
         QStringList all{QStringLiteral("net")};
         all << args
-            << QStringList{"--xmpp", "bob@kestamo.test", "--password-file", xmppDir() + "/bob.password", "--server",
-                           "127.0.0.1:" + fileText("port"), "--ca", xmppDir() + "/ca.pem"};
+            << QStringList{"--xmpp", user + "@kestamo.test", "--password-file", xmppDir() + u'/' + user + ".password",
+                           "--server", "127.0.0.1:" + fileText("port"), "--ca", xmppDir() + "/ca.pem"};
         return SimProcess::start(QString::fromUtf8(kSimProgram), all);
     }
     bool ended() { return SimProcess::ended(30000); }
@@ -285,6 +287,53 @@ private slots:
             return;
         QVERIFY2(second.ended(), second.err.constData());
         checkKeptAsInternet(QStringLiteral("bob@kestamo.test"));
+    }
+
+    // bob's game, shown in the lobby and taken by carol, is watched from the
+    // window to its end: listed as playing, watched on the green, kept by
+    // nobody here.
+    void aGameInTheLobbyIsWatchedToItsEnd()
+    {
+        net::trustFingerprint(QStringLiteral("127.0.0.1"), fingerprintWords(fileText("server.fingerprint")));
+        const QString room = QStringLiteral("kestamo@conference.kestamo.test");
+        BobSim bob, carol;
+        carol.user = QStringLiteral("carol");
+        QVERIFY(bob.start({"host", "--room", room, "--watchers", "yes", "--name", "Bob", "--shots", "2", "--pace",
+                           "200"}));
+        QVERIFY(test::waitFor([&] { return bob.out.contains("jid="); }, 20000));
+        QVERIFY(carol.start({"join", "--room", room, "--name", "Carol", "--pace", "200"}));
+        QVERIFY(test::waitFor([&] { return carol.err.contains("The match begins"); }, 20000));
+        QString listed;
+        int step = 0;
+        inTheDialog([&](net::InternetDialog& d) {
+            if (step == 0) {
+                fillAccount(d, fileText("alice.password"));
+                d.nameEdit->setText(QStringLiteral("Alice"));
+                d.signInButton->click();
+                ++step;
+                return false;
+            }
+            if (step == 1) {
+                if (d.gamesList->count() == 0)
+                    return false;
+                listed = d.gamesList->item(0)->text();
+                d.gamesList->setCurrentRow(0);
+                d.watchButton->click();
+                ++step;
+                return false;
+            }
+            return true;
+        });
+        QVERIFY2(listed.startsWith(QLatin1String("Bob (bob@kestamo.test) - singles to 2")), qPrintable(listed));
+        QVERIFY2(listed.endsWith(QLatin1String("watchers allowed - playing")), qPrintable(listed));
+        net::NetworkMatch* match = form1->networkMatch();
+        QVERIFY(match->watcher());
+        QVERIFY(test::waitFor([&] { return !match->isOn(); }, 120000));
+        QVERIFY2(test::waitFor([&] { return !texts.isEmpty(); }, 10000), "no box at the match's end");
+        QVERIFY2(texts.last().endsWith(QLatin1String("The match you watched is over.")), qPrintable(texts.join(u'|')));
+        QVERIFY(bob.ended());
+        QVERIFY(carol.ended());
+        QVERIFY(!QFile::exists(tmp->path() + QStringLiteral("/kestamo/matches.sqlite")));
     }
 
     // "Create an account..." on a server that lets anyone, then signed in

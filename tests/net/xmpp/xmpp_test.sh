@@ -16,7 +16,7 @@ trap 'prosody_cleanup "$dir"; prosody_cleanup "$open"' EXIT
 trap 'exit 1' INT TERM
 
 prosody_start "$dir" kestamo.test || { tail -n 20 "$dir/prosody.log" 2>/dev/null; exit 1; }
-for user in alice bob; do
+for user in alice bob carol; do
   prosody_account "$dir" "$user" "$(openssl rand -hex 12)" || exit 1
 done
 # A second server, where anyone may create an account.
