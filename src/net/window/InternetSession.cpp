@@ -90,14 +90,12 @@ void InternetSession::onMessage(const QString& from, const XmppElement& child)
     const std::optional<Invitation> in = readInvitation(from, child);
     // An invitation to watch answers this side's own asking: the place takes it.
     if (!in || in->watch)
-        return void(++dropped_);
+        return;
     if (heard_.count(in->id) || heard_.size() >= kMaxHeard)
         return;
     heard_.insert(in->id);
-    if (onlyFriends_ && !client_->inRoster(bareJid(from))) {
-        ++dropped_;
+    if (onlyFriends_ && !client_->inRoster(bareJid(from)))
         return emit turnedAway(bareJid(from));
-    }
     emit invited(*in);
 }
 

@@ -45,7 +45,6 @@ public:
     void setOnlyFriends(bool only) { onlyFriends_ = only; }
     // Says no, and is not asked again by the same invitation.
     void decline(const Invitation& invitation);
-    int dropped() const { return dropped_; }
 
 signals:
     void signedIn(const QString& jid);
@@ -67,7 +66,6 @@ private:
     bool onlyFriends_ = true;
     // Invitations already offered: a host asks again every few seconds.
     std::set<QString> heard_;
-    int dropped_ = 0;
 };
 
 }  // namespace kestamo::net

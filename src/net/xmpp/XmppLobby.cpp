@@ -102,16 +102,13 @@ void XmppLobby::onPresence(const QString& from, const QString& type, const QList
         return;
     }
     if (!people_.count(nick) && people_.size() >= kMaxPeople)
-        return void(++dropped_);
+        return;
     Person person{nick, std::nullopt};
     for (const XmppElement& child : children) {
         if (child.name != QLatin1String("game") || child.ns != QLatin1String(kGameNs))
             continue;
-        LobbyReading read = readGameElement(child);
-        if (read.game)
-            person.game = std::move(read.game);
-        else
-            ++dropped_;
+        // A game that does not read whole is shown as none.
+        person.game = readGameElement(child).game;
         break;
     }
     people_[nick] = std::move(person);
@@ -124,7 +121,7 @@ void XmppLobby::onMessage(const QString& from, const XmppElement& child)
         return;
     const QString nick = nickOf(from);
     if (nick.isEmpty() || child.name != QLatin1String("say") || !chatRefusal(child.text.toStdString()).empty())
-        return void(++dropped_);
+        return;
     emit said(nick, child.text);
 }
 

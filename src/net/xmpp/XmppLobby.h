@@ -42,7 +42,6 @@ public:
     const std::map<QString, Person>& people() const { return people_; }
     // Say a line to the room; empty, or why not.
     QString say(const QString& text);
-    int dropped() const { return dropped_; }
 
 signals:
     void changed();
@@ -63,7 +62,6 @@ private:
     // else may still be locked to newcomers for a moment.
     QTimer confirm_;
     int tries_ = 0;
-    int dropped_ = 0;
 };
 
 }  // namespace kestamo::net
